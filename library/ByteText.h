@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+// Texts made from bytes that the library handed back. Each routine reads only inside the span
+// it is given, whatever count the library reported.
+
+// Bytes 0 to lastIndex taken as characters of the library's 8-bit code page (Windows-1252);
+// zero bytes stay in the text as characters of code 0. Stops at the end of the span.
+QString BufferToText(std::span<const std::uint8_t> buffer, std::int32_t lastIndex);
+
+// The text up to, not including, its first character of code 0: what a box shows of it.
+QString TextBeforeFirstZero(const QString &text);
+
+// Byte list text: a blank and the decimal value of each of bytes 0 to count - 1.
+QString ByteListText(std::span<const std::uint8_t> bytes, std::int64_t count);
+
+// Word pair text: for each even index i from 0 while i <= amount, a blank, the decimal text of
+// byte i + 1 and that of byte i, with nothing between them. Only whole pairs inside the span.
+QString WordPairText(std::span<const std::uint8_t> buffer, std::int32_t amount);

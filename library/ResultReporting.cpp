@@ -1,0 +1,60 @@
+#include "ResultReporting.h"
+
+#include "ByteText.h"
+
+#include <algorithm>
+#include <array>
+
+QString ResultCodeTitle(std::int32_t code)
+{
+    return QStringLiteral("0x") + QString::number(std::uint32_t(code), 16).toUpper();
+}
+
+QString MissingEntryPointText(const char *entryPoint)
+{
+    return QStringLiteral("The communication library has no entry point %1.")
+        .arg(QString::fromLatin1(entryPoint));
+}
+
+ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter &presenter)
+    : m_library(library)
+    , m_presenter(presenter)
+{
+}
+
+std::optional<std::int32_t> ResultReporting::store(const CallResult &result)
+{
+    if (result.missingEntryPoint) {
+        m_presenter.showWithApplicationTitle(MissingEntryPointText(result.missingEntryPoint));
+        return std::nullopt;
+    }
+    m_lastResult = result.code;
+    return result.code;
+}
+
+bool ResultReporting::succeeded(const CallResult &result,
+                                std::initializer_list<std::int32_t> successCodes)
+{
+    const auto code = store(result);
+    if (!code)
+        return false;
+    if (std::find(successCodes.begin(), successCodes.end(), *code) != successCodes.end())
+        return true;
+    ReportLibraryError(*code);
+    return false;
+}
+
+void ResultReporting::ReportLibraryError(std::int32_t code)
+{
+    const QString title = ResultCodeTitle(code);
+    // One byte more than offered, so that the library's last byte is never the buffer's end.
+    std::array<std::uint8_t, 257> errorBuffer{};
+    const CallResult lookup = m_library.GetErrorMessage_ex6(code, 256, errorBuffer.data());
+    if (lookup.missingEntryPoint) {
+        m_presenter.showMessage(title, MissingEntryPointText(lookup.missingEntryPoint));
+        return;
+    }
+    m_lastResult = lookup.code;
+    const QString errorText = BufferToText(errorBuffer, 200);
+    m_presenter.showMessage(title, TextBeforeFirstZero(errorText));
+}

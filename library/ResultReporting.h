@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CommunicationLibrary.h"
+#include "MessagePresenter.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+// The title of a failure report: "0x" and the code's 32-bit pattern in upper-case hexadecimal.
+QString ResultCodeTitle(std::int32_t code);
+
+// The message shown when the loaded library lacks an entry point that a press needs.
+QString MissingEntryPointText(const char *entryPoint);
+
+// How every dialog ends a library call: the code goes into lastResult, then the dialog shows
+// its data or hands the code to ReportLibraryError, which shows the library's own error text.
+class ResultReporting final {
+public:
+    ResultReporting(CommunicationLibrary &library, MessagePresenter &presenter);
+    ResultReporting(const ResultReporting &) = delete;
+    ResultReporting &operator=(const ResultReporting &) = delete;
+
+    // The result of the latest call made by a dialog or by the failure report.
+    std::int32_t lastResult() const { return m_lastResult; }
+
+    // Stores the code of a call that was made. When the entry point is missing, shows that in one
+    // box and gives nothing: the press must end there.
+    std::optional<std::int32_t> store(const CallResult &result);
+
+    // store(), then ReportLibraryError for any code outside successCodes. True on success.
+    bool succeeded(const CallResult &result, std::initializer_list<std::int32_t> successCodes = {0});
+
+    void ReportLibraryError(std::int32_t code);
+
+    void showOK() { m_presenter.showWithApplicationTitle(QStringLiteral("OK")); }
+    void showLowerCaseOk() { m_presenter.showWithApplicationTitle(QStringLiteral("ok")); }
+
+private:
+    CommunicationLibrary &m_library;
+    MessagePresenter &m_presenter;
+    std::int32_t m_lastResult = 0;
+};

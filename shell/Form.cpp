@@ -1,0 +1,89 @@
+#include "Form.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+
+namespace {
+
+// A dialog window that knows whether its close box was used.
+class FormWindow final : public QDialog {
+public:
+    FormWindow(QWidget *owner, EscapeKey escape)
+        : QDialog(owner)
+        , m_escape(escape)
+    {
+    }
+
+    bool closed() const { return m_closed; }
+
+    void reject() override
+    {
+        if (m_escape == EscapeKey::ClosesLikeCloseBox)
+            close();
+        else
+            hide();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        // Accepting hides the window, which also ends a modal run; the Form discards it then.
+        m_closed = true;
+        event->accept();
+    }
+
+private:
+    EscapeKey m_escape;
+    bool m_closed = false;
+};
+
+} // namespace
+
+Form::Form(Services services, EscapeKey escape, std::optional<QPoint> fixedPlace)
+    : m_services(services)
+    , m_escape(escape)
+    , m_fixedPlace(fixedPlace)
+{
+}
+
+Form::~Form() { delete m_window.data(); }
+
+void Form::open(QWidget *owner)
+{
+    QDialog &dialog = window(owner);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.exec();
+    discardClosedWindow();
+}
+
+QDialog &Form::window(QWidget *owner)
+{
+    discardClosedWindow();
+    if (!m_window) {
+        auto *dialog = new FormWindow(owner, m_escape);
+        m_window = dialog;
+        buildWindow(*dialog);
+        if (m_fixedPlace)
+            dialog->setGeometry(QRect(*m_fixedPlace, dialog->size()));
+    }
+    return *m_window;
+}
+
+QDialog *Form::existingWindow() const
+{
+    const auto *dialog = static_cast<const FormWindow *>(m_window.data());
+    return dialog && !dialog->closed() ? m_window.data() : nullptr;
+}
+
+void Form::hideWindow()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void Form::discardClosedWindow()
+{
+    const auto *dialog = static_cast<const FormWindow *>(m_window.data());
+    if (dialog && dialog->closed())
+        delete m_window.data();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CommunicationLibrary.h"
+#include "MessagePresenter.h"
+#include "ResultReporting.h"
+
+#include <QPoint>
+#include <QPointer>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// What every dialog works with: the library's entry points, the result reporting and the
+// message boxes.
+struct Services {
+    CommunicationLibrary &library;
+    ResultReporting &results;
+    MessagePresenter &presenter;
+};
+
+// What Escape does in a dialog: the cancel button's job where there is one, else the close box's.
+enum class EscapeKey { HidesLikeCancel, ClosesLikeCloseBox };
+
+// The lifetime that every dialog of the tool shares. The Form object, with the dialog's own
+// variables, lives for the whole run. Its window is created and initialised at the first
+// opening; hiding it (cancel) keeps it as it is for the next opening, while its close box
+// discards window and controls, so that the next opening builds and initialises them anew.
+class Form {
+public:
+    virtual ~Form();
+    Form(const Form &) = delete;
+    Form &operator=(const Form &) = delete;
+
+    // Shows the dialog modally, owned by owner; returns when it has been hidden or closed.
+    void open(QWidget *owner);
+
+    // The dialog's window, built and initialised first when there is none (or it was closed).
+    QDialog &window(QWidget *owner = nullptr);
+
+    // The window as it stands, or null when there is none.
+    QDialog *existingWindow() const;
+
+protected:
+    Form(Services services, EscapeKey escape, std::optional<QPoint> fixedPlace = std::nullopt);
+
+    // Lays out the controls, connects their events and runs the dialog's initialisation.
+    virtual void buildWindow(QDialog &window) = 0;
+
+    // The cancel button's job: hide the window, keeping it for the next opening.
+    void hideWindow();
+
+    Services &services() { return m_services; }
+
+private:
+    void discardClosedWindow();
+
+    Services m_services;
+    EscapeKey m_escape;
+    std::optional<QPoint> m_fixedPlace;
+    QPointer<QDialog> m_window;
+};

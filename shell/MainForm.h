@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class CommunicationLibrary;
+class QAction;
+
+namespace Ui {
+class MainForm;
+}
+
+// The start-up window: a menu bar whose commands open the dialogs. Loading it sets its caption
+// and makes the program's first call into the library.
+class MainForm final : public QMainWindow {
+public:
+    explicit MainForm(CommunicationLibrary &library, QWidget *parent = nullptr);
+    ~MainForm() override;
+    MainForm(const MainForm &) = delete;
+    MainForm &operator=(const MainForm &) = delete;
+
+    // The menu command of the given name (Load, DB_Read, ...).
+    QAction &command(const char *name) const;
+
+private:
+    std::unique_ptr<Ui::MainForm> ui;
+};

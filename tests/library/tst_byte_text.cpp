@@ -1,0 +1,130 @@
+#include "ByteText.h"
+#include "NumberText.h"
+
+#include <QTest>
+
+#include <array>
+#include <numeric>
+#include <optional>
+
+class ByteTextTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parserTakesOnlyAMinusAndDigitsInRange_data();
+    void parserTakesOnlyAMinusAndDigitsInRange();
+    void byteListStopsAtTheBuffersEnd_data();
+    void byteListStopsAtTheBuffersEnd();
+    void wordPairsRunWhileTheIndexIsAtMostTheAmount_data();
+    void wordPairsRunWhileTheIndexIsAtMostTheAmount();
+    void bufferToTextKeepsZeroCharacters();
+};
+
+// Each row: the text and what it gives for a byte, a 16-bit and a 32-bit variable
+// (an empty string: refused).
+void ByteTextTest::parserTakesOnlyAMinusAndDigitsInRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asByte");
+    QTest::addColumn<QString>("as16");
+    QTest::addColumn<QString>("as32");
+
+    QTest::newRow("zero") << "0" << "0" << "0" << "0";
+    QTest::newRow("leading zeros") << "007" << "7" << "7" << "7";
+    QTest::newRow("byte maximum") << "255" << "255" << "255" << "255";
+    QTest::newRow("beyond a byte") << "256" << "" << "256" << "256";
+    QTest::newRow("minus one") << "-1" << "" << "-1" << "-1";
+    QTest::newRow("minus zero") << "-0" << "0" << "0" << "0";
+    QTest::newRow("16-bit minimum") << "-32768" << "" << "-32768" << "-32768";
+    QTest::newRow("beyond 16 bits") << "40000" << "" << "" << "40000";
+    QTest::newRow("32-bit maximum") << "2147483647" << "" << "" << "2147483647";
+    QTest::newRow("32-bit minimum") << "-2147483648" << "" << "" << "-2147483648";
+    QTest::newRow("beyond 32 bits") << "2147483648" << "" << "" << "";
+    QTest::newRow("very long") << "99999999999999999999999999" << "" << "" << "";
+    QTest::newRow("lone minus") << "-" << "" << "" << "";
+    QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("plus sign") << "+5" << "" << "" << "";
+    QTest::newRow("blank around") << " 5" << "" << "" << "";
+    QTest::newRow("trailing blank") << "5 " << "" << "" << "";
+    QTest::newRow("letter after digits") << "12a" << "" << "" << "";
+    QTest::newRow("fraction") << "1.5" << "" << "" << "";
+    QTest::newRow("hexadecimal prefix") << "0x10" << "" << "" << "";
+    QTest::newRow("double minus") << "--1" << "" << "" << "";
+    QTest::newRow("arabic-indic digit") << QString(QChar(0x0663)) << "" << "" << "";
+}
+
+void ByteTextTest::parserTakesOnlyAMinusAndDigitsInRange()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, asByte);
+    QFETCH(QString, as16);
+    QFETCH(QString, as32);
+    const auto shown = [](auto value) {
+        return value ? QString::number(std::int64_t(*value)) : QString();
+    };
+    QCOMPARE(shown(ParseNumber<std::uint8_t>(text)), asByte);
+    QCOMPARE(shown(ParseNumber<std::int16_t>(text)), as16);
+    QCOMPARE(shown(ParseNumber<std::int32_t>(text)), as32);
+}
+
+void ByteTextTest::byteListStopsAtTheBuffersEnd_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<int>("numbersShown");
+    QTest::newRow("none") << qint64(0) << 0;
+    QTest::newRow("negative") << qint64(-5) << 0;
+    QTest::newRow("three") << qint64(3) << 3;
+    QTest::newRow("whole buffer") << qint64(1025) << 1025;
+    QTest::newRow("one beyond") << qint64(1026) << 1025;
+    QTest::newRow("far beyond") << qint64(INT32_MAX) << 1025;
+}
+
+void ByteTextTest::byteListStopsAtTheBuffersEnd()
+{
+    QFETCH(qint64, count);
+    QFETCH(int, numbersShown);
+    std::array<std::uint8_t, 1025> buffer{};
+    std::iota(buffer.begin(), buffer.begin() + 256, 0);
+    buffer[1024] = 9;
+
+    const QString text = ByteListText(buffer, count);
+
+    QCOMPARE(text.count(u' '), numbersShown);
+    if (numbersShown == 3)
+        QCOMPARE(text, QStringLiteral(" 0 1 2"));
+    if (numbersShown == 1025)
+        QVERIFY(text.endsWith(QStringLiteral(" 255 0 0") + QStringLiteral(" 0").repeated(766) +
+                              QStringLiteral(" 9")));
+}
+
+void ByteTextTest::wordPairsRunWhileTheIndexIsAtMostTheAmount_data()
+{
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0: one pair") << 0 << " 21";
+    QTest::newRow("3: two pairs") << 3 << " 21 43";
+    QTest::newRow("4: three pairs") << 4 << " 21 43 65";
+    QTest::newRow("negative: none") << -1 << "";
+    QTest::newRow("minimum: none") << int(INT32_MIN) << "";
+}
+
+void ByteTextTest::wordPairsRunWhileTheIndexIsAtMostTheAmount()
+{
+    QFETCH(int, amount);
+    QFETCH(QString, text);
+    std::array<std::uint8_t, 1025> buffer{1, 2, 3, 4, 5, 6};
+    QCOMPARE(WordPairText(buffer, amount), text);
+}
+
+void ByteTextTest::bufferToTextKeepsZeroCharacters()
+{
+    const std::array<std::uint8_t, 6> bytes{'a', 0, 'b', 0xfc, 0, 0};
+    const QString text = BufferToText(bytes, 4);
+    QCOMPARE(text.size(), 5);
+    QCOMPARE(text, QString(QStringLiteral("a") + QChar(0) + QStringLiteral("bü") + QChar(0)));
+    QCOMPARE(TextBeforeFirstZero(text), QStringLiteral("a"));
+    QCOMPARE(BufferToText(bytes, 100).size(), 6); // never beyond the buffer
+}
+
+QTEST_GUILESS_MAIN(ByteTextTest)
+#include "tst_byte_text.moc"

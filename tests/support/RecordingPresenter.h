@@ -1,0 +1,29 @@
+#pragma once
+
+#include "MessagePresenter.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// One message box as the operator saw it.
+struct ShownBox {
+    QString title;
+    QString text;
+    QString snapshot;        // what `snapshot` gave at that moment (the dialog's state)
+    std::size_t callsBefore; // library calls made before the box appeared
+};
+
+// Records every box instead of showing it; each returns at once, as if confirmed.
+class RecordingPresenter final : public MessagePresenter {
+public:
+    void showMessage(const QString &title, const QString &text) override;
+
+    std::vector<ShownBox> boxes;
+    // Set by a test to capture what a dialog shows while a box is up.
+    std::function<QString()> snapshot;
+    // Set to count the library calls made so far.
+    std::function<std::size_t()> callCount;
+};

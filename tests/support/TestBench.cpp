@@ -1,0 +1,68 @@
+#include "TestBench.h"
+
+#include <QApplication>
+
+TestBench::TestBench()
+{
+    presenter.callCount = [this] { return library.calls.size(); };
+}
+
+QDialog &TestBench::show(Form &form)
+{
+    QDialog &window = form.window();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window %s did not become active", qPrintable(window.objectName()));
+    return window;
+}
+
+namespace Operator {
+
+namespace {
+
+QWidget &editorOf(QWidget &box)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(&box); combo && combo->lineEdit())
+        return *combo->lineEdit();
+    return box;
+}
+
+} // namespace
+
+void type(QWidget &box, const QString &text)
+{
+    QWidget &editor = editorOf(box);
+    editor.setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&editor, text);
+}
+
+void clear(QWidget &box)
+{
+    QWidget &editor = editorOf(box);
+    editor.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Delete);
+}
+
+void retype(QWidget &box, const QString &text)
+{
+    clear(box);
+    type(box, text);
+}
+
+void click(QAbstractButton &button) { QTest::mouseClick(&button, Qt::LeftButton); }
+
+void choose(QComboBox &box, const QString &item)
+{
+    const int index = box.findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        qFatal("no item %s", qPrintable(item));
+    box.setFocus(Qt::MouseFocusReason);
+    box.setCurrentIndex(index);
+    Q_EMIT box.activated(index);
+}
+
+void closeWindow(QDialog &window) { window.close(); }
+
+} // namespace Operator

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "FakeLibrary.h"
+#include "Form.h"
+#include "RecordingPresenter.h"
+#include "ResultReporting.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+// A dialog's world in a test: the recording fake library, the recording presenter and the
+// result reporting that joins them.
+struct TestBench {
+    TestBench();
+
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    ResultReporting results{library, presenter};
+    Services services{library, results, presenter};
+
+    // Builds the form's window if needed and shows it, active, as the menu would (not modally,
+    // so that the test can go on driving it).
+    QDialog &show(Form &form);
+};
+
+// The control of the given name and kind inside a window; fails the test run when missing.
+template <typename T> T &control(QWidget &window, const char *name)
+{
+    auto *found = window.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return *found;
+}
+
+// The operator's hands: every keystroke is its own change; a click moves the focus.
+namespace Operator {
+void type(QWidget &box, const QString &text);
+// Selects all text of the box and deletes it with the keyboard.
+void clear(QWidget &box);
+// Clears the box, then types the text.
+void retype(QWidget &box, const QString &text);
+void click(QAbstractButton &button);
+// Chooses the item with this text from a combo box's list, as by mouse.
+void choose(QComboBox &box, const QString &item);
+// The close box of the window's title bar.
+void closeWindow(QDialog &window);
+} // namespace Operator
