@@ -1,0 +1,218 @@
+#include "Program.h"
+#include "QtMessagePresenter.h"
+#include "TestBench.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpMakesOneSilentLookup_data();
+    void startUpMakesOneSilentLookup();
+    void captionIsSetBeforeTheWindowIsShown();
+    void menuHoldsEveryCommandInOrder();
+    void clientAreaAndPlace();
+    void everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data();
+    void everyCommandOpensItsDialogModallyOwnedByTheMainWindow();
+    void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
+    void messageBoxHasNoIconAnOkButtonAndTheTitle();
+    void missingLibraryIsExplainedInOneBox();
+};
+
+void MainFormTest::startUpMakesOneSilentLookup_data() {
+    QTest::addColumn<int>("result");
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("28720") << 28720;
+    QTest::newRow("-1") << -1;
+}
+
+void MainFormTest::startUpMakesOneSilentLookup() {
+    QFETCH(int, result);
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    library.script("GetErrorMessage_ex6", {{result, std::vector<std::uint8_t>(256, 'x'), {}}});
+
+    Program program(library, presenter);
+
+    QCOMPARE(library.calls.size(), std::size_t(1));
+    QCOMPARE(library.calls[0].entryPoint, std::string("GetErrorMessage_ex6"));
+    QCOMPARE(library.calls[0].values, (std::vector<std::int64_t>{0, 256}));
+    QCOMPARE(library.calls[0].bytes, std::vector<std::uint8_t>(256, 0));
+    QVERIFY(presenter.boxes.empty());
+    QCOMPARE(program.results().lastResult(), 0);
+    for (const char *command : {"Load", "DB_Read", "BitTest"})
+        QVERIFY(program.mainForm().command(command).isEnabled());
+}
+
+void MainFormTest::captionIsSetBeforeTheWindowIsShown() {
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    Program program(library, presenter);
+    MainForm &window = program.mainForm();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("VELMORA K4 v6.0"));
+    QCOMPARE(window.objectName(), QStringLiteral("MainForm"));
+}
+
+void MainFormTest::menuHoldsEveryCommandInOrder() {
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    Program program(library, presenter);
+
+    // The bar's entries; a drop-down lists its commands after a colon.
+    QStringList entries;
+    for (QAction *entry : program.mainForm().menuBar()->actions()) {
+        QString line = entry->menu() ? entry->menu()->objectName() : entry->objectName();
+        QCOMPARE(entry->text(), line);
+        if (QMenu *menu = entry->menu()) {
+            QStringList commands;
+            for (QAction *command : menu->actions()) {
+                QCOMPARE(command->text(), command->objectName());
+                commands << command->objectName();
+            }
+            line += QStringLiteral(": ") + commands.join(u' ');
+        }
+        entries << line;
+    }
+    QCOMPARE(entries, (QStringList{"Load", "Unload", "Read: DB_Read field_read",
+                                   "Write: DB_Write field_write", "AGInfo", "DB_BUCH",
+                                   "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
+}
+
+void MainFormTest::clientAreaAndPlace() {
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    Program program(library, presenter);
+    MainForm &window = program.mainForm();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.geometry().topLeft(), QPoint(438, 134));
+    QCOMPARE(window.centralWidget()->size(), QSize(394, 258));
+}
+
+void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Load") << "Load"
+                          << "LOAD_FRM"
+                          << "Load";
+    QTest::newRow("Unload") << "Unload"
+                            << "UNLOAD_FRM"
+                            << "Unload";
+    QTest::newRow("DB_Read") << "DB_Read"
+                             << "DB_READ_FRM"
+                             << "DB Read";
+    QTest::newRow("field_read") << "field_read"
+                                << "FIELD_READ_FRM"
+                                << "FIELD_READ";
+    QTest::newRow("DB_Write") << "DB_Write"
+                              << "DB_WRITE_FRM"
+                              << "DB Write";
+    QTest::newRow("field_write") << "field_write"
+                                 << "FIELD_WRITE_FRM"
+                                 << "FIELD_WRITE";
+    QTest::newRow("AGInfo") << "AGInfo"
+                            << "AG_INFO_FRM"
+                            << "AG Infos";
+    QTest::newRow("DB_BUCH") << "DB_BUCH"
+                             << "DB_BUCH_FRM"
+                             << "DB Buch";
+    QTest::newRow("BST_DIAG") << "BST_DIAG"
+                              << "BST_DIAG_FRM"
+                              << "Baustein Diagnose";
+    QTest::newRow("DIAG_BUF") << "DIAG_BUF"
+                              << "DIAG_BUF_FRM"
+                              << "Read DIAG-Buffer";
+    QTest::newRow("BST_STAT") << "BST_STAT"
+                              << "BST_STAT_FRM"
+                              << "Baustein Stats";
+    QTest::newRow("SetBit") << "SetBit"
+                            << "SETBIT_FRM"
+                            << "SetBit";
+    QTest::newRow("BitTest") << "BitTest"
+                             << "BITTEST_FRM"
+                             << "mb_BitTest";
+}
+
+void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow() {
+    QFETCH(QString, command);
+    QFETCH(QString, form);
+    QFETCH(QString, caption);
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    Program program(library, presenter);
+    MainForm &window = program.mainForm();
+    window.show();
+
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen = modal->objectName() + u'|' + modal->windowTitle() + u'|' +
+               (modal->parentWidget() == &window ? u'o' : u'-');
+        modal->close();
+    });
+    program.mainForm().command(command.toLatin1().constData()).trigger();
+
+    QCOMPARE(seen, form + u'|' + caption + QStringLiteral("|o"));
+    QCOMPARE(library.calls.size(), std::size_t(1)); // opening a dialog calls nothing
+}
+
+void MainFormTest::closingTheMainWindowWithHiddenDialogsEndsTheProgram() {
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    Program program(library, presenter);
+    MainForm &window = program.mainForm();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog &dialog = program.form("AGInfo").window(&window);
+    dialog.show();
+    dialog.hide();
+
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QVERIFY(window.close());
+    QCOMPARE(lastWindowClosed.size(), 1);
+}
+
+void MainFormTest::messageBoxHasNoIconAnOkButtonAndTheTitle() {
+    QtMessagePresenter presenter;
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(box->windowTitle(), box->text())
+                   .arg(box->icon() == QMessageBox::NoIcon)
+                   .arg(box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok)
+                   .arg(box->textFormat() == Qt::PlainText);
+        box->button(QMessageBox::Ok)->click();
+    });
+    presenter.showWithApplicationTitle(QStringLiteral("<b>OK</b>"));
+    QCOMPARE(seen, QStringLiteral("K4 Test|<b>OK</b>|1|1|1"));
+}
+
+void MainFormTest::missingLibraryIsExplainedInOneBox() {
+    QTemporaryDir empty;
+    RecordingPresenter presenter;
+    const auto library = LoadCommunicationLibrary(presenter, {empty.path()}, false);
+    QVERIFY(!library);
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
+    QVERIFY(presenter.boxes[0].text.contains(QStringLiteral("libVelmora6.so")));
+    QVERIFY(presenter.boxes[0].text.contains(empty.path()));
+}
+
+QTEST_MAIN(MainFormTest)
+#include "tst_main_form.moc"
