@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,9 +21,10 @@ private Q_SLOTS:
     void clientAreaAndPlace();
     void everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data();
     void everyCommandOpensItsDialogModallyOwnedByTheMainWindow();
-    void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
     void messageBoxHasNoIconAnOkButtonAndTheTitle();
     void missingLibraryIsExplainedInOneBox();
+    // Last: it runs the application's event loop to its end.
+    void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
 };
 
 void MainFormTest::startUpMakesOneSilentLookup_data() {
@@ -175,14 +175,13 @@ void MainFormTest::closingTheMainWindowWithHiddenDialogsEndsTheProgram() {
     Program program(library, presenter);
     MainForm &window = program.mainForm();
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDialog &dialog = program.form("AGInfo").window(&window);
     dialog.show();
     dialog.hide();
 
-    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
-    QVERIFY(window.close());
-    QCOMPARE(lastWindowClosed.size(), 1);
+    QTimer::singleShot(0, &window, &QWidget::close);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // the program did not end
+    QCOMPARE(QApplication::exec(), 0);
 }
 
 void MainFormTest::messageBoxHasNoIconAnOkButtonAndTheTitle() {
