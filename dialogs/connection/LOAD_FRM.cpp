@@ -1,8 +1,59 @@
 #include "LOAD_FRM.h"
 
+#include "EditableComboBox.h"
+#include "NumberText.h"
+#include "PressInput.h"
+#include "ValidatedNumberField.h"
+#include "ui_LOAD_FRM.h"
+
+#include <QDialog>
+
+#include <algorithm>
+
 LOAD_FRM::LOAD_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
-{
+    : Form(services, EscapeKey::HidesLikeCancel) {}
+
+LOAD_FRM::~LOAD_FRM() = default;
+
+const ConnectionRecord &LOAD_FRM::record() const {
+    return connectionRecord;
 }
 
-void LOAD_FRM::buildWindow(QDialog &) {}
+void LOAD_FRM::buildWindow(QDialog &window) {
+    ui = std::make_unique<Ui::LOAD_FRM>();
+    ui->setupUi(&window);
+    KeepTypedText(*ui->ComboConNr);
+    new ValidatedNumberField(*ui->STATIONADR, &connectionRecord.stationAddress[0],
+                             services().presenter);
+    new ValidatedNumberField(*ui->SLOTNO, &connectionRecord.slotNumber, services().presenter);
+    QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { openConnection(); });
+    QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
+
+    for (int connectionNumber = 0; connectionNumber <= 63; ++connectionNumber)
+        ui->ComboConNr->addItem(DecimalText(connectionNumber));
+    ui->ComboConNr->setCurrentIndex(0);
+    ui->STATIONADR->setText(QStringLiteral("0"));
+    ui->SLOTNO->setText(QStringLiteral("0"));
+    ui->RACKNO->setText(QStringLiteral("0"));
+}
+
+void LOAD_FRM::openConnection() {
+    // Both texts are checked before the record is touched, so that a refusal changes nothing.
+    const auto rackNumber = TakeNumber<std::uint8_t>(*ui->RACKNO, services().presenter);
+    if (!rackNumber)
+        return;
+    const auto connectionNumber =
+        TakeNumber<std::int16_t>(*ui->ComboConNr->lineEdit(), services().presenter);
+    if (!connectionNumber)
+        return;
+
+    connectionRecord.addressKind = 1;
+    connectionRecord.rackNumber = *rackNumber;
+    std::fill(connectionRecord.stationAddress.begin() + 1, connectionRecord.stationAddress.end(),
+              std::uint8_t(0));
+    const CallResult call = services().library.LoadConnection_ex6(
+        *connectionNumber, "K4ONLINE", kConnectionRecordLength, connectionRecord.data());
+    if (!services().results.succeeded(call))
+        return;
+    services().results.showOK();
+}

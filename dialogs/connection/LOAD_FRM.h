@@ -1,12 +1,29 @@
 #pragma once
 
+#include "ConnectionRecord.h"
 #include "Form.h"
 
-// Not built yet: its command opens an empty window.
+#include <memory>
+
+namespace Ui {
+class LOAD_FRM;
+}
+
+// Opens a connection to a controller under a connection number, from its station address,
+// slot and rack.
 class LOAD_FRM final : public Form {
 public:
     explicit LOAD_FRM(Services services);
+    ~LOAD_FRM() override;
+
+    // The record as the last press sent it (and as the two bound boxes keep it since).
+    const ConnectionRecord &record() const;
 
 private:
     void buildWindow(QDialog &window) override;
+    void openConnection();
+
+    std::unique_ptr<Ui::LOAD_FRM> ui;
+    // Lives as long as the dialog, not its window: the bound boxes write into it.
+    ConnectionRecord connectionRecord;
 };

@@ -1,8 +1,42 @@
 #include "UNLOAD_FRM.h"
 
+#include "EditableComboBox.h"
+#include "NumberText.h"
+#include "PressInput.h"
+#include "ui_UNLOAD_FRM.h"
+
+#include <QDialog>
+
 UNLOAD_FRM::UNLOAD_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
-{
+    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(521, 472)) {}
+
+UNLOAD_FRM::~UNLOAD_FRM() = default;
+
+void UNLOAD_FRM::buildWindow(QDialog &window) {
+    ui = std::make_unique<Ui::UNLOAD_FRM>();
+    ui->setupUi(&window);
+    KeepTypedText(*ui->ComboConNr);
+    QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { unload(); });
+
+    for (int connectionNumber = 0; connectionNumber <= 63; ++connectionNumber)
+        ui->ComboConNr->addItem(DecimalText(connectionNumber));
+    ui->ComboConNr->setCurrentIndex(0);
 }
 
-void UNLOAD_FRM::buildWindow(QDialog &) {}
+void UNLOAD_FRM::unload() {
+    // An empty text closes connection 0.
+    std::int16_t connectionNumber = 0;
+    if (!ui->ComboConNr->currentText().isEmpty()) {
+        const auto typed =
+            TakeNumber<std::int16_t>(*ui->ComboConNr->lineEdit(), services().presenter);
+        if (!typed)
+            return;
+        connectionNumber = *typed;
+    }
+
+    const CallResult call = services().library.UnloadConnection_ex6(connectionNumber);
+    // 28720 (no such connection) leaves the connection closed as well.
+    if (!services().results.succeeded(call, {0, 28720}))
+        return;
+    services().results.showLowerCaseOk();
+}
