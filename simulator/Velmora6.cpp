@@ -1,40 +1,115 @@
-// First stand-in: every entry point answers "no connection"; the error texts are real.
+// The library's 15 entry points: each takes the one lock and hands its arguments to the one
+// process-wide controller, made at the first call and kept until the process ends.
 #include "velmora6.h"
 
-#include <cstdio>
-#include <cstring>
+#include "Controller.h"
+#include "ResultCodes.h"
+
+#include <mutex>
 
 namespace {
 
-constexpr int32_t kNoConnection = 28720;
+std::mutex &stateLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Call only while holding stateLock().
+velmora::Controller &controller() {
+    static velmora::Controller instance;
+    return instance;
+}
 
 } // namespace
 
 extern "C" {
 
-int32_t VELMORA6_CALL GetErrorMessage_ex6(int32_t code, int32_t bufferLength, uint8_t *buffer)
-{
-    if (!buffer || bufferLength <= 0)
-        return 1;
-    const char *text = code == 0 ? "kein Fehler / no error"
-                       : code == kNoConnection ? "keine Verbindung / no connection"
-                                               : "unbekannter Fehler / unknown error";
-    std::snprintf(reinterpret_cast<char *>(buffer), std::size_t(bufferLength), "%s", text);
-    return 0;
+int32_t VELMORA6_CALL LoadConnection_ex6(int16_t connectionNumber, const char *accessPointName,
+                                         int16_t recordLength, uint8_t *record) {
+    const std::lock_guard guard(stateLock());
+    return controller().loadConnection(connectionNumber, accessPointName, recordLength, record);
 }
 
-int32_t VELMORA6_CALL LoadConnection_ex6(int16_t, const char *, int16_t, uint8_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL UnloadConnection_ex6(int16_t) { return kNoConnection; }
-int32_t VELMORA6_CALL db_read_ex6(int16_t, uint8_t, int16_t, int32_t *, int32_t *, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL db_write_ex6(int16_t, uint8_t, int16_t, int32_t *, int32_t *, uint8_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL field_read_ex6(uint8_t, int16_t, int16_t, int32_t, int32_t *, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL field_write_ex6(uint8_t, int16_t, int16_t, int32_t, int32_t *, uint8_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL as_info_ex6(int32_t, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL as_zustand_ex6(uint8_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL db_buch_ex6(int32_t, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL read_diag_buf_ex6(int32_t, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL bst_read_diag_ex6(int32_t, int16_t, int32_t *, int32_t *, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL bst_read_stat_ex6(int32_t, int32_t, uint8_t *, int32_t *) { return kNoConnection; }
-int32_t VELMORA6_CALL mb_setbit_ex6(int16_t, uint8_t, uint8_t) { return kNoConnection; }
-int32_t VELMORA6_CALL mb_bittest_ex6(int16_t, uint8_t, uint8_t *) { return kNoConnection; }
+int32_t VELMORA6_CALL UnloadConnection_ex6(int16_t connectionNumber) {
+    const std::lock_guard guard(stateLock());
+    return controller().unloadConnection(connectionNumber);
+}
+
+int32_t VELMORA6_CALL GetErrorMessage_ex6(int32_t code, int32_t bufferLength, uint8_t *buffer) {
+    // The texts are constant; no state to guard.
+    return velmora::WriteResultText(code, bufferLength, buffer);
+}
+
+int32_t VELMORA6_CALL db_read_ex6(int16_t blockNumber, uint8_t dataTypeCode, int16_t startNumber,
+                                  int32_t *amount, int32_t *bufferLength, uint8_t *buffer,
+                                  int32_t *) {
+    const std::lock_guard guard(stateLock());
+    return controller().dbRead(blockNumber, dataTypeCode, startNumber, amount, bufferLength,
+                               buffer);
+}
+
+int32_t VELMORA6_CALL db_write_ex6(int16_t blockNumber, uint8_t dataTypeCode, int16_t startNumber,
+                                   int32_t *amount, int32_t *bufferLength, uint8_t *buffer) {
+    const std::lock_guard guard(stateLock());
+    return controller().dbWrite(blockNumber, dataTypeCode, startNumber, amount, bufferLength,
+                                buffer);
+}
+
+int32_t VELMORA6_CALL field_read_ex6(uint8_t fieldTypeCode, int16_t blockNumber,
+                                     int16_t startNumber, int32_t amount, int32_t *bufferLength,
+                                     uint8_t *buffer, int32_t *) {
+    const std::lock_guard guard(stateLock());
+    return controller().fieldRead(fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
+                                  buffer);
+}
+
+int32_t VELMORA6_CALL field_write_ex6(uint8_t fieldTypeCode, int16_t blockNumber,
+                                      int16_t startNumber, int32_t amount, int32_t *bufferLength,
+                                      uint8_t *buffer) {
+    const std::lock_guard guard(stateLock());
+    return controller().fieldWrite(fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
+                                   buffer);
+}
+
+int32_t VELMORA6_CALL as_info_ex6(int32_t recordSize, uint8_t *record, int32_t *) {
+    const std::lock_guard guard(stateLock());
+    return controller().controllerInfo(recordSize, record);
+}
+
+int32_t VELMORA6_CALL as_zustand_ex6(uint8_t *state) {
+    const std::lock_guard guard(stateLock());
+    return controller().operatingState(state);
+}
+
+int32_t VELMORA6_CALL db_buch_ex6(int32_t bufferLength, uint8_t *buffer, int32_t *count) {
+    const std::lock_guard guard(stateLock());
+    return controller().dataBlockDirectory(bufferLength, buffer, count);
+}
+
+int32_t VELMORA6_CALL read_diag_buf_ex6(int32_t bufferLength, uint8_t *buffer, int32_t *count) {
+    const std::lock_guard guard(stateLock());
+    return controller().diagnosticBuffer(bufferLength, buffer, count);
+}
+
+int32_t VELMORA6_CALL bst_read_diag_ex6(int32_t blockTypeCode, int16_t blockNumber, int32_t *one,
+                                        int32_t *bufferLength, uint8_t *buffer, int32_t *) {
+    const std::lock_guard guard(stateLock());
+    return controller().blockTime(blockTypeCode, blockNumber, one, bufferLength, buffer);
+}
+
+int32_t VELMORA6_CALL bst_read_stat_ex6(int32_t blockTypeCode, int32_t bufferLength,
+                                        uint8_t *buffer, int32_t *spare) {
+    const std::lock_guard guard(stateLock());
+    return controller().blockStatistics(blockTypeCode, bufferLength, buffer, spare);
+}
+
+int32_t VELMORA6_CALL mb_setbit_ex6(int16_t markerByteNumber, uint8_t bitNumber, uint8_t value) {
+    const std::lock_guard guard(stateLock());
+    return controller().setMarkerBit(markerByteNumber, bitNumber, value);
+}
+
+int32_t VELMORA6_CALL mb_bittest_ex6(int16_t markerByteNumber, uint8_t bitNumber, uint8_t *value) {
+    const std::lock_guard guard(stateLock());
+    return controller().testMarkerBit(markerByteNumber, bitNumber, value);
+}
 }
