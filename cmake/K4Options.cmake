@@ -23,3 +23,9 @@ function(k4_add_library name)
     target_link_libraries(${name} PRIVATE k4_options)
     set_target_properties(${name} PROPERTIES AUTOUIC ON AUTOMOC ON)
 endfunction()
+
+if(K4_BUILD_FUZZERS)
+    # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

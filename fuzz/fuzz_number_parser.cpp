@@ -1,0 +1,29 @@
+// An accepted text always gives a value of its type that prints back as the same number.
+#include "NumberText.h"
+
+#include <cstdlib>
+
+namespace {
+
+template <typename T> void check(const QString &text) {
+    const auto value = ParseNumber<T>(text);
+    if (!value)
+        return;
+    // The decimal text of an accepted value converts to the same value again.
+    if (ParseNumber<T>(DecimalText(*value)) != value)
+        std::abort();
+    for (const QChar c : text) {
+        if (c != u'-' && (c < u'0' || c > u'9'))
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    check<std::uint8_t>(text);
+    check<std::int16_t>(text);
+    check<std::int32_t>(text);
+    return 0;
+}
