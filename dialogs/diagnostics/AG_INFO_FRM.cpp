@@ -1,8 +1,39 @@
 #include "AG_INFO_FRM.h"
+#include "ui_AG_INFO_FRM.h"
+
+#include "ControllerInfoRecord.h"
+#include "NumberText.h"
 
 AG_INFO_FRM::AG_INFO_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
-{
+    : Form(services, EscapeKey::HidesLikeCancel) {}
+
+AG_INFO_FRM::~AG_INFO_FRM() = default;
+
+void AG_INFO_FRM::buildWindow(QDialog &window) {
+    ui = std::make_unique<Ui::AG_INFO_FRM>();
+    ui->setupUi(&window);
+    QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
+    QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
 
-void AG_INFO_FRM::buildWindow(QDialog &) {}
+void AG_INFO_FRM::read() {
+    ControllerInfoRecord record;
+    std::int32_t spare = 0;
+    std::uint8_t state = 0;
+
+    const CallResult info =
+        services().library.as_info_ex6(std::int32_t(sizeof record), record.data(), &spare);
+    const auto infoCode = services().results.store(info);
+    if (!infoCode)
+        return;
+    // The order number's failure is shown in its own box, not reported: the state is still read.
+    if (*infoCode == 0 || *infoCode == 28801)
+        ui->txtMLFB->setText(OrderNumberText(record.bytes()));
+    else
+        ui->txtMLFB->setText(QStringLiteral("MLFB lesen nicht möglich"));
+
+    const CallResult stateCall = services().library.as_zustand_ex6(&state);
+    if (!services().results.succeeded(stateCall))
+        return;
+    ui->txtZustand->setText(DecimalText(state));
+}
