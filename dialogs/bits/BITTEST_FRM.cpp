@@ -1,8 +1,45 @@
 #include "BITTEST_FRM.h"
 
+#include "NumberText.h"
+#include "PressInput.h"
+#include "ui_BITTEST_FRM.h"
+
+#include <QDialog>
+
+#include <algorithm>
+
 BITTEST_FRM::BITTEST_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
-{
+    : Form(services, EscapeKey::ClosesLikeCloseBox) {}
+
+BITTEST_FRM::~BITTEST_FRM() = default;
+
+void BITTEST_FRM::buildWindow(QDialog &window) {
+    ui = std::make_unique<Ui::BITTEST_FRM>();
+    ui->setupUi(&window);
+    QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { testBit(); });
+
+    ui->txtMbNr->setText(QStringLiteral("0"));
+    ui->txtBitNr->setText(QStringLiteral("0"));
 }
 
-void BITTEST_FRM::buildWindow(QDialog &) {}
+void BITTEST_FRM::testBit() {
+    std::uint8_t bitValue = 0;
+    MessagePresenter &presenter = services().presenter;
+    // The bit number is passed as typed (8 to 255 included): the library judges it.
+    const auto bitNumber = TakeNumber<std::uint8_t>(*ui->txtBitNr, presenter);
+    if (!bitNumber)
+        return;
+    const auto markerByteNumber = TakeNumber<std::int16_t>(*ui->txtMbNr, presenter);
+    if (!markerByteNumber)
+        return;
+
+    const CallResult call =
+        services().library.mb_bittest_ex6(*markerByteNumber, *bitNumber, &bitValue);
+    if (!services().results.succeeded(call))
+        return;
+    // The operator types one character here, but the library may hand back any byte: the box
+    // widens to the whole decimal text, which the maximum length would otherwise cut.
+    const QString shown = DecimalText(bitValue);
+    ui->txtValue->setMaxLength(std::max<qsizetype>(1, shown.size()));
+    ui->txtValue->setText(shown);
+}
