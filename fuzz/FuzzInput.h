@@ -10,9 +10,12 @@
 class FuzzInput {
 public:
     FuzzInput(const std::uint8_t *data, std::size_t size)
-        : m_rest(data, size) {}
+        : m_rest(data, size)
+    {
+    }
 
-    template <typename T> T take() {
+    template <typename T> T take()
+    {
         T value{};
         const std::size_t n = std::min(sizeof(T), m_rest.size());
         std::memcpy(&value, m_rest.data(), n);
@@ -20,7 +23,8 @@ public:
         return value;
     }
 
-    std::vector<std::uint8_t> bytes(std::size_t count) {
+    std::vector<std::uint8_t> bytes(std::size_t count)
+    {
         const std::size_t n = std::min(count, m_rest.size());
         std::vector<std::uint8_t> taken(m_rest.begin(), m_rest.begin() + std::ptrdiff_t(n));
         m_rest = m_rest.subspan(n);

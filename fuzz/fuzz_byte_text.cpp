@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     FuzzInput input(data, size);
     const auto count = input.take<std::int32_t>();
     // An exact-size heap copy, so that any read past its end is caught.

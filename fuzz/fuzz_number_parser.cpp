@@ -5,7 +5,8 @@
 
 namespace {
 
-template <typename T> void check(const QString &text) {
+template <typename T> void check(const QString &text)
+{
     const auto value = ParseNumber<T>(text);
     if (!value)
         return;
@@ -20,7 +21,8 @@ template <typename T> void check(const QString &text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     check<std::uint8_t>(text);
     check<std::int16_t>(text);

@@ -8,17 +8,20 @@
 namespace {
 
 // A buffer of the offered length (none when the length is not positive or absurdly large).
-std::vector<std::uint8_t> offered(std::int32_t length) {
+std::vector<std::uint8_t> offered(std::int32_t length)
+{
     return std::vector<std::uint8_t>(length > 0 && length <= 70000 ? std::size_t(length) : 0);
 }
 
-std::uint8_t *dataOrNull(std::vector<std::uint8_t> &buffer, bool null) {
+std::uint8_t *dataOrNull(std::vector<std::uint8_t> &buffer, bool null)
+{
     return null || buffer.empty() ? nullptr : buffer.data();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     FuzzInput input(data, size);
     while (!input.empty()) {
         const auto entry = input.take<std::uint8_t>();

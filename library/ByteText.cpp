@@ -22,7 +22,10 @@ QString TextBeforeFirstZero(const QString &text)
 
 namespace {
 
-void appendDecimal(QString &text, unsigned value) { text += QString::number(value); }
+void appendDecimal(QString &text, unsigned value)
+{
+    text += QString::number(value);
+}
 
 } // namespace
 

@@ -20,12 +20,15 @@ void *openLibrary(const QString &path, bool fromSystemSearchPath)
 {
     // The safe search of Windows: the application's folder and the system folders, never the
     // current directory.
-    const DWORD flags = fromSystemSearchPath ? LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
-                                             : LOAD_WITH_ALTERED_SEARCH_PATH;
+    const DWORD flags =
+        fromSystemSearchPath ? LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : LOAD_WITH_ALTERED_SEARCH_PATH;
     return LoadLibraryExW(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, flags);
 }
 
-void closeLibrary(void *handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void closeLibrary(void *handle)
+{
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
 
 void *symbol(void *handle, const char *name)
 {
@@ -46,9 +49,15 @@ void *openLibrary(const QString &path, bool)
     return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void closeLibrary(void *handle) { dlclose(handle); }
+void closeLibrary(void *handle)
+{
+    dlclose(handle);
+}
 
-void *symbol(void *handle, const char *name) { return dlsym(handle, name); }
+void *symbol(void *handle, const char *name)
+{
+    return dlsym(handle, name);
+}
 
 QString loadedFile(void *handle)
 {
@@ -80,7 +89,8 @@ QString LibraryBinding::fileName()
 QStringList LibraryBinding::searchFolders(const QString &executableFolder)
 {
     const QDir folder(executableFolder);
-    return {folder.absolutePath(), QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib")))};
+    return {folder.absolutePath(),
+            QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib")))};
 }
 
 LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool systemSearchPath)
@@ -135,9 +145,15 @@ LibraryBinding::LibraryBinding(void *handle, QString path)
     bind(m_entry.mb_bittest_ex6, "mb_bittest_ex6");
 }
 
-LibraryBinding::~LibraryBinding() { closeLibrary(m_handle); }
+LibraryBinding::~LibraryBinding()
+{
+    closeLibrary(m_handle);
+}
 
-void *LibraryBinding::resolve(const char *name) const { return symbol(m_handle, name); }
+void *LibraryBinding::resolve(const char *name) const
+{
+    return symbol(m_handle, name);
+}
 
 namespace {
 
@@ -201,8 +217,8 @@ CallResult LibraryBinding::field_write_ex6(std::uint8_t fieldTypeCode, std::int1
                                            std::int16_t startNumber, std::int32_t amount,
                                            std::int32_t *bufferLength, std::uint8_t *buffer)
 {
-    return K4_CALL(field_write_ex6, fieldTypeCode, blockNumber, startNumber, amount,
-                   bufferLength, buffer);
+    return K4_CALL(field_write_ex6, fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
+                   buffer);
 }
 
 CallResult LibraryBinding::as_info_ex6(std::int32_t recordSize, std::uint8_t *record,
@@ -228,18 +244,15 @@ CallResult LibraryBinding::read_diag_buf_ex6(std::int32_t bufferLength, std::uin
     return K4_CALL(read_diag_buf_ex6, bufferLength, buffer, count);
 }
 
-CallResult LibraryBinding::bst_read_diag_ex6(std::int32_t blockTypeCode,
-                                             std::int16_t blockNumber, std::int32_t *one,
-                                             std::int32_t *bufferLength, std::uint8_t *buffer,
-                                             std::int32_t *spare)
+CallResult LibraryBinding::bst_read_diag_ex6(std::int32_t blockTypeCode, std::int16_t blockNumber,
+                                             std::int32_t *one, std::int32_t *bufferLength,
+                                             std::uint8_t *buffer, std::int32_t *spare)
 {
-    return K4_CALL(bst_read_diag_ex6, blockTypeCode, blockNumber, one, bufferLength, buffer,
-                   spare);
+    return K4_CALL(bst_read_diag_ex6, blockTypeCode, blockNumber, one, bufferLength, buffer, spare);
 }
 
-CallResult LibraryBinding::bst_read_stat_ex6(std::int32_t blockTypeCode,
-                                             std::int32_t bufferLength, std::uint8_t *buffer,
-                                             std::int32_t *spare)
+CallResult LibraryBinding::bst_read_stat_ex6(std::int32_t blockTypeCode, std::int32_t bufferLength,
+                                             std::uint8_t *buffer, std::int32_t *spare)
 {
     return K4_CALL(bst_read_stat_ex6, blockTypeCode, bufferLength, buffer, spare);
 }

@@ -40,4 +40,7 @@ template std::optional<std::uint8_t> ParseNumber<std::uint8_t>(QStringView);
 template std::optional<std::int16_t> ParseNumber<std::int16_t>(QStringView);
 template std::optional<std::int32_t> ParseNumber<std::int32_t>(QStringView);
 
-QString DecimalText(std::int64_t value) { return QString::number(value); }
+QString DecimalText(std::int64_t value)
+{
+    return QString::number(value);
+}

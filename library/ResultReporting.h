@@ -29,7 +29,8 @@ public:
     std::optional<std::int32_t> store(const CallResult &result);
 
     // store(), then ReportLibraryError for any code outside successCodes. True on success.
-    bool succeeded(const CallResult &result, std::initializer_list<std::int32_t> successCodes = {0});
+    bool succeeded(const CallResult &result,
+                   std::initializer_list<std::int32_t> successCodes = {0});
 
     void ReportLibraryError(std::int32_t code);
 

@@ -40,8 +40,7 @@ VELMORA6_API int32_t VELMORA6_CALL field_read_ex6(uint8_t fieldTypeCode, int16_t
 VELMORA6_API int32_t VELMORA6_CALL field_write_ex6(uint8_t fieldTypeCode, int16_t blockNumber,
                                                    int16_t startNumber, int32_t amount,
                                                    int32_t *bufferLength, uint8_t *buffer);
-VELMORA6_API int32_t VELMORA6_CALL as_info_ex6(int32_t recordSize, uint8_t *record,
-                                               int32_t *spare);
+VELMORA6_API int32_t VELMORA6_CALL as_info_ex6(int32_t recordSize, uint8_t *record, int32_t *spare);
 VELMORA6_API int32_t VELMORA6_CALL as_zustand_ex6(uint8_t *state);
 VELMORA6_API int32_t VELMORA6_CALL db_buch_ex6(int32_t bufferLength, uint8_t *buffer,
                                                int32_t *count);

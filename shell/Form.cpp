@@ -46,7 +46,10 @@ Form::Form(Services services, EscapeKey escape, std::optional<QPoint> fixedPlace
 {
 }
 
-Form::~Form() { delete m_window.data(); }
+Form::~Form()
+{
+    delete m_window.data();
+}
 
 void Form::open(QWidget *owner)
 {

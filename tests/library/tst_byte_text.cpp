@@ -29,28 +29,93 @@ void ByteTextTest::parserTakesOnlyAMinusAndDigitsInRange_data()
     QTest::addColumn<QString>("as16");
     QTest::addColumn<QString>("as32");
 
-    QTest::newRow("zero") << "0" << "0" << "0" << "0";
-    QTest::newRow("leading zeros") << "007" << "7" << "7" << "7";
-    QTest::newRow("byte maximum") << "255" << "255" << "255" << "255";
-    QTest::newRow("beyond a byte") << "256" << "" << "256" << "256";
-    QTest::newRow("minus one") << "-1" << "" << "-1" << "-1";
-    QTest::newRow("minus zero") << "-0" << "0" << "0" << "0";
-    QTest::newRow("16-bit minimum") << "-32768" << "" << "-32768" << "-32768";
-    QTest::newRow("beyond 16 bits") << "40000" << "" << "" << "40000";
-    QTest::newRow("32-bit maximum") << "2147483647" << "" << "" << "2147483647";
-    QTest::newRow("32-bit minimum") << "-2147483648" << "" << "" << "-2147483648";
-    QTest::newRow("beyond 32 bits") << "2147483648" << "" << "" << "";
-    QTest::newRow("very long") << "99999999999999999999999999" << "" << "" << "";
-    QTest::newRow("lone minus") << "-" << "" << "" << "";
-    QTest::newRow("empty") << "" << "" << "" << "";
-    QTest::newRow("plus sign") << "+5" << "" << "" << "";
-    QTest::newRow("blank around") << " 5" << "" << "" << "";
-    QTest::newRow("trailing blank") << "5 " << "" << "" << "";
-    QTest::newRow("letter after digits") << "12a" << "" << "" << "";
-    QTest::newRow("fraction") << "1.5" << "" << "" << "";
-    QTest::newRow("hexadecimal prefix") << "0x10" << "" << "" << "";
-    QTest::newRow("double minus") << "--1" << "" << "" << "";
-    QTest::newRow("arabic-indic digit") << QString(QChar(0x0663)) << "" << "" << "";
+    QTest::newRow("zero") << "0"
+                          << "0"
+                          << "0"
+                          << "0";
+    QTest::newRow("leading zeros") << "007"
+                                   << "7"
+                                   << "7"
+                                   << "7";
+    QTest::newRow("byte maximum") << "255"
+                                  << "255"
+                                  << "255"
+                                  << "255";
+    QTest::newRow("beyond a byte") << "256"
+                                   << ""
+                                   << "256"
+                                   << "256";
+    QTest::newRow("minus one") << "-1"
+                               << ""
+                               << "-1"
+                               << "-1";
+    QTest::newRow("minus zero") << "-0"
+                                << "0"
+                                << "0"
+                                << "0";
+    QTest::newRow("16-bit minimum") << "-32768"
+                                    << ""
+                                    << "-32768"
+                                    << "-32768";
+    QTest::newRow("beyond 16 bits") << "40000"
+                                    << ""
+                                    << ""
+                                    << "40000";
+    QTest::newRow("32-bit maximum") << "2147483647"
+                                    << ""
+                                    << ""
+                                    << "2147483647";
+    QTest::newRow("32-bit minimum") << "-2147483648"
+                                    << ""
+                                    << ""
+                                    << "-2147483648";
+    QTest::newRow("beyond 32 bits") << "2147483648"
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("very long") << "99999999999999999999999999"
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("lone minus") << "-"
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("plus sign") << "+5"
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("blank around") << " 5"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("trailing blank") << "5 "
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("letter after digits") << "12a"
+                                         << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("fraction") << "1.5"
+                              << ""
+                              << ""
+                              << "";
+    QTest::newRow("hexadecimal prefix") << "0x10"
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("double minus") << "--1"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("arabic-indic digit") << QString(QChar(0x0663)) << ""
+                                        << ""
+                                        << "";
 }
 
 void ByteTextTest::parserTakesOnlyAMinusAndDigitsInRange()

@@ -11,9 +11,15 @@ Q_DECLARE_METATYPE(Bytes)
 
 namespace {
 
-Bytes text(const char *characters) { return Bytes(characters, characters + std::strlen(characters)); }
+Bytes text(const char *characters)
+{
+    return Bytes(characters, characters + std::strlen(characters));
+}
 
-Bytes repeated(std::size_t count, std::uint8_t byte) { return Bytes(count, byte); }
+Bytes repeated(std::size_t count, std::uint8_t byte)
+{
+    return Bytes(count, byte);
+}
 
 Bytes concat(Bytes a, const Bytes &b)
 {

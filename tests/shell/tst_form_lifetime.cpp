@@ -14,13 +14,16 @@ class SampleForm final : public Form {
 public:
     explicit SampleForm(Services services, EscapeKey escape = EscapeKey::HidesLikeCancel,
                         std::optional<QPoint> place = std::nullopt)
-        : Form(services, escape, place) {}
+        : Form(services, escape, place)
+    {
+    }
 
     int builds = 0;
     int variable = 0;
 
 private:
-    void buildWindow(QDialog &window) override {
+    void buildWindow(QDialog &window) override
+    {
         ++builds;
         window.setObjectName(QStringLiteral("SAMPLE_FRM"));
         window.resize(200, 100);
@@ -50,7 +53,8 @@ private Q_SLOTS:
     void openShowsModallyAndReturnsWhenHidden();
 };
 
-void FormLifetimeTest::cancelHidesAndTheNextOpeningShowsTheSameContents() {
+void FormLifetimeTest::cancelHidesAndTheNextOpeningShowsTheSameContents()
+{
     TestBench bench;
     SampleForm form(bench.services);
     QDialog &window = bench.show(form);
@@ -64,7 +68,8 @@ void FormLifetimeTest::cancelHidesAndTheNextOpeningShowsTheSameContents() {
     QCOMPARE(control<QLineEdit>(again, "txtBox").text(), QStringLiteral("45"));
 }
 
-void FormLifetimeTest::closeBoxDiscardsTheWindowButNotTheVariables() {
+void FormLifetimeTest::closeBoxDiscardsTheWindowButNotTheVariables()
+{
     TestBench bench;
     SampleForm form(bench.services);
     QDialog &window = bench.show(form);
@@ -83,7 +88,8 @@ void FormLifetimeTest::closeBoxDiscardsTheWindowButNotTheVariables() {
     QCOMPARE(form.variable, variable);
 }
 
-void FormLifetimeTest::escapeActsAsCancelOrAsTheCloseBox() {
+void FormLifetimeTest::escapeActsAsCancelOrAsTheCloseBox()
+{
     TestBench bench;
     SampleForm withCancel(bench.services, EscapeKey::HidesLikeCancel);
     QDialog &kept = bench.show(withCancel);
@@ -97,7 +103,8 @@ void FormLifetimeTest::escapeActsAsCancelOrAsTheCloseBox() {
     QVERIFY(!withoutCancel.existingWindow());
 }
 
-void FormLifetimeTest::fixedPlaceIsKeptAtEveryBuild() {
+void FormLifetimeTest::fixedPlaceIsKeptAtEveryBuild()
+{
     TestBench bench;
     SampleForm form(bench.services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173));
     QDialog &window = bench.show(form);
@@ -106,7 +113,8 @@ void FormLifetimeTest::fixedPlaceIsKeptAtEveryBuild() {
     QCOMPARE(bench.show(form).geometry().topLeft(), QPoint(579, 173));
 }
 
-void FormLifetimeTest::openShowsModallyAndReturnsWhenHidden() {
+void FormLifetimeTest::openShowsModallyAndReturnsWhenHidden()
+{
     TestBench bench;
     SampleForm form(bench.services);
     QWidget owner;

@@ -27,7 +27,8 @@ private Q_SLOTS:
     void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
 };
 
-void MainFormTest::startUpMakesOneSilentLookup_data() {
+void MainFormTest::startUpMakesOneSilentLookup_data()
+{
     QTest::addColumn<int>("result");
     QTest::newRow("0") << 0;
     QTest::newRow("1") << 1;
@@ -35,7 +36,8 @@ void MainFormTest::startUpMakesOneSilentLookup_data() {
     QTest::newRow("-1") << -1;
 }
 
-void MainFormTest::startUpMakesOneSilentLookup() {
+void MainFormTest::startUpMakesOneSilentLookup()
+{
     QFETCH(int, result);
     FakeLibrary library;
     RecordingPresenter presenter;
@@ -53,7 +55,8 @@ void MainFormTest::startUpMakesOneSilentLookup() {
         QVERIFY(program.mainForm().command(command).isEnabled());
 }
 
-void MainFormTest::captionIsSetBeforeTheWindowIsShown() {
+void MainFormTest::captionIsSetBeforeTheWindowIsShown()
+{
     FakeLibrary library;
     RecordingPresenter presenter;
     Program program(library, presenter);
@@ -63,7 +66,8 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown() {
     QCOMPARE(window.objectName(), QStringLiteral("MainForm"));
 }
 
-void MainFormTest::menuHoldsEveryCommandInOrder() {
+void MainFormTest::menuHoldsEveryCommandInOrder()
+{
     FakeLibrary library;
     RecordingPresenter presenter;
     Program program(library, presenter);
@@ -88,7 +92,8 @@ void MainFormTest::menuHoldsEveryCommandInOrder() {
                                    "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
 }
 
-void MainFormTest::clientAreaAndPlace() {
+void MainFormTest::clientAreaAndPlace()
+{
     FakeLibrary library;
     RecordingPresenter presenter;
     Program program(library, presenter);
@@ -99,7 +104,8 @@ void MainFormTest::clientAreaAndPlace() {
     QCOMPARE(window.centralWidget()->size(), QSize(394, 258));
 }
 
-void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data() {
+void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data()
+{
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("caption");
@@ -144,7 +150,8 @@ void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data() 
                              << "mb_BitTest";
 }
 
-void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow() {
+void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow()
+{
     QFETCH(QString, command);
     QFETCH(QString, form);
     QFETCH(QString, caption);
@@ -169,7 +176,8 @@ void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow() {
     QCOMPARE(library.calls.size(), std::size_t(1)); // opening a dialog calls nothing
 }
 
-void MainFormTest::closingTheMainWindowWithHiddenDialogsEndsTheProgram() {
+void MainFormTest::closingTheMainWindowWithHiddenDialogsEndsTheProgram()
+{
     FakeLibrary library;
     RecordingPresenter presenter;
     Program program(library, presenter);
@@ -184,7 +192,8 @@ void MainFormTest::closingTheMainWindowWithHiddenDialogsEndsTheProgram() {
     QCOMPARE(QApplication::exec(), 0);
 }
 
-void MainFormTest::messageBoxHasNoIconAnOkButtonAndTheTitle() {
+void MainFormTest::messageBoxHasNoIconAnOkButtonAndTheTitle()
+{
     QtMessagePresenter presenter;
     QString seen;
     QTimer::singleShot(0, [&] {
@@ -202,7 +211,8 @@ void MainFormTest::messageBoxHasNoIconAnOkButtonAndTheTitle() {
     QCOMPARE(seen, QStringLiteral("K4 Test|<b>OK</b>|1|1|1"));
 }
 
-void MainFormTest::missingLibraryIsExplainedInOneBox() {
+void MainFormTest::missingLibraryIsExplainedInOneBox()
+{
     QTemporaryDir empty;
     RecordingPresenter presenter;
     const auto library = LoadCommunicationLibrary(presenter, {empty.path()}, false);

@@ -26,7 +26,10 @@ void FakeLibrary::script(const std::string &entryPoint, std::vector<ScriptedAnsw
     queue.insert(queue.end(), answers.begin(), answers.end());
 }
 
-void FakeLibrary::remove(const std::string &entryPoint) { m_missing.insert(entryPoint); }
+void FakeLibrary::remove(const std::string &entryPoint)
+{
+    m_missing.insert(entryPoint);
+}
 
 std::vector<RecordedCall> FakeLibrary::callsOf(const std::string &entryPoint) const
 {
@@ -61,9 +64,9 @@ const ScriptedAnswer *FakeLibrary::take(const char *entryPoint, std::vector<std:
     return &m_current;
 }
 
-#define K4_ANSWER(answer, ...)                                                                 \
-    const ScriptedAnswer *answer = take(__func__, __VA_ARGS__);                                \
-    if (!answer)                                                                               \
+#define K4_ANSWER(answer, ...)                                                                     \
+    const ScriptedAnswer *answer = take(__func__, __VA_ARGS__);                                    \
+    if (!answer)                                                                                   \
         return {0, __func__};
 
 CallResult FakeLibrary::LoadConnection_ex6(std::int16_t connectionNumber,
@@ -102,8 +105,8 @@ CallResult FakeLibrary::db_write_ex6(std::int16_t blockNumber, std::uint8_t data
                                      std::int16_t startNumber, std::int32_t *amount,
                                      std::int32_t *bufferLength, std::uint8_t *buffer)
 {
-    K4_ANSWER(answer, {blockNumber, dataTypeCode, startNumber, *amount, *bufferLength},
-              buffer, *bufferLength)
+    K4_ANSWER(answer, {blockNumber, dataTypeCode, startNumber, *amount, *bufferLength}, buffer,
+              *bufferLength)
     leave(amount, *answer);
     return {answer->result};
 }
@@ -122,8 +125,8 @@ CallResult FakeLibrary::field_write_ex6(std::uint8_t fieldTypeCode, std::int16_t
                                         std::int16_t startNumber, std::int32_t amount,
                                         std::int32_t *bufferLength, std::uint8_t *buffer)
 {
-    K4_ANSWER(answer, {fieldTypeCode, blockNumber, startNumber, amount, *bufferLength},
-              buffer, *bufferLength)
+    K4_ANSWER(answer, {fieldTypeCode, blockNumber, startNumber, amount, *bufferLength}, buffer,
+              *bufferLength)
     return {answer->result};
 }
 
@@ -161,8 +164,8 @@ CallResult FakeLibrary::bst_read_diag_ex6(std::int32_t blockTypeCode, std::int16
                                           std::int32_t *one, std::int32_t *bufferLength,
                                           std::uint8_t *buffer, std::int32_t *spare)
 {
-    K4_ANSWER(answer, {blockTypeCode, blockNumber, *one, *bufferLength, *spare},
-              buffer, *bufferLength)
+    K4_ANSWER(answer, {blockTypeCode, blockNumber, *one, *bufferLength, *spare}, buffer,
+              *bufferLength)
     return {answer->result};
 }
 

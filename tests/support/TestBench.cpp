@@ -4,7 +4,9 @@
 
 TestBench::TestBench()
 {
-    presenter.callCount = [this] { return library.calls.size(); };
+    presenter.callCount = [this] {
+        return library.calls.size();
+    };
 }
 
 QDialog &TestBench::show(Form &form)
@@ -51,7 +53,10 @@ void retype(QWidget &box, const QString &text)
     type(box, text);
 }
 
-void click(QAbstractButton &button) { QTest::mouseClick(&button, Qt::LeftButton); }
+void click(QAbstractButton &button)
+{
+    QTest::mouseClick(&button, Qt::LeftButton);
+}
 
 void choose(QComboBox &box, const QString &item)
 {
@@ -63,6 +68,9 @@ void choose(QComboBox &box, const QString &item)
     Q_EMIT box.activated(index);
 }
 
-void closeWindow(QDialog &window) { window.close(); }
+void closeWindow(QDialog &window)
+{
+    window.close();
+}
 
 } // namespace Operator
