@@ -1,0 +1,35 @@
+// The directory walk, the diagnostic lines and the order number, made from any bytes and any
+// count, stay inside their buffers and keep their fixed shapes.
+#include "ControllerInfoRecord.h"
+#include "DiagnosticLines.h"
+#include "DirectoryWalk.h"
+#include "FuzzInput.h"
+
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const auto count = input.take<std::int32_t>();
+    // Exact-size heap copies, so that any read past their ends is caught.
+    const std::vector<std::uint8_t> buffer(input.rest().begin(), input.rest().end());
+
+    const QStringList directory = DirectoryLines(buffer, count);
+    if (directory.size() > qsizetype(buffer.size() / 2))
+        std::abort();
+
+    const QStringList lines = DiagnosticLines(buffer, count);
+    if (lines.size() > qsizetype(buffer.size() / kDiagnosticEntrySize))
+        std::abort();
+    for (const QString &line : lines) {
+        if (line.size() != 98)
+            std::abort();
+    }
+
+    std::vector<std::uint8_t> record(buffer.begin(),
+                                     buffer.begin() + std::min<std::ptrdiff_t>(28, buffer.size()));
+    if (OrderNumberText(record).size() > 20)
+        std::abort();
+    return 0;
+}
