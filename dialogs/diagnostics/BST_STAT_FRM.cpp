@@ -1,8 +1,65 @@
 #include "BST_STAT_FRM.h"
+#include "ui_BST_STAT_FRM.h"
+
+#include "BlockTypeCode.h"
+#include "EditableComboBox.h"
+#include "NumberText.h"
+#include "StatRecord.h"
 
 BST_STAT_FRM::BST_STAT_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(333, 253))
 {
 }
 
-void BST_STAT_FRM::buildWindow(QDialog &) {}
+BST_STAT_FRM::~BST_STAT_FRM() = default;
+
+void BST_STAT_FRM::buildWindow(QDialog &window)
+{
+    ui = std::make_unique<Ui::BST_STAT_FRM>();
+    ui->setupUi(&window);
+    KeepTypedText(*ui->ComboBlkTyp);
+    QObject::connect(ui->cmdRead, &QPushButton::clicked, &window, [this] { read(); });
+    QObject::connect(ui->cmdNext, &QPushButton::clicked, &window, [this] { next(); });
+    QObject::connect(ui->cmpPrev, &QPushButton::clicked, &window, [this] { previous(); });
+
+    recordOffset = 0;
+    ui->ComboBlkTyp->addItems(BlockTypeNames());
+    // The first item added becomes current; the operator starts from an empty type.
+    ui->ComboBlkTyp->setCurrentIndex(-1);
+}
+
+void BST_STAT_FRM::read()
+{
+    statSize = 2048;
+    const std::int32_t blockTypeCode = BlockTypeCode(ui->ComboBlkTyp->currentText());
+    const CallResult call =
+        services().library.bst_read_stat_ex6(blockTypeCode, statSize, statBuffer.data(), &spare);
+    if (!services().results.succeeded(call))
+        return;
+    // The position reached before is kept: a new read shows the same record of the new data.
+    ShowStatRecord();
+}
+
+void BST_STAT_FRM::next()
+{
+    recordOffset += kStatRecordSize;
+    if (StatRecordFollows(statBuffer, recordOffset, statSize))
+        ShowStatRecord();
+    else
+        recordOffset -= kStatRecordSize;
+}
+
+void BST_STAT_FRM::previous()
+{
+    if (recordOffset <= 0)
+        return;
+    recordOffset -= kStatRecordSize;
+    ShowStatRecord();
+}
+
+void BST_STAT_FRM::ShowStatRecord()
+{
+    ui->lblBstNr->setText(QStringLiteral(" ") +
+                          DecimalText(StatRecordBlockNumber(statBuffer, recordOffset)));
+    ui->txtBuffer->setPlainText(StatRecordText(statBuffer, recordOffset));
+}
