@@ -1,0 +1,112 @@
+#pragma once
+
+// What the tests of the data block and field dialogs share: the operator's way of entering a
+// number or a type, and the expected texts written out independently of the dialogs' code.
+
+#include "TestBench.h"
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+#include <QTest>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DataDialogTesting {
+
+// Types a number as an operator must into a validated field, which refuses a lone "-":
+// the digits first, then the minus sign in front of them.
+inline void enterNumber(QLineEdit &box, const QString &text)
+{
+    if (!text.startsWith(u'-')) {
+        Operator::retype(box, text);
+        return;
+    }
+    Operator::retype(box, text.mid(1));
+    QTest::keyClick(&box, Qt::Key_Home);
+    QTest::keyClicks(&box, QStringLiteral("-"));
+}
+
+// Clears a combo box's text and types a new one key by key, umlauts included (which the
+// test library's key clicks cannot produce from text).
+inline void retypeName(QComboBox &box, const QString &text)
+{
+    Operator::clear(box);
+    QLineEdit &editor = *box.lineEdit();
+    for (QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClicks(&editor, QString(ch));
+        else
+            QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key(ch.toUpper().unicode()),
+                                QString(ch), Qt::NoModifier);
+    }
+}
+
+// Chooses an item of the list by mouse, or types any other text key by key.
+inline void enterType(QComboBox &box, const QString &text)
+{
+    if (box.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        Operator::choose(box, text);
+    else
+        retypeName(box, text);
+}
+
+// The bytes i % 251 for i = 0 to count - 1: no two neighbours alike, so a shifted list shows.
+inline QByteArray rampBytes(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(char(i % 251));
+    return bytes;
+}
+
+// The test pattern as the library must receive it: 1024 offered bytes, i below 256, else 0.
+inline std::vector<std::uint8_t> offeredPattern()
+{
+    std::vector<std::uint8_t> bytes(1024, 0);
+    for (int i = 0; i < 256; ++i)
+        bytes[std::size_t(i)] = std::uint8_t(i);
+    return bytes;
+}
+
+// One scripted answer: the result, the bytes written from byte 0 and the amount left behind.
+inline ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {},
+                             std::optional<std::int64_t> left = std::nullopt)
+{
+    return {result, std::move(bytes), left};
+}
+
+// The error text that the library's lookup writes.
+inline ScriptedAnswer errorText(const std::string &text)
+{
+    return answer(0, {text.begin(), text.end()});
+}
+
+inline std::vector<std::uint8_t> bytesOf(const QByteArray &bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+// " a b c": a blank before each value.
+inline QString blankList(const std::vector<int> &values)
+{
+    QString text;
+    for (int value : values)
+        text += u' ' + QString::number(value);
+    return text;
+}
+
+// The values of bytes 0 to count - 1 of a 1025-byte buffer that holds `bytes` from byte 0.
+inline std::vector<int> bufferValues(const QByteArray &bytes, int count)
+{
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(i < bytes.size() ? std::uint8_t(bytes[i]) : 0);
+    return values;
+}
+
+} // namespace DataDialogTesting
