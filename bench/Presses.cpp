@@ -1,0 +1,248 @@
+#include "Presses.h"
+
+#include "FullDiagnosticBuffer.h"
+
+#include "DataBuffer.h"
+#include "LibraryBinding.h"
+#include "Program.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The data block read: block 20 of the simulated controller holds 1024 bytes.
+constexpr std::int16_t kBlock = 20;
+constexpr std::int32_t kBytes = 1024;
+constexpr std::uint8_t kByteType = 2;
+constexpr int kGrowthPresses = 100;
+
+// Records each box and returns at once, as if the operator had confirmed it.
+class BoxRecorder final : public MessagePresenter {
+public:
+    void showMessage(const QString &, const QString &text) override { texts.append(text); }
+    QStringList texts;
+};
+
+// A press has ended when the layout and painting it caused have run too.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double TimedMilliseconds(const std::function<void()> &press)
+{
+    const auto start = std::chrono::steady_clock::now();
+    press();
+    Settle();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+template <typename T> T &Control(QWidget &window, const char *name)
+{
+    T *control = window.findChild<T *>(QString::fromLatin1(name));
+    if (!control)
+        Fail(std::string("no control ") + name);
+    return *control;
+}
+
+// A bare window holding one control of the same size, at the same place, as the dialog's.
+template <typename T> T &FloorControl(QDialog &floorWindow, const QWidget &like)
+{
+    floorWindow.resize(like.window()->size());
+    auto *control = new T(&floorWindow);
+    control->setGeometry(like.geometry());
+    control->setFont(like.font());
+    floorWindow.show();
+    Settle();
+    return *control;
+}
+
+// Runs ours and the floor alternately, each first in turn, and gives both medians.
+std::pair<double, double> Alternating(int pairs, const std::function<double()> &ours,
+                                      const std::function<double()> &floor)
+{
+    std::vector<double> oursTimes, floorTimes;
+    for (int i = 0; i < pairs; ++i) {
+        if (i % 2 == 0) {
+            oursTimes.push_back(ours());
+            floorTimes.push_back(floor());
+        } else {
+            floorTimes.push_back(floor());
+            oursTimes.push_back(ours());
+        }
+    }
+    return {Median(oursTimes), Median(floorTimes)};
+}
+
+} // namespace
+
+std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const PressRuns &runs,
+                                   std::vector<std::string> &notes)
+{
+    BoxRecorder boxes;
+    const auto loaded = LoadCommunicationLibrary(
+        boxes, LibraryBinding::searchFolders(QString::fromStdString(libraryFolder)), false);
+    if (!loaded)
+        Fail("cannot load the simulator: " + boxes.texts.join(u' ').toStdString());
+    FullDiagnosticBuffer library(*loaded);
+    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
+    if (const CallResult opened = library.LoadConnection_ex6(1, "K4ONLINE", 9, record.data());
+        opened.code != 0)
+        Fail("the simulator refused the connection: " + std::to_string(opened.code));
+
+    Program program(library, boxes);
+    program.mainForm().show();
+    Settle();
+    std::vector<Figure> figures;
+
+    // DB_Read: block 20, 1024 bytes, against the call and the same text set into a text box.
+    {
+        QDialog &window = program.form("DB_Read").window(&program.mainForm());
+        window.show();
+        Settle();
+        Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
+        Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
+        auto &read = Control<QAbstractButton>(window, "cmdDBRead");
+        auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
+        const auto ours = [&] {
+            const double time = TimedMilliseconds([&] { read.click(); });
+            if (boxes.texts != QStringList{QStringLiteral("OK")})
+                Fail("the DB_Read press showed " + boxes.texts.join(u'|').toStdString());
+            boxes.texts.clear();
+            return time;
+        };
+        ours();
+        const QString text = shown.toPlainText();
+        if (text.split(u' ', Qt::SkipEmptyParts).size() != kBytes)
+            Fail("the DB_Read press did not show 1024 numbers");
+
+        QDialog floorWindow;
+        auto &floorEdit = FloorControl<QPlainTextEdit>(floorWindow, shown);
+        floorEdit.setVerticalScrollBarPolicy(shown.verticalScrollBarPolicy());
+        const auto floor = [&] {
+            return TimedMilliseconds([&] {
+                DataBuffer buffer{};
+                std::int32_t amount = kBytes, bufferLength = kOfferedBytes, spare = 0;
+                if (library
+                        .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
+                                     &spare)
+                        .code != 0)
+                    Fail("the floor's db_read_ex6 failed");
+                floorEdit.setPlainText(text);
+            });
+        };
+        for (int i = 0; i < runs.warmUps; ++i) {
+            ours();
+            floor();
+        }
+        const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+        figures.push_back({"press_db_read", "DB_READ_FRM press, 1024 bytes (success box)", oursTime,
+                           floorTime, "ms", Figure::Judged::Ratio, 1.3});
+        window.hide();
+        Settle();
+    }
+
+    // DIAG_BUF: 409 entries, against the call and the same lines added to a list in one step.
+    {
+        QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
+        window.show();
+        Settle();
+        auto &read = Control<QAbstractButton>(window, "IDOK");
+        auto &list = Control<QListWidget>(window, "lstDiagBuf");
+        const auto ours = [&] {
+            const int before = list.count();
+            const double time = TimedMilliseconds([&] { read.click(); });
+            if (list.count() != before + FullDiagnosticBuffer::kEntries || !boxes.texts.isEmpty())
+                Fail("the DIAG_BUF press did not list 409 entries");
+            return time;
+        };
+        ours();
+        QStringList lines;
+        for (int i = 0; i < list.count(); ++i)
+            lines.append(list.item(i)->text());
+
+        QDialog floorWindow;
+        auto &floorList = FloorControl<QListWidget>(floorWindow, list);
+        floorList.setUniformItemSizes(list.uniformItemSizes());
+        const auto floor = [&] {
+            return TimedMilliseconds([&] {
+                std::array<std::uint8_t, 8192> buffer{};
+                std::int32_t count = 0;
+                if (library.read_diag_buf_ex6(8191, buffer.data(), &count).code != 0)
+                    Fail("the floor's read_diag_buf_ex6 failed");
+                floorList.addItems(lines);
+            });
+        };
+        // Each press of this figure lists into an empty list; emptying is not timed.
+        const auto empty = [&] {
+            list.clear();
+            floorList.clear();
+            Settle();
+        };
+        for (int i = 0; i < runs.warmUps; ++i) {
+            empty();
+            ours();
+            floor();
+        }
+        const auto [oursTime, floorTime] = Alternating(
+            runs.pairs,
+            [&] {
+                list.clear();
+                Settle();
+                return ours();
+            },
+            [&] {
+                floorList.clear();
+                Settle();
+                return floor();
+            });
+        figures.push_back({"press_diag_buf", "DIAG_BUF_FRM press, 409 entries", oursTime, floorTime,
+                           "ms", Figure::Judged::Ratio, 1.3});
+
+        // Growth: the hundredth press into the same list against the first, round by round.
+        std::vector<double> oursFirst, oursLast, floorFirst, floorLast;
+        for (int round = 0; round < runs.growthRounds; ++round) {
+            empty();
+            std::vector<double> oursTimes, floorTimes;
+            for (int press = 0; press < kGrowthPresses; ++press) {
+                if (press % 2 == 0) {
+                    oursTimes.push_back(ours());
+                    floorTimes.push_back(floor());
+                } else {
+                    floorTimes.push_back(floor());
+                    oursTimes.push_back(ours());
+                }
+            }
+            oursFirst.push_back(oursTimes.front());
+            oursLast.push_back(oursTimes.back());
+            floorFirst.push_back(floorTimes.front());
+            floorLast.push_back(floorTimes.back());
+        }
+        figures.push_back({"growth_diag_buf", "DIAG_BUF_FRM 100th press (40,491 lines before)",
+                           Median(oursLast), Median(oursFirst), "ms", Figure::Judged::Ratio, 1.2});
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "growth of the floor itself (its 100th addItems against its first): "
+                      "%.3f ms / %.3f ms = %.3f",
+                      Median(floorLast), Median(floorFirst),
+                      Median(floorLast) / Median(floorFirst));
+        notes.push_back(note);
+        empty();
+        window.hide();
+        Settle();
+    }
+    return figures;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One whole run of a program, from its start to its exit.
+struct ProcessRun {
+    double milliseconds = 0;
+    double peakMegabytes = 0; // peak resident memory (10^6 bytes)
+};
+
+// Starts the program (given by its path) headless, waits for its end and measures both. Any
+// end other than a normal exit with status 0 ends the benchmark, with the program's output.
+ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments);
+
+// The folder of the running executable, where the benchmark's programs and the library lie.
+std::string ExecutableFolder();

@@ -1,0 +1,57 @@
+// K4 Test's own start-up, made exactly as the program makes it, ended once the main window has
+// been painted. With --open-every-dialog, each menu command's dialog is opened once through its
+// command (and hidden after its first paint, so every window stays alive) before the end.
+#include "FirstPaint.h"
+
+#include "LibraryBinding.h"
+#include "Program.h"
+#include "QtMessagePresenter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+
+#include <cstring>
+
+namespace {
+
+// Every menu command, in the menu's order.
+constexpr const char *kCommands[] = {"Load",        "Unload", "DB_Read", "field_read", "DB_Write",
+                                     "field_write", "AGInfo", "DB_BUCH", "BST_DIAG",   "DIAG_BUF",
+                                     "BST_STAT",    "SetBit", "BitTest"};
+
+void openEveryDialog(Program &program)
+{
+    for (const char *command : kCommands) {
+        // The same window the command is about to show, built first so that it can be watched.
+        QDialog &dialog = program.form(command).window(&program.mainForm());
+        new AfterFirstPaint(dialog, [&dialog] { dialog.hide(); });
+        program.mainForm().command(command).trigger(); // returns when the dialog is hidden
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool everyDialog = argc > 1 && std::strcmp(argv[1], "--open-every-dialog") == 0;
+
+    // From here on as the program's own main.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("k4test"));
+
+    QtMessagePresenter presenter;
+    const auto library = LoadCommunicationLibrary(
+        presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()));
+    if (!library)
+        return 1;
+
+    Program program(*library, presenter);
+    new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
+        if (everyDialog)
+            openEveryDialog(program);
+        QApplication::quit();
+    });
+    program.mainForm().show();
+    return QApplication::exec();
+}
