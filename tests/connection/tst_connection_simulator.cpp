@@ -1,0 +1,74 @@
+#include "LOAD_FRM.h"
+#include "LibraryBinding.h"
+#include "RecordingPresenter.h"
+#include "TestBench.h"
+#include "UNLOAD_FRM.h"
+
+#include <QPushButton>
+
+// Opens and closes a connection through both dialogs against the simulated controller.
+class ConnectionSimulatorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openAndCloseConnectionOne();
+};
+
+namespace {
+
+QDialog &showActive(Form &form)
+{
+    QDialog &window = form.window();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window %s did not become active", qPrintable(window.objectName()));
+    return window;
+}
+
+} // namespace
+
+void ConnectionSimulatorTest::openAndCloseConnectionOne()
+{
+    LibraryBinding::Outcome outcome =
+        LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
+    QVERIFY2(outcome.binding, qPrintable(outcome.failure));
+    CommunicationLibrary &library = *outcome.binding;
+    RecordingPresenter presenter;
+    ResultReporting results(library, presenter);
+    Services services{library, results, presenter};
+
+    LOAD_FRM load(services);
+    QDialog &loadWindow = showActive(load);
+    auto &loadCombo = control<QComboBox>(loadWindow, "ComboConNr");
+    auto &station = control<QLineEdit>(loadWindow, "STATIONADR");
+    auto &openButton = control<QPushButton>(loadWindow, "IDOK");
+    Operator::choose(loadCombo, QStringLiteral("1"));
+    Operator::retype(station, QStringLiteral("2"));
+    Operator::retype(control<QLineEdit>(loadWindow, "SLOTNO"), QStringLiteral("1"));
+    Operator::click(openButton);
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(presenter.boxes[0].title, kApplicationTitle);
+    QCOMPARE(presenter.boxes[0].text, QStringLiteral("OK"));
+    QCOMPARE(results.lastResult(), 0);
+
+    // The same number with another station is refused by the controller with its own text.
+    Operator::retype(station, QStringLiteral("3"));
+    Operator::click(openButton);
+    QCOMPARE(presenter.boxes.size(), std::size_t(2));
+    QCOMPARE(presenter.boxes[1].title, QStringLiteral("0x7032"));
+    QVERIFY(!presenter.boxes[1].text.isEmpty());
+
+    UNLOAD_FRM unload(services);
+    QDialog &unloadWindow = showActive(unload);
+    Operator::choose(control<QComboBox>(unloadWindow, "ComboConNr"), QStringLiteral("1"));
+    Operator::click(control<QPushButton>(unloadWindow, "IDOK"));
+    QCOMPARE(presenter.boxes.size(), std::size_t(3));
+    QCOMPARE(presenter.boxes[2].title, kApplicationTitle);
+    QCOMPARE(presenter.boxes[2].text, QStringLiteral("ok"));
+    // The connection was open, so closing it is a plain success, not "no connection".
+    QCOMPARE(results.lastResult(), 0);
+}
+
+QTEST_MAIN(ConnectionSimulatorTest)
+#include "tst_connection_simulator.moc"
