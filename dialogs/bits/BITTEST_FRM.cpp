@@ -9,11 +9,14 @@
 #include <algorithm>
 
 BITTEST_FRM::BITTEST_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox) {}
+    : Form(services, EscapeKey::ClosesLikeCloseBox)
+{
+}
 
 BITTEST_FRM::~BITTEST_FRM() = default;
 
-void BITTEST_FRM::buildWindow(QDialog &window) {
+void BITTEST_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::BITTEST_FRM>();
     ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { testBit(); });
@@ -22,7 +25,8 @@ void BITTEST_FRM::buildWindow(QDialog &window) {
     ui->txtBitNr->setText(QStringLiteral("0"));
 }
 
-void BITTEST_FRM::testBit() {
+void BITTEST_FRM::testBit()
+{
     std::uint8_t bitValue = 0;
     MessagePresenter &presenter = services().presenter;
     // The bit number is passed as typed (8 to 255 included): the library judges it.

@@ -6,11 +6,14 @@
 #include <QDialog>
 
 SETBIT_FRM::SETBIT_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox) {}
+    : Form(services, EscapeKey::ClosesLikeCloseBox)
+{
+}
 
 SETBIT_FRM::~SETBIT_FRM() = default;
 
-void SETBIT_FRM::buildWindow(QDialog &window) {
+void SETBIT_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::SETBIT_FRM>();
     ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { setBit(); });
@@ -20,7 +23,8 @@ void SETBIT_FRM::buildWindow(QDialog &window) {
     ui->txtValue->setText(QStringLiteral("0"));
 }
 
-void SETBIT_FRM::setBit() {
+void SETBIT_FRM::setBit()
+{
     MessagePresenter &presenter = services().presenter;
     // The bit number is passed as typed (8 to 255 included): the library judges it.
     const auto bitNumber = TakeNumber<std::uint8_t>(*ui->txtBitNr, presenter);
