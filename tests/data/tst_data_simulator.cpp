@@ -1,0 +1,127 @@
+#include "DB_READ_FRM.h"
+#include "DB_WRITE_FRM.h"
+#include "DataDialogTesting.h"
+#include "FIELD_READ_FRM.h"
+#include "FIELD_WRITE_FRM.h"
+#include "LibraryBinding.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <array>
+#include <memory>
+
+using namespace DataDialogTesting;
+
+namespace {
+
+// The dialogs against the simulated controller, with a connection opened on it.
+struct SimulatorBench {
+    std::unique_ptr<LibraryBinding> binding =
+        LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false).binding;
+    RecordingPresenter presenter;
+    std::unique_ptr<ResultReporting> results;
+    std::unique_ptr<Services> services;
+    std::int32_t opened = -1;
+
+    SimulatorBench()
+    {
+        if (!binding)
+            return;
+        results = std::make_unique<ResultReporting>(*binding, presenter);
+        services = std::make_unique<Services>(Services{*binding, *results, presenter});
+        std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
+        opened = binding->LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code;
+    }
+};
+
+QString patternText(int count)
+{
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(i < 256 ? i : 0);
+    return blankList(values);
+}
+
+QStringList boxTexts(const RecordingPresenter &presenter)
+{
+    QStringList texts;
+    for (const ShownBox &box : presenter.boxes)
+        texts << box.title + QStringLiteral(": ") + box.text;
+    return texts;
+}
+
+} // namespace
+
+class DataSimulatorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dataBlockWrittenIsReadBack();
+    void fieldWrittenIsReadBack();
+};
+
+void DataSimulatorTest::dataBlockWrittenIsReadBack()
+{
+    SimulatorBench sim;
+    QVERIFY(sim.binding);
+    if (sim.opened != 0)
+        QSKIP("the simulated controller opens no connection");
+    TestBench bench; // only for showing windows; the calls go to the simulator
+
+    DB_WRITE_FRM writer(*sim.services);
+    QDialog &write = bench.show(writer);
+    enterNumber(control<QLineEdit>(write, "txtblkNr"), QStringLiteral("1"));
+    enterNumber(control<QLineEdit>(write, "txtAmount"), QStringLiteral("256"));
+    Operator::click(control<QPushButton>(write, "cmdDBRead"));
+    QCOMPARE(boxTexts(sim.presenter), QStringList({"K4 Test: OK"}));
+    QCOMPARE(control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), patternText(256));
+
+    DB_READ_FRM reader(*sim.services);
+    QDialog &read = bench.show(reader);
+    enterNumber(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("1"));
+    enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("256"));
+    Operator::click(control<QPushButton>(read, "cmdDBRead"));
+    QCOMPARE(boxTexts(sim.presenter), QStringList({"K4 Test: OK", "K4 Test: OK"}));
+    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(256));
+
+    // A read from the middle of the block in words, running past its end: the controller
+    // shortens the amount, and the words that fit are shown.
+    enterNumber(control<QLineEdit>(read, "txtStartNr"), QStringLiteral("250"));
+    Operator::choose(control<QComboBox>(read, "ComboDatTyp"), QStringLiteral("WORD"));
+    enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("10"));
+    Operator::click(control<QPushButton>(read, "cmdDBRead"));
+    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(),
+             QStringLiteral(" 250 251 252 253 254 255"));
+    QCOMPARE(control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("10"));
+}
+
+void DataSimulatorTest::fieldWrittenIsReadBack()
+{
+    SimulatorBench sim;
+    QVERIFY(sim.binding);
+    if (sim.opened != 0)
+        QSKIP("the simulated controller opens no connection");
+    TestBench bench;
+
+    FIELD_WRITE_FRM writer(*sim.services);
+    QDialog &write = bench.show(writer);
+    Operator::choose(control<QComboBox>(write, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
+    Operator::retype(control<QLineEdit>(write, "txtblkNr"), QStringLiteral("10"));
+    Operator::retype(control<QLineEdit>(write, "txtAmount"), QStringLiteral("300"));
+    Operator::click(control<QPushButton>(write, "cmdFRead"));
+    QCOMPARE(boxTexts(sim.presenter), QStringList());
+    QCOMPARE(control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), patternText(300));
+
+    FIELD_READ_FRM reader(*sim.services);
+    QDialog &read = bench.show(reader);
+    Operator::choose(control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
+    Operator::retype(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("10"));
+    Operator::retype(control<QLineEdit>(read, "txtAmount"), QStringLiteral("300"));
+    Operator::click(control<QPushButton>(read, "cmdFRead"));
+    QCOMPARE(boxTexts(sim.presenter), QStringList());
+    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(300));
+}
+
+QTEST_MAIN(DataSimulatorTest)
+#include "tst_data_simulator.moc"
