@@ -73,6 +73,11 @@ void AgInfoTest::windowAsTheOperatorSeesIt()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+
+    // Enter in a text box presses the read button.
+    expected[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(expected[0], Qt::Key_Return);
+    QCOMPARE(bench.library.callsOf("as_info_ex6").size(), std::size_t(1));
 }
 
 // Each row: what the two calls give back, and what the boxes and message boxes then show.

@@ -57,10 +57,18 @@ void DbBuchTest::windowAsTheOperatorSeesIt()
     auto &list = control<QListWidget>(window, "ID_DBBUCH_LIST");
     QCOMPARE(list.count(), 0);
     QVERIFY(!list.isSortingEnabled());
+    // Uniform item sizes keep an ever-growing list fast: without them every read lays out
+    // all earlier lines again.
+    QVERIFY(list.uniformItemSizes());
     QCOMPARE(control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
     QVERIFY(control<QPushButton>(window, "IDOK").isDefault());
     QCOMPARE(control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
     QVERIFY(bench.library.calls.empty());
+
+    // Enter in the list presses the read button.
+    list.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(bench.library.calls.size(), std::size_t(1));
 }
 
 // Each row: the count and the bytes that the library leaves, and the lines that the read adds.

@@ -82,10 +82,18 @@ void DiagBufTest::windowAsTheOperatorSeesIt()
     auto &list = control<QListWidget>(window, "lstDiagBuf");
     QCOMPARE(list.count(), 0);
     QVERIFY(!list.isSortingEnabled());
+    // Uniform item sizes keep an ever-growing list fast: without them every read lays out
+    // all earlier lines again.
+    QVERIFY(list.uniformItemSizes());
     QCOMPARE(control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
     QVERIFY(control<QPushButton>(window, "IDOK").isDefault());
     QCOMPARE(control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
     QVERIFY(bench.library.calls.empty());
+
+    // Enter in the list presses the read button.
+    list.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(bench.library.calls.size(), std::size_t(1));
 }
 
 // Each row: one entry that the library hands back, and its line, written out column by column.
