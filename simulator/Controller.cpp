@@ -49,7 +49,8 @@ constexpr BlockShape kFunctions[] = {{1, 96}, {2, 148}, {3, 520}, {100, 64}, {25
 constexpr std::uint16_t kLiveTimerStart[Controller::kLiveWords] = {600, 1200, 3000, 6000};
 constexpr std::uint16_t kLiveCounterStart[Controller::kLiveWords] = {0, 100, 500, 990};
 
-int dataTypeSize(std::uint8_t dataTypeCode) {
+int dataTypeSize(std::uint8_t dataTypeCode)
+{
     switch (dataTypeCode) {
     case 2:
         return 1; // BYTE
@@ -64,24 +65,29 @@ int dataTypeSize(std::uint8_t dataTypeCode) {
 
 // Whole elements that lie both inside the area from the start on and inside the bytes offered.
 std::int32_t fittingElements(std::int32_t amount, std::int32_t areaSize, std::int32_t start,
-                             std::int32_t bufferLength, int elementSize) {
+                             std::int32_t bufferLength, int elementSize)
+{
     const std::int32_t room = std::min(areaSize - start, bufferLength) / elementSize;
     return std::min(amount, room);
 }
 
-std::uint8_t highByte(int value) {
+std::uint8_t highByte(int value)
+{
     return std::uint8_t((value >> 8) & 0xFF);
 }
-std::uint8_t lowByte(int value) {
+std::uint8_t lowByte(int value)
+{
     return std::uint8_t(value & 0xFF);
 }
 
-void putWord(std::uint8_t *at, std::uint16_t value) {
+void putWord(std::uint8_t *at, std::uint16_t value)
+{
     at[0] = lowByte(value);
     at[1] = highByte(value);
 }
 
-void putLong(std::uint8_t *at, std::uint32_t value) {
+void putLong(std::uint8_t *at, std::uint32_t value)
+{
     for (int i = 0; i < 4; ++i)
         at[i] = std::uint8_t((value >> (8 * i)) & 0xFF);
 }
@@ -90,7 +96,8 @@ struct CalendarTime {
     int year, month, day, hour, minute, second, millisecond, isoWeekday;
 };
 
-CalendarTime calendar(Controller::Time time) {
+CalendarTime calendar(Controller::Time time)
+{
     const sys_days day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};
@@ -105,7 +112,8 @@ CalendarTime calendar(Controller::Time time) {
 }
 
 // The eight bytes of a diagnostic time stamp.
-void putStamp(std::uint8_t *at, Controller::Time time) {
+void putStamp(std::uint8_t *at, Controller::Time time)
+{
     const CalendarTime t = calendar(time);
     const std::uint8_t bytes[8] = {std::uint8_t(t.year - 2000),
                                    std::uint8_t(t.month),
@@ -122,7 +130,8 @@ void putStamp(std::uint8_t *at, Controller::Time time) {
 
 Controller::Controller(SteadyNow now)
     : steadyNow_(now)
-    , steadyStart_(now()) {
+    , steadyStart_(now())
+{
     int index = 0;
     const auto loadTime = [&index] {
         return Time{kLoadDay + 14h + 5min + seconds(97 * index++)};
@@ -163,11 +172,13 @@ Controller::Controller(SteadyNow now)
     record(kEventStateChange, {kStateStartup, kStateRun});
 }
 
-Controller::Time Controller::now() const {
+Controller::Time Controller::now() const
+{
     return Time{kStartDay + 8h} + duration_cast<milliseconds>(steadyNow_() - steadyStart_);
 }
 
-const Controller::Connection *Controller::current() const {
+const Controller::Connection *Controller::current() const
+{
     const Connection *latest = nullptr;
     for (const Connection &connection : connections_) {
         if (connection.open && (!latest || connection.opening > latest->opening))
@@ -176,7 +187,8 @@ const Controller::Connection *Controller::current() const {
     return latest;
 }
 
-std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTypeCode) {
+std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTypeCode)
+{
     switch (blockTypeCode) {
     case kBlockTypeDB:
         return &dataBlocks_;
@@ -190,7 +202,8 @@ std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTyp
 }
 
 std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area,
-                                  int &elementSize) {
+                                  int &elementSize)
+{
     elementSize = 1;
     switch (fieldTypeCode) {
     case 'a':
@@ -222,21 +235,26 @@ std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t block
     }
 }
 
-void Controller::refreshLiveWords() {
+void Controller::refreshLiveWords()
+{
     const auto steady = steadyNow_();
+    const auto elapsed = [steady](const LiveWord &word) {
+        return std::max(steady - word.since, steady_clock::duration::zero());
+    };
     for (int k = 0; k < kLiveWords; ++k) {
         const LiveWord &timer = liveTimers_[std::size_t(k)];
-        const auto ticks = (steady - timer.since) / 100ms;
+        const auto ticks = elapsed(timer) / 100ms;
         putWord(&timers_[std::size_t(2 * k)],
                 std::uint16_t(ticks >= timer.value ? 0 : timer.value - ticks));
         const LiveWord &counter = liveCounters_[std::size_t(k)];
-        const auto counted = duration_cast<seconds>(steady - counter.since).count();
+        const auto counted = duration_cast<seconds>(elapsed(counter)).count();
         putWord(&counters_[std::size_t(2 * k)], std::uint16_t((counter.value + counted) & 0xFFFF));
     }
 }
 
 void Controller::restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first,
-                                  std::int32_t bytes) {
+                                  std::int32_t bytes)
+{
     if (fieldTypeCode != 't' && fieldTypeCode != 'z')
         return;
     const bool timers = fieldTypeCode == 't';
@@ -250,7 +268,8 @@ void Controller::restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first
     }
 }
 
-void Controller::record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info) {
+void Controller::record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info)
+{
     std::array<std::uint8_t, kDiagnosticEntrySize> entry{};
     entry[0] = highByte(eventId);
     entry[1] = lowByte(eventId);
@@ -261,14 +280,16 @@ void Controller::record(std::uint16_t eventId, std::initializer_list<std::uint8_
         diagnostics_.pop_back();
 }
 
-void Controller::blockWritten(std::int16_t blockNumber) {
+void Controller::blockWritten(std::int16_t blockNumber)
+{
     Block &block = dataBlocks_.at(blockNumber);
     block.changed = now();
     block.changedSinceStart = true;
 }
 
 std::int32_t Controller::loadConnection(std::int16_t connectionNumber, const char *accessPointName,
-                                        std::int16_t recordLength, const std::uint8_t *record) {
+                                        std::int16_t recordLength, const std::uint8_t *record)
+{
     if (connectionNumber < 0 || connectionNumber >= kConnections)
         return BadConnectionNumber;
     if (!accessPointName)
@@ -295,7 +316,8 @@ std::int32_t Controller::loadConnection(std::int16_t connectionNumber, const cha
     return Ok;
 }
 
-std::int32_t Controller::unloadConnection(std::int16_t connectionNumber) {
+std::int32_t Controller::unloadConnection(std::int16_t connectionNumber)
+{
     if (connectionNumber < 0 || connectionNumber >= kConnections)
         return BadConnectionNumber;
     Connection &connection = connections_[std::size_t(connectionNumber)];
@@ -308,7 +330,8 @@ std::int32_t Controller::unloadConnection(std::int16_t connectionNumber) {
 
 std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeCode,
                                 std::int16_t startNumber, std::int32_t *amount,
-                                std::int32_t *bufferLength, std::uint8_t *buffer) {
+                                std::int32_t *bufferLength, std::uint8_t *buffer)
+{
     if (!amount || !bufferLength || !buffer)
         return NullPointer;
     if (!current())
@@ -337,7 +360,8 @@ std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeC
 
 std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataTypeCode,
                                  std::int16_t startNumber, std::int32_t *amount,
-                                 std::int32_t *bufferLength, const std::uint8_t *buffer) {
+                                 std::int32_t *bufferLength, const std::uint8_t *buffer)
+{
     if (!amount || !bufferLength || !buffer)
         return NullPointer;
     if (!current())
@@ -372,7 +396,8 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
 
 std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
                                    std::int16_t startNumber, std::int32_t amount,
-                                   std::int32_t *bufferLength, std::uint8_t *buffer) {
+                                   std::int32_t *bufferLength, std::uint8_t *buffer)
+{
     if (!bufferLength || !buffer)
         return NullPointer;
     if (!current())
@@ -397,7 +422,8 @@ std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t bloc
 
 std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
                                     std::int16_t startNumber, std::int32_t amount,
-                                    std::int32_t *bufferLength, const std::uint8_t *buffer) {
+                                    std::int32_t *bufferLength, const std::uint8_t *buffer)
+{
     if (!bufferLength || !buffer)
         return NullPointer;
     if (!current())
@@ -431,7 +457,8 @@ std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blo
     return Ok;
 }
 
-std::int32_t Controller::controllerInfo(std::int32_t recordSize, std::uint8_t *record) {
+std::int32_t Controller::controllerInfo(std::int32_t recordSize, std::uint8_t *record)
+{
     if (!record)
         return NullPointer;
     const Connection *connection = current();
@@ -450,7 +477,8 @@ std::int32_t Controller::controllerInfo(std::int32_t recordSize, std::uint8_t *r
     return Ok;
 }
 
-std::int32_t Controller::operatingState(std::uint8_t *state) {
+std::int32_t Controller::operatingState(std::uint8_t *state)
+{
     if (!state)
         return NullPointer;
     if (!current())
@@ -460,7 +488,8 @@ std::int32_t Controller::operatingState(std::uint8_t *state) {
 }
 
 std::int32_t Controller::dataBlockDirectory(std::int32_t bufferLength, std::uint8_t *buffer,
-                                            std::int32_t *count) {
+                                            std::int32_t *count)
+{
     if (!buffer || !count)
         return NullPointer;
     if (!current())
@@ -479,7 +508,8 @@ std::int32_t Controller::dataBlockDirectory(std::int32_t bufferLength, std::uint
 }
 
 std::int32_t Controller::diagnosticBuffer(std::int32_t bufferLength, std::uint8_t *buffer,
-                                          std::int32_t *count) {
+                                          std::int32_t *count)
+{
     if (!buffer || !count)
         return NullPointer;
     if (!current())
@@ -499,7 +529,8 @@ std::int32_t Controller::diagnosticBuffer(std::int32_t bufferLength, std::uint8_
 
 std::int32_t Controller::blockTime(std::int32_t blockTypeCode, std::int16_t blockNumber,
                                    const std::int32_t *selector, std::int32_t *bufferLength,
-                                   std::uint8_t *buffer) {
+                                   std::uint8_t *buffer)
+{
     if (!selector || !bufferLength || !buffer)
         return NullPointer;
     if (!current())
@@ -527,7 +558,8 @@ std::int32_t Controller::blockTime(std::int32_t blockTypeCode, std::int16_t bloc
 }
 
 std::int32_t Controller::blockStatistics(std::int32_t blockTypeCode, std::int32_t bufferLength,
-                                         std::uint8_t *buffer, std::int32_t *recordCount) {
+                                         std::uint8_t *buffer, std::int32_t *recordCount)
+{
     if (!buffer)
         return NullPointer;
     if (!current())
@@ -558,7 +590,8 @@ std::int32_t Controller::blockStatistics(std::int32_t blockTypeCode, std::int32_
 }
 
 std::int32_t Controller::setMarkerBit(std::int16_t markerByteNumber, std::uint8_t bitNumber,
-                                      std::uint8_t value) {
+                                      std::uint8_t value)
+{
     if (!current())
         return NoConnection;
     if (markerByteNumber < 0 || markerByteNumber >= kMarkerBytes)
@@ -576,7 +609,8 @@ std::int32_t Controller::setMarkerBit(std::int16_t markerByteNumber, std::uint8_
 }
 
 std::int32_t Controller::testMarkerBit(std::int16_t markerByteNumber, std::uint8_t bitNumber,
-                                       std::uint8_t *value) {
+                                       std::uint8_t *value)
+{
     if (!value)
         return NullPointer;
     if (!current())

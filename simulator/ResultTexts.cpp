@@ -48,7 +48,8 @@ constexpr CodeText kTexts[] = {
 };
 
 // Our texts use ASCII and the Latin-1 letters only, which Windows-1252 holds at the same values.
-std::string toWindows1252(std::string_view utf8) {
+std::string toWindows1252(std::string_view utf8)
+{
     std::string out;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -66,7 +67,8 @@ std::string toWindows1252(std::string_view utf8) {
 
 } // namespace
 
-const char *ResultText(std::int32_t code) {
+const char *ResultText(std::int32_t code)
+{
     for (const CodeText &entry : kTexts) {
         if (entry.code == code)
             return entry.text;
@@ -74,7 +76,8 @@ const char *ResultText(std::int32_t code) {
     return nullptr;
 }
 
-std::int32_t WriteResultText(std::int32_t code, std::int32_t bufferLength, std::uint8_t *buffer) {
+std::int32_t WriteResultText(std::int32_t code, std::int32_t bufferLength, std::uint8_t *buffer)
+{
     if (!buffer)
         return NullPointer;
     if (bufferLength <= 0)

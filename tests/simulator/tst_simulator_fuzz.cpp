@@ -33,12 +33,19 @@ public:
         return edges[below(int(std::size(edges)))];
     }
     std::int16_t s16() { return std::int16_t(number()); }
-    std::uint8_t u8()
-    {
-        static constexpr std::uint8_t codes[] = {0,   1,   2,   4,   6,   10,  12, 14,
-                                                 'a', 'd', 'e', 'm', 't', 'z', 255};
-        return oneIn(4) ? std::uint8_t(m_engine()) : codes[below(int(std::size(codes)))];
-    }
+    std::uint8_t u8() { return std::uint8_t(number()); }
+
+    // Half of the calls come with arguments that the controller mostly accepts, so that the
+    // loop reaches the copying and not only the checks.
+    void nextCall() { m_plausible = oneIn(2); }
+    std::int16_t blockNumber() { return pick<std::int16_t>({1, 2, 10, 20, 100, 256, 300}); }
+    std::uint8_t dataTypeCode() { return pick<std::uint8_t>({2, 4, 6}); }
+    std::uint8_t fieldTypeCode() { return pick<std::uint8_t>({'a', 'd', 'e', 'm', 't', 'z'}); }
+    std::int32_t blockTypeCode() { return pick<std::int32_t>({10, 12, 14}); }
+    std::int16_t start() { return pick<std::int16_t>({0, 1, 2, 15, 63, 127, 255, 1000}); }
+    std::int32_t amount() { return pick<std::int32_t>({0, 1, 2, 3, 64, 1024, 5000}); }
+    std::uint8_t bitNumber() { return pick<std::uint8_t>({0, 1, 7}); }
+
     // A truthful length: the buffer made for it holds that many bytes.
     std::int32_t length()
     {
@@ -53,7 +60,15 @@ public:
     }
 
 private:
+    template <typename T> T pick(std::initializer_list<T> plausible)
+    {
+        if (!m_plausible || oneIn(8))
+            return T(number());
+        return plausible.begin()[below(int(plausible.size()))];
+    }
+
     std::mt19937 m_engine;
+    bool m_plausible = false;
 };
 
 } // namespace
@@ -70,12 +85,13 @@ void SimulatorFuzz::randomCallsKeepToTheirBuffers()
     RandomArguments random(20240506);
     constexpr int kCalls = 6000;
     for (int call = 0; call < kCalls; ++call) {
+        random.nextCall();
         const std::int32_t offered = random.length();
         GuardedBuffer buffer(offered, 0x11);
         std::uint8_t *bytes = random.oneIn(12) ? nullptr : buffer.data();
         std::int32_t lengthValue = offered;
         std::int32_t *length = random.oneIn(12) ? nullptr : &lengthValue;
-        std::int32_t scalar = random.number();
+        std::int32_t scalar = random.amount();
         std::int32_t *pointer = random.oneIn(12) ? nullptr : &scalar;
         std::uint8_t byteValue = 0;
         std::uint8_t *bytePointer = random.oneIn(12) ? nullptr : &byteValue;
@@ -107,19 +123,20 @@ void SimulatorFuzz::randomCallsKeepToTheirBuffers()
             code = GetErrorMessage_ex6(random.number(), offered, bytes);
             break;
         case 3:
-            code = db_read_ex6(random.s16(), random.u8(), random.s16(), pointer, length, bytes,
-                               sparePointer);
+            code = db_read_ex6(random.blockNumber(), random.dataTypeCode(), random.start(), pointer,
+                               length, bytes, sparePointer);
             break;
         case 4:
-            code = db_write_ex6(random.s16(), random.u8(), random.s16(), pointer, length, bytes);
+            code = db_write_ex6(random.blockNumber(), random.dataTypeCode(), random.start(),
+                                pointer, length, bytes);
             break;
         case 5:
-            code = field_read_ex6(random.u8(), random.s16(), random.s16(), random.number(), length,
-                                  bytes, sparePointer);
+            code = field_read_ex6(random.fieldTypeCode(), random.blockNumber(), random.start(),
+                                  random.amount(), length, bytes, sparePointer);
             break;
         case 6:
-            code = field_write_ex6(random.u8(), random.s16(), random.s16(), random.number(), length,
-                                   bytes);
+            code = field_write_ex6(random.fieldTypeCode(), random.blockNumber(), random.start(),
+                                   random.amount(), length, bytes);
             break;
         case 7: {
             // The record size tells the library how many bytes the record holds.
@@ -139,17 +156,17 @@ void SimulatorFuzz::randomCallsKeepToTheirBuffers()
             code = read_diag_buf_ex6(offered, bytes, pointer);
             break;
         case 11:
-            code = bst_read_diag_ex6(random.number(), random.s16(), pointer, length, bytes,
-                                     sparePointer);
+            code = bst_read_diag_ex6(random.blockTypeCode(), random.blockNumber(), pointer, length,
+                                     bytes, sparePointer);
             break;
         case 12:
-            code = bst_read_stat_ex6(random.number(), offered, bytes, sparePointer);
+            code = bst_read_stat_ex6(random.blockTypeCode(), offered, bytes, sparePointer);
             break;
         case 13:
-            code = mb_setbit_ex6(random.s16(), random.u8(), random.u8());
+            code = mb_setbit_ex6(random.start(), random.bitNumber(), std::uint8_t(random.below(3)));
             break;
         default:
-            code = mb_bittest_ex6(random.s16(), random.u8(), bytePointer);
+            code = mb_bittest_ex6(random.start(), random.bitNumber(), bytePointer);
             break;
         }
         QVERIFY2(buffer.guardIntact(),
