@@ -87,6 +87,157 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
     return {Median(oursTimes), Median(floorTimes)};
 }
 
+// Block 20, 1024 bytes, against the same call and the same text set into a text box.
+Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder &boxes,
+                   const PressRuns &runs)
+{
+    QDialog &window = program.form("DB_Read").window(&program.mainForm());
+    window.show();
+    Settle();
+    Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
+    Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
+    auto &read = Control<QAbstractButton>(window, "cmdDBRead");
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
+    const auto ours = [&] {
+        const double time = TimedMilliseconds([&] { read.click(); });
+        if (boxes.texts != QStringList{QStringLiteral("OK")})
+            Fail("the DB_Read press showed " + boxes.texts.join(u'|').toStdString());
+        boxes.texts.clear();
+        return time;
+    };
+    ours();
+    const QString text = shown.toPlainText();
+    if (text.split(u' ', Qt::SkipEmptyParts).size() != kBytes)
+        Fail("the DB_Read press did not show 1024 numbers");
+
+    QDialog floorWindow;
+    auto &floorEdit = FloorControl<QPlainTextEdit>(floorWindow, shown);
+    floorEdit.setVerticalScrollBarPolicy(shown.verticalScrollBarPolicy());
+    const auto floor = [&] {
+        return TimedMilliseconds([&] {
+            DataBuffer buffer{};
+            std::int32_t amount = kBytes, bufferLength = kOfferedBytes, spare = 0;
+            if (library
+                    .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
+                                 &spare)
+                    .code != 0)
+                Fail("the floor's db_read_ex6 failed");
+            floorEdit.setPlainText(text);
+        });
+    };
+    for (int i = 0; i < runs.warmUps; ++i) {
+        ours();
+        floor();
+    }
+    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    window.hide();
+    Settle();
+    return {"press_db_read",
+            "DB_READ_FRM press, 1024 bytes (success box)",
+            oursTime,
+            floorTime,
+            "ms",
+            Figure::Judged::Ratio,
+            1.3};
+}
+
+// 409 entries, against the same call and the same lines added to a list in one step; then the
+// hundredth press into the same list against the first.
+void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder &boxes,
+                    const PressRuns &runs, std::vector<Figure> &figures,
+                    std::vector<std::string> &notes)
+{
+    QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
+    window.show();
+    Settle();
+    auto &read = Control<QAbstractButton>(window, "IDOK");
+    auto &list = Control<QListWidget>(window, "lstDiagBuf");
+    const auto ours = [&] {
+        const int before = list.count();
+        const double time = TimedMilliseconds([&] { read.click(); });
+        if (list.count() != before + FullDiagnosticBuffer::kEntries || !boxes.texts.isEmpty())
+            Fail("the DIAG_BUF press did not list 409 entries");
+        return time;
+    };
+    ours();
+    QStringList lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.append(list.item(i)->text());
+
+    QDialog floorWindow;
+    auto &floorList = FloorControl<QListWidget>(floorWindow, list);
+    floorList.setUniformItemSizes(list.uniformItemSizes());
+    const auto floor = [&] {
+        return TimedMilliseconds([&] {
+            std::array<std::uint8_t, 8192> buffer{};
+            std::int32_t count = 0;
+            if (library.read_diag_buf_ex6(8191, buffer.data(), &count).code != 0)
+                Fail("the floor's read_diag_buf_ex6 failed");
+            floorList.addItems(lines);
+        });
+    };
+    // Emptying the lists is not part of any press.
+    const auto emptied = [](QListWidget &emptied) {
+        emptied.clear();
+        Settle();
+    };
+    for (int i = 0; i < runs.warmUps; ++i) {
+        emptied(list);
+        ours();
+        emptied(floorList);
+        floor();
+    }
+
+    if (runs.diagBuf) {
+        const auto [oursTime, floorTime] = Alternating(
+            runs.pairs,
+            [&] {
+                emptied(list);
+                return ours();
+            },
+            [&] {
+                emptied(floorList);
+                return floor();
+            });
+        figures.push_back({"press_diag_buf", "DIAG_BUF_FRM press, 409 entries", oursTime, floorTime,
+                           "ms", Figure::Judged::Ratio, 1.3});
+    }
+
+    if (runs.growth) {
+        std::vector<double> oursFirst, oursLast, floorFirst, floorLast;
+        for (int round = 0; round < runs.growthRounds; ++round) {
+            emptied(list);
+            emptied(floorList);
+            std::vector<double> oursTimes, floorTimes;
+            for (int press = 0; press < kGrowthPresses; ++press) {
+                if (press % 2 == 0) {
+                    oursTimes.push_back(ours());
+                    floorTimes.push_back(floor());
+                } else {
+                    floorTimes.push_back(floor());
+                    oursTimes.push_back(ours());
+                }
+            }
+            oursFirst.push_back(oursTimes.front());
+            oursLast.push_back(oursTimes.back());
+            floorFirst.push_back(floorTimes.front());
+            floorLast.push_back(floorTimes.back());
+        }
+        figures.push_back({"growth_diag_buf", "DIAG_BUF_FRM 100th press (40,491 lines before)",
+                           Median(oursLast), Median(oursFirst), "ms", Figure::Judged::Ratio, 1.2});
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "the floor's own growth (its 100th press against its first): "
+                      "%.3f ms / %.3f ms = %.3f",
+                      Median(floorLast), Median(floorFirst),
+                      Median(floorLast) / Median(floorFirst));
+        notes.push_back(note);
+    }
+    emptied(list);
+    window.hide();
+    Settle();
+}
+
 } // namespace
 
 std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const PressRuns &runs,
@@ -107,142 +258,9 @@ std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const Press
     program.mainForm().show();
     Settle();
     std::vector<Figure> figures;
-
-    // DB_Read: block 20, 1024 bytes, against the call and the same text set into a text box.
-    {
-        QDialog &window = program.form("DB_Read").window(&program.mainForm());
-        window.show();
-        Settle();
-        Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
-        Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
-        auto &read = Control<QAbstractButton>(window, "cmdDBRead");
-        auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
-        const auto ours = [&] {
-            const double time = TimedMilliseconds([&] { read.click(); });
-            if (boxes.texts != QStringList{QStringLiteral("OK")})
-                Fail("the DB_Read press showed " + boxes.texts.join(u'|').toStdString());
-            boxes.texts.clear();
-            return time;
-        };
-        ours();
-        const QString text = shown.toPlainText();
-        if (text.split(u' ', Qt::SkipEmptyParts).size() != kBytes)
-            Fail("the DB_Read press did not show 1024 numbers");
-
-        QDialog floorWindow;
-        auto &floorEdit = FloorControl<QPlainTextEdit>(floorWindow, shown);
-        floorEdit.setVerticalScrollBarPolicy(shown.verticalScrollBarPolicy());
-        const auto floor = [&] {
-            return TimedMilliseconds([&] {
-                DataBuffer buffer{};
-                std::int32_t amount = kBytes, bufferLength = kOfferedBytes, spare = 0;
-                if (library
-                        .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
-                                     &spare)
-                        .code != 0)
-                    Fail("the floor's db_read_ex6 failed");
-                floorEdit.setPlainText(text);
-            });
-        };
-        for (int i = 0; i < runs.warmUps; ++i) {
-            ours();
-            floor();
-        }
-        const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
-        figures.push_back({"press_db_read", "DB_READ_FRM press, 1024 bytes (success box)", oursTime,
-                           floorTime, "ms", Figure::Judged::Ratio, 1.3});
-        window.hide();
-        Settle();
-    }
-
-    // DIAG_BUF: 409 entries, against the call and the same lines added to a list in one step.
-    {
-        QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
-        window.show();
-        Settle();
-        auto &read = Control<QAbstractButton>(window, "IDOK");
-        auto &list = Control<QListWidget>(window, "lstDiagBuf");
-        const auto ours = [&] {
-            const int before = list.count();
-            const double time = TimedMilliseconds([&] { read.click(); });
-            if (list.count() != before + FullDiagnosticBuffer::kEntries || !boxes.texts.isEmpty())
-                Fail("the DIAG_BUF press did not list 409 entries");
-            return time;
-        };
-        ours();
-        QStringList lines;
-        for (int i = 0; i < list.count(); ++i)
-            lines.append(list.item(i)->text());
-
-        QDialog floorWindow;
-        auto &floorList = FloorControl<QListWidget>(floorWindow, list);
-        floorList.setUniformItemSizes(list.uniformItemSizes());
-        const auto floor = [&] {
-            return TimedMilliseconds([&] {
-                std::array<std::uint8_t, 8192> buffer{};
-                std::int32_t count = 0;
-                if (library.read_diag_buf_ex6(8191, buffer.data(), &count).code != 0)
-                    Fail("the floor's read_diag_buf_ex6 failed");
-                floorList.addItems(lines);
-            });
-        };
-        // Each press of this figure lists into an empty list; emptying is not timed.
-        const auto empty = [&] {
-            list.clear();
-            floorList.clear();
-            Settle();
-        };
-        for (int i = 0; i < runs.warmUps; ++i) {
-            empty();
-            ours();
-            floor();
-        }
-        const auto [oursTime, floorTime] = Alternating(
-            runs.pairs,
-            [&] {
-                list.clear();
-                Settle();
-                return ours();
-            },
-            [&] {
-                floorList.clear();
-                Settle();
-                return floor();
-            });
-        figures.push_back({"press_diag_buf", "DIAG_BUF_FRM press, 409 entries", oursTime, floorTime,
-                           "ms", Figure::Judged::Ratio, 1.3});
-
-        // Growth: the hundredth press into the same list against the first, round by round.
-        std::vector<double> oursFirst, oursLast, floorFirst, floorLast;
-        for (int round = 0; round < runs.growthRounds; ++round) {
-            empty();
-            std::vector<double> oursTimes, floorTimes;
-            for (int press = 0; press < kGrowthPresses; ++press) {
-                if (press % 2 == 0) {
-                    oursTimes.push_back(ours());
-                    floorTimes.push_back(floor());
-                } else {
-                    floorTimes.push_back(floor());
-                    oursTimes.push_back(ours());
-                }
-            }
-            oursFirst.push_back(oursTimes.front());
-            oursLast.push_back(oursTimes.back());
-            floorFirst.push_back(floorTimes.front());
-            floorLast.push_back(floorTimes.back());
-        }
-        figures.push_back({"growth_diag_buf", "DIAG_BUF_FRM 100th press (40,491 lines before)",
-                           Median(oursLast), Median(oursFirst), "ms", Figure::Judged::Ratio, 1.2});
-        char note[160];
-        std::snprintf(note, sizeof note,
-                      "growth of the floor itself (its 100th addItems against its first): "
-                      "%.3f ms / %.3f ms = %.3f",
-                      Median(floorLast), Median(floorFirst),
-                      Median(floorLast) / Median(floorFirst));
-        notes.push_back(note);
-        empty();
-        window.hide();
-        Settle();
-    }
+    if (runs.dbRead)
+        figures.push_back(DbReadPress(program, library, boxes, runs));
+    if (runs.diagBuf || runs.growth)
+        DiagBufPresses(program, library, boxes, runs, figures, notes);
     return figures;
 }

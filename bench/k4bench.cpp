@@ -1,36 +1,56 @@
 // Measures K4 Test against what Qt alone costs for the same work, side by side in one run, and
 // prints the figures: start-up, two presses, the growth of the diagnostic list, peak memory.
-//   k4bench [--json] [--quick]
-// --quick runs each figure once (to keep the benchmark working in CI); it never fails on a
-// figure, only when something breaks.
+//   k4bench [--json] [--quick] [--only NAME]
+// --quick runs each figure once (to keep the benchmark working in CI); --only runs one figure
+// (to profile it, or to measure it again after a change). It never fails on a figure, only
+// when something breaks.
 #include "Figures.h"
 #include "Presses.h"
 #include "Processes.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
 struct Options {
     bool json = false;
     bool quick = false;
+    std::string only; // empty: every figure
+    bool wants(const char *name) const { return only.empty() || only == name; }
 };
+
+constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
+                                    "memory"};
+
+[[noreturn]] void Usage(const char *program)
+{
+    std::fprintf(stderr, "usage: %s [--json] [--quick] [--only NAME]\nfigures:", program);
+    for (const char *name : kFigures)
+        std::fprintf(stderr, " %s", name);
+    std::fprintf(stderr, "\n");
+    std::exit(2);
+}
 
 Options Parse(int argc, char *argv[])
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
+        const std::string_view argument = argv[i];
+        if (argument == "--json") {
             options.json = true;
-        } else if (std::strcmp(argv[i], "--quick") == 0) {
+        } else if (argument == "--quick") {
             options.quick = true;
+        } else if (argument == "--only" && i + 1 < argc &&
+                   std::find(std::begin(kFigures), std::end(kFigures),
+                             std::string_view(argv[i + 1])) != std::end(kFigures)) {
+            options.only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--json] [--quick]\n", argv[0]);
-            std::exit(2);
+            Usage(argv[0]);
         }
     }
     return options;
@@ -76,7 +96,7 @@ int main(int argc, char *argv[])
     std::vector<std::string> notes;
 
     // The whole processes first, while this one is still small and holds no window.
-    {
+    if (options.wants("startup")) {
         std::vector<ProcessRun> ours, floor;
         AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, subject, {}, bare, ours,
                              floor);
@@ -85,7 +105,7 @@ int main(int argc, char *argv[])
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.15});
     }
-    {
+    if (options.wants("memory")) {
         std::vector<ProcessRun> ours, floor;
         AlternatingProcesses(options.quick ? 1 : 5, 0, subject, {"--open-every-dialog"}, bare, ours,
                              floor);
@@ -95,14 +115,21 @@ int main(int argc, char *argv[])
                            Figure::Judged::Excess, 10});
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    PressRuns runs;
-    runs.pairs = options.quick ? 1 : 201;
-    runs.warmUps = options.quick ? 0 : 10;
-    runs.growthRounds = options.quick ? 1 : 7;
-    std::vector<Figure> presses = MeasurePresses(folder, runs, notes);
-    figures.insert(figures.begin() + 1, presses.begin(), presses.end());
+    if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
+        options.wants("growth_diag_buf")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        PressRuns runs;
+        runs.dbRead = options.wants("press_db_read");
+        runs.diagBuf = options.wants("press_diag_buf");
+        runs.growth = options.wants("growth_diag_buf");
+        runs.pairs = options.quick ? 1 : 201;
+        runs.warmUps = options.quick ? 0 : 10;
+        runs.growthRounds = options.quick ? 1 : 7;
+        const std::vector<Figure> presses = MeasurePresses(folder, runs, notes);
+        figures.insert(figures.begin() + (options.wants("startup") ? 1 : 0), presses.begin(),
+                       presses.end());
+    }
 
     if (options.json) {
         PrintJson(figures);
