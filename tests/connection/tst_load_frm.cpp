@@ -78,6 +78,7 @@ private Q_SLOTS:
     void cancelKeepsTheTypedNumbers();
     void closeBoxInitialisesAgain();
     void failureShowsTheLibrarysText();
+    void enterPressesOpen();
     void textThatIsNoNumberIsRefusedBeforeAnything_data();
     void textThatIsNoNumberIsRefusedBeforeAnything();
 };
@@ -283,6 +284,23 @@ void LoadFormTest::failureShowsTheLibrarysText()
     const auto lookups = load.bench.library.callsOf("GetErrorMessage_ex6");
     QCOMPARE(lookups.size(), std::size_t(1));
     QCOMPARE(lookups[0].values, (std::vector<std::int64_t>{28721, 256}));
+    QVERIFY(load.window->isVisible());
+}
+
+void LoadFormTest::enterPressesOpen()
+{
+    LoadBench load;
+    Operator::retype(load.combo(), QStringLiteral("12"));
+    QTest::keyClick(load.combo().lineEdit(), Qt::Key_Return);
+    Operator::retype(load.rack(), QStringLiteral("4"));
+    QTest::keyClick(&load.rack(), Qt::Key_Return);
+
+    const auto opens = load.bench.library.callsOf("LoadConnection_ex6");
+    QCOMPARE(opens.size(), std::size_t(2));
+    QCOMPARE(opens[0].values, (std::vector<std::int64_t>{12, 9}));
+    QCOMPARE(opens[1].values, (std::vector<std::int64_t>{12, 9}));
+    QCOMPARE(listOf(opens[1].bytes), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 4}));
+    QCOMPARE(load.combo().count(), 64);
     QVERIFY(load.window->isVisible());
 }
 

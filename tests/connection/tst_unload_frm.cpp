@@ -46,6 +46,7 @@ private Q_SLOTS:
     void resultDecidesTheBox_data();
     void resultDecidesTheBox();
     void twoPressesMakeTwoCalls();
+    void enterPressesUnload();
     void textThatIsNoNumberIsRefusedBeforeTheCall_data();
     void textThatIsNoNumberIsRefusedBeforeTheCall();
     void closeBoxInitialisesAgain();
@@ -167,6 +168,18 @@ void UnloadFormTest::twoPressesMakeTwoCalls()
     QCOMPARE(boxes.size(), std::size_t(2));
     QCOMPARE(boxes[0].text, QStringLiteral("ok"));
     QCOMPARE(boxes[1].title, QStringLiteral("0x5"));
+}
+
+void UnloadFormTest::enterPressesUnload()
+{
+    UnloadBench unload;
+    Operator::retype(unload.combo(), QStringLiteral("100"));
+    QTest::keyClick(unload.combo().lineEdit(), Qt::Key_Return);
+
+    QCOMPARE(unload.unloads().size(), std::size_t(1));
+    QCOMPARE(unload.unloads()[0].values, (std::vector<std::int64_t>{100}));
+    // The typed number is not added to the list.
+    QCOMPARE(unload.combo().count(), 64);
 }
 
 void UnloadFormTest::textThatIsNoNumberIsRefusedBeforeTheCall_data()
