@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One call as the library saw it.
@@ -23,6 +24,14 @@ struct RecordedCall {
 
 // What the fake does at one call.
 struct ScriptedAnswer {
+    ScriptedAnswer(std::int32_t result = 0, std::vector<std::uint8_t> bytes = {},
+                   std::optional<std::int64_t> out = std::nullopt)
+        : result(result)
+        , bytes(std::move(bytes))
+        , out(out)
+    {
+    }
+
     std::int32_t result = 0;
     // Written from byte 0 of the buffer or record; never more than the caller offered.
     std::vector<std::uint8_t> bytes;
