@@ -5,18 +5,22 @@
 #include "NumberText.h"
 
 AG_INFO_FRM::AG_INFO_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel) {}
+    : Form(services, EscapeKey::HidesLikeCancel)
+{
+}
 
 AG_INFO_FRM::~AG_INFO_FRM() = default;
 
-void AG_INFO_FRM::buildWindow(QDialog &window) {
+void AG_INFO_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::AG_INFO_FRM>();
     ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
 
-void AG_INFO_FRM::read() {
+void AG_INFO_FRM::read()
+{
     ControllerInfoRecord record;
     std::int32_t spare = 0;
     std::uint8_t state = 0;
@@ -26,7 +30,7 @@ void AG_INFO_FRM::read() {
     const auto infoCode = services().results.store(info);
     if (!infoCode)
         return;
-    // The order number's failure is shown in its own box, not reported: the state is still read.
+    // A failed order number is shown in its text box, not reported: the state is still read.
     if (*infoCode == 0 || *infoCode == 28801)
         ui->txtMLFB->setText(OrderNumberText(record.bytes()));
     else

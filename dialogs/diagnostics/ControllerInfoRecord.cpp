@@ -9,15 +9,18 @@
 static_assert(std::is_standard_layout_v<ControllerInfoRecord>);
 static_assert(std::is_trivially_copyable_v<ControllerInfoRecord>);
 
-std::uint8_t *ControllerInfoRecord::data() {
+std::uint8_t *ControllerInfoRecord::data()
+{
     return reinterpret_cast<std::uint8_t *>(this);
 }
 
-std::span<const std::uint8_t> ControllerInfoRecord::bytes() const {
+std::span<const std::uint8_t> ControllerInfoRecord::bytes() const
+{
     return {reinterpret_cast<const std::uint8_t *>(this), sizeof(ControllerInfoRecord)};
 }
 
-QString OrderNumberText(std::span<const std::uint8_t> record) {
+QString OrderNumberText(std::span<const std::uint8_t> record)
+{
     constexpr std::size_t offset = offsetof(ControllerInfoRecord, mlfb);
     constexpr std::size_t length = std::tuple_size_v<decltype(ControllerInfoRecord::mlfb)>;
     if (record.size() <= offset)

@@ -7,18 +7,22 @@
 #include <span>
 
 DB_BUCH_FRM::DB_BUCH_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel) {}
+    : Form(services, EscapeKey::HidesLikeCancel)
+{
+}
 
 DB_BUCH_FRM::~DB_BUCH_FRM() = default;
 
-void DB_BUCH_FRM::buildWindow(QDialog &window) {
+void DB_BUCH_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::DB_BUCH_FRM>();
     ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
 
-void DB_BUCH_FRM::read() {
+void DB_BUCH_FRM::read()
+{
     // One byte more than offered, so that the library's last byte is never the buffer's end.
     std::array<std::uint8_t, 1025> buffer{};
     constexpr std::int32_t offered = 1024;

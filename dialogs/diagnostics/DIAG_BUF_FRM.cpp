@@ -8,11 +8,14 @@
 #include <array>
 
 DIAG_BUF_FRM::DIAG_BUF_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel) {}
+    : Form(services, EscapeKey::HidesLikeCancel)
+{
+}
 
 DIAG_BUF_FRM::~DIAG_BUF_FRM() = default;
 
-void DIAG_BUF_FRM::buildWindow(QDialog &window) {
+void DIAG_BUF_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::DIAG_BUF_FRM>();
     ui->setupUi(&window);
     // The columns of a line are padded to fixed widths; they line up only in a fixed-pitch font.
@@ -21,7 +24,8 @@ void DIAG_BUF_FRM::buildWindow(QDialog &window) {
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
 
-void DIAG_BUF_FRM::read() {
+void DIAG_BUF_FRM::read()
+{
     // One byte more than offered, so that the library's last byte is never the buffer's end.
     std::array<std::uint8_t, 8192> buffer{};
     std::int32_t count = 0;

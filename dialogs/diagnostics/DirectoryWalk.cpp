@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-QStringList DirectoryLines(std::span<const std::uint8_t> offered, std::int32_t count) {
+QStringList DirectoryLines(std::span<const std::uint8_t> offered, std::int32_t count)
+{
     const auto filled =
         std::size_t(std::clamp<std::int64_t>(count, 0, std::int64_t(offered.size())));
     QStringList lines;
