@@ -50,6 +50,7 @@ private Q_SLOTS:
     void amountLeftByTheLibraryIsPassedNextTime();
     void unmatchedTypeTextKeepsTheLastMatch();
     void closeBoxReinitialisesButKeepsTheTypeCode();
+    void enterPressesTheButtonFromAnyBox();
 };
 
 void DbReadFrmTest::windowHoldsItsControlsInitialised()
@@ -308,6 +309,21 @@ void DbReadFrmTest::closeBoxReinitialisesButKeepsTheTypeCode()
     Operator::retype(dialog.type(), QStringLiteral("Byte"));
     dialog.press();
     QCOMPARE(dialog.reads().at(1).values, (std::vector<std::int64_t>{0, 6, 0, 0, 1024, 0}));
+}
+
+void DbReadFrmTest::enterPressesTheButtonFromAnyBox()
+{
+    ReadDialog dialog;
+    enterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
+    QTest::keyClick(&dialog.box("txtAmount"), Qt::Key_Return);
+    QCOMPARE(dialog.reads().size(), std::size_t(1));
+
+    // From the type box too, and the typed text is neither replaced nor added to the list.
+    Operator::retype(dialog.type(), QStringLiteral("Byte"));
+    QTest::keyClick(dialog.type().lineEdit(), Qt::Key_Return);
+    QCOMPARE(dialog.reads().size(), std::size_t(2));
+    QCOMPARE(dialog.type().currentText(), QStringLiteral("Byte"));
+    QCOMPARE(dialog.type().count(), 3);
 }
 
 QTEST_MAIN(DbReadFrmTest)
