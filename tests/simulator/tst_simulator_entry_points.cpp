@@ -9,7 +9,10 @@
 
 #include <array>
 #include <functional>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace velmora;
 
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void blockStatisticsFillWholeRecordsThenZeros();
     void markerBitsAreSetAndTested_data();
     void markerBitsAreSetAndTested();
+    void callsFromSeveralThreadsAreAnsweredOneAtATime();
 };
 
 void SimulatorEntryPoints::connectionsAreKeptByNumberAndAddress()
@@ -804,6 +808,42 @@ void SimulatorEntryPoints::markerBitsAreSetAndTested()
     QCOMPARE(int(marker[0]), (1 << bit) | (1 << neighbour));
     QCOMPARE(mb_setbit_ex6(byteNumber, neighbour, 0), Ok);
     QCOMPARE(mb_setbit_ex6(byteNumber, bitNumber, 0), Ok);
+}
+
+void SimulatorEntryPoints::callsFromSeveralThreadsAreAnsweredOneAtATime()
+{
+    constexpr std::int16_t kMarker = 100;
+    constexpr int kThreads = 4;
+    OpenConnection connection;
+    GuardedBuffer clear(1);
+    std::int32_t length = 1;
+    QCOMPARE(field_write_ex6('m', 0, kMarker, 1, &length, clear.data()), Ok);
+
+    // Each thread flips its own bit of one marker byte; a lost update would show in the byte.
+    std::vector<std::int32_t> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    std::latch start(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures, &start] {
+            GuardedBuffer diag(8191);
+            std::int32_t count = 0;
+            start.arrive_and_wait();
+            for (int i = 0; i < 2000; ++i) {
+                if (mb_setbit_ex6(kMarker, std::uint8_t(t), std::uint8_t(i % 2 == 0)) != Ok ||
+                    read_diag_buf_ex6(diag.offered(), diag.data(), &count) != Ok)
+                    ++failures[std::size_t(t)];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        QCOMPARE(failures[std::size_t(t)], 0);
+    GuardedBuffer marker(1);
+    length = 1;
+    QCOMPARE(field_read_ex6('m', 0, kMarker, 1, &length, marker.data(), nullptr), Ok);
+    QCOMPARE(marker[0], std::uint8_t(0)); // every thread ended with its bit cleared
+    QCOMPARE(field_write_ex6('m', 0, kMarker, 1, &length, clear.data()), Ok);
 }
 
 QTEST_APPLESS_MAIN(SimulatorEntryPoints)
