@@ -36,7 +36,13 @@ void type(QWidget &box, const QString &text)
 {
     QWidget &editor = editorOf(box);
     editor.setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(&editor, text);
+    for (const QChar c : text) {
+        // QTest knows keys for ASCII only; an umlaut is typed as the text of its key event.
+        if (c.unicode() < 128)
+            QTest::keyClick(&editor, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void clear(QWidget &box)
