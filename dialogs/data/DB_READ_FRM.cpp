@@ -6,11 +6,14 @@
 #include "ValidatedNumberField.h"
 
 DB_READ_FRM::DB_READ_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox) {}
+    : Form(services, EscapeKey::ClosesLikeCloseBox)
+{
+}
 
 DB_READ_FRM::~DB_READ_FRM() = default;
 
-void DB_READ_FRM::buildWindow(QDialog &window) {
+void DB_READ_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::DB_READ_FRM>();
     ui->setupUi(&window);
     KeepTypedText(*ui->ComboDatTyp);
@@ -27,7 +30,8 @@ void DB_READ_FRM::buildWindow(QDialog &window) {
     ui->txtAmount->setText(QStringLiteral("0"));
 }
 
-void DB_READ_FRM::read() {
+void DB_READ_FRM::read()
+{
     DataBuffer buffer{};
     std::int32_t spare = 0;
     bufferLength = kOfferedBytes;

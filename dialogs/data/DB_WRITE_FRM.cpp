@@ -7,11 +7,14 @@
 #include "ValidatedNumberField.h"
 
 DB_WRITE_FRM::DB_WRITE_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox) {}
+    : Form(services, EscapeKey::ClosesLikeCloseBox)
+{
+}
 
 DB_WRITE_FRM::~DB_WRITE_FRM() = default;
 
-void DB_WRITE_FRM::buildWindow(QDialog &window) {
+void DB_WRITE_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::DB_WRITE_FRM>();
     ui->setupUi(&window);
     KeepTypedText(*ui->ComboDatTyp);
@@ -28,7 +31,8 @@ void DB_WRITE_FRM::buildWindow(QDialog &window) {
     ui->txtAmount->setText(QStringLiteral("0"));
 }
 
-void DB_WRITE_FRM::write() {
+void DB_WRITE_FRM::write()
+{
     DataBuffer buffer = TestPattern();
     std::int32_t bufferLength = kOfferedBytes;
     ui->txtBuffer->clear();

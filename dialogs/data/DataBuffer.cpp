@@ -1,6 +1,7 @@
 #include "DataBuffer.h"
 
-DataBuffer TestPattern() {
+DataBuffer TestPattern()
+{
     DataBuffer buffer{};
     for (std::size_t i = 0; i < 256; ++i)
         buffer[i] = std::uint8_t(i);

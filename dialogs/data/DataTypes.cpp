@@ -16,21 +16,24 @@ constexpr std::array<DataType, 3> kDataTypes{{{u"BYTE", 2, 1}, {u"WORD", 4, 2}, 
 
 } // namespace
 
-QStringList DataTypeNames() {
+QStringList DataTypeNames()
+{
     QStringList names;
     for (const DataType &type : kDataTypes)
         names << QString::fromUtf16(type.name);
     return names;
 }
 
-std::optional<std::uint8_t> DataTypeCodeOf(QStringView text) {
+std::optional<std::uint8_t> DataTypeCodeOf(QStringView text)
+{
     for (const DataType &type : kDataTypes)
         if (text == QStringView(type.name))
             return type.code;
     return std::nullopt;
 }
 
-int ElementSize(std::uint8_t dataTypeCode) {
+int ElementSize(std::uint8_t dataTypeCode)
+{
     for (const DataType &type : kDataTypes)
         if (type.code == dataTypeCode)
             return type.elementSize;
@@ -38,7 +41,8 @@ int ElementSize(std::uint8_t dataTypeCode) {
 }
 
 QString DataBlockText(std::span<const std::uint8_t> buffer, std::uint8_t dataTypeCode,
-                      std::int32_t amount) {
+                      std::int32_t amount)
+{
     // 64 bits: any amount the library leaves, times 4, still fits.
     return ByteListText(buffer, std::int64_t(amount) * ElementSize(dataTypeCode));
 }

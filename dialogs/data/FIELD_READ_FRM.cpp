@@ -7,11 +7,14 @@
 #include "PressInput.h"
 
 FIELD_READ_FRM::FIELD_READ_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox) {}
+    : Form(services, EscapeKey::ClosesLikeCloseBox)
+{
+}
 
 FIELD_READ_FRM::~FIELD_READ_FRM() = default;
 
-void FIELD_READ_FRM::buildWindow(QDialog &window) {
+void FIELD_READ_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::FIELD_READ_FRM>();
     ui->setupUi(&window);
     KeepTypedText(*ui->ComboFieldTyp);
@@ -25,7 +28,8 @@ void FIELD_READ_FRM::buildWindow(QDialog &window) {
     ui->txtAmount->setText(QStringLiteral("0"));
 }
 
-void FIELD_READ_FRM::read() {
+void FIELD_READ_FRM::read()
+{
     DataBuffer buffer{};
     std::int32_t spare = 0;
     MessagePresenter &presenter = services().presenter;

@@ -7,11 +7,14 @@
 #include "PressInput.h"
 
 FIELD_WRITE_FRM::FIELD_WRITE_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173)) {}
+    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173))
+{
+}
 
 FIELD_WRITE_FRM::~FIELD_WRITE_FRM() = default;
 
-void FIELD_WRITE_FRM::buildWindow(QDialog &window) {
+void FIELD_WRITE_FRM::buildWindow(QDialog &window)
+{
     ui = std::make_unique<Ui::FIELD_WRITE_FRM>();
     ui->setupUi(&window);
     KeepTypedText(*ui->ComboFieldTyp);
@@ -25,7 +28,8 @@ void FIELD_WRITE_FRM::buildWindow(QDialog &window) {
     ui->txtAmount->setText(QStringLiteral("0"));
 }
 
-void FIELD_WRITE_FRM::write() {
+void FIELD_WRITE_FRM::write()
+{
     MessagePresenter &presenter = services().presenter;
     const auto blockNumber = TakeNumber<std::int16_t>(*ui->txtblkNr, presenter);
     if (!blockNumber)

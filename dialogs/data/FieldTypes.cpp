@@ -25,14 +25,16 @@ constexpr std::array<FieldType, 6> kFieldTypes{{
 
 } // namespace
 
-QStringList FieldTypeNames() {
+QStringList FieldTypeNames()
+{
     QStringList names;
     for (const FieldType &type : kFieldTypes)
         names << QString::fromUtf16(type.name);
     return names;
 }
 
-std::uint8_t FieldTypeCodeOf(QStringView text) {
+std::uint8_t FieldTypeCodeOf(QStringView text)
+{
     for (const FieldType &type : kFieldTypes)
         if (text == QStringView(type.name))
             return type.code;
@@ -40,7 +42,8 @@ std::uint8_t FieldTypeCodeOf(QStringView text) {
 }
 
 QString FieldText(std::span<const std::uint8_t> buffer, std::uint8_t fieldTypeCode,
-                  std::int32_t amount) {
+                  std::int32_t amount)
+{
     for (const FieldType &type : kFieldTypes)
         if (type.code == fieldTypeCode)
             return type.display == Display::ByteList ? ByteListText(buffer, amount)

@@ -41,8 +41,8 @@ inline void retypeName(QComboBox &box, const QString &text)
         if (ch.unicode() < 128)
             QTest::keyClicks(&editor, QString(ch));
         else
-            QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key(ch.toUpper().unicode()),
-                                QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                Qt::NoModifier);
     }
 }
 
