@@ -31,28 +31,13 @@ inline void enterNumber(QLineEdit &box, const QString &text)
     QTest::keyClicks(&box, QStringLiteral("-"));
 }
 
-// Clears a combo box's text and types a new one key by key, umlauts included (which the
-// test library's key clicks cannot produce from text).
-inline void retypeName(QComboBox &box, const QString &text)
-{
-    Operator::clear(box);
-    QLineEdit &editor = *box.lineEdit();
-    for (QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClicks(&editor, QString(ch));
-        else
-            QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key(ch.toUpper().unicode()), QString(ch),
-                                Qt::NoModifier);
-    }
-}
-
 // Chooses an item of the list by mouse, or types any other text key by key.
 inline void enterType(QComboBox &box, const QString &text)
 {
     if (box.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
         Operator::choose(box, text);
     else
-        retypeName(box, text);
+        Operator::retype(box, text);
 }
 
 // The bytes i % 251 for i = 0 to count - 1: no two neighbours alike, so a shifted list shows.

@@ -213,7 +213,7 @@ void FieldReadFrmTest::readShowsBytesOrWordPairs()
     Operator::retype(dialog.box("txtAmount"), amount);
     // "typed:" types the name key by key instead of choosing it from the list.
     if (typeText.startsWith(QStringLiteral("typed:")))
-        retypeName(dialog.type(), typeText.mid(6));
+        Operator::retype(dialog.type(), typeText.mid(6));
     else
         enterType(dialog.type(), typeText);
     dialog.press();
