@@ -7,6 +7,7 @@
 #include "Program.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
@@ -34,11 +35,14 @@ public:
     QStringList texts;
 };
 
-// A press has ended when the layout and painting it caused have run too.
+// A press has ended when the layout and painting it caused have run too: those come in rounds
+// (a layout timer, then the update request that it posts), so rounds run until one finds
+// nothing to do.
 void Settle()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    QAbstractEventDispatcher &dispatcher = *QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100 && dispatcher.processEvents(QEventLoop::AllEvents); ++round) {
+    }
 }
 
 double TimedMilliseconds(const std::function<void()> &press)
