@@ -1,14 +1,13 @@
 # Flags for the project's own code: warnings are errors, the standard library and Qt check
 # their preconditions in every build, and release builds fortify the C library's calls.
 add_library(k4_options INTERFACE)
-target_compile_options(k4_options INTERFACE -Wall -Wextra -Werror)
-target_compile_definitions(k4_options INTERFACE
-    _GLIBCXX_ASSERTIONS
-    QT_FORCE_ASSERTS
-    QT_NO_KEYWORDS
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=3>)
+target_compile_definitions(k4_options INTERFACE _GLIBCXX_ASSERTIONS QT_FORCE_ASSERTS QT_NO_KEYWORDS)
 if(MSVC)
     target_compile_options(k4_options INTERFACE /W4 /WX /utf-8)
+else()
+    target_compile_options(k4_options INTERFACE -Wall -Wextra -Werror)
+    target_compile_definitions(k4_options INTERFACE
+        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=3>)
 endif()
 
 if(K4_SANITIZE)
