@@ -31,33 +31,15 @@ void typeInputs(QDialog &window, const QString &inputs)
     }
 }
 
-} // namespace
-
-class HostileLibraryTest : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void everyDialogStaysBounded_data();
-    void everyDialogStaysBounded();
-    void statisticsThatNeverEndStopAtTheOfferedBytes();
+struct Dialog {
+    const char *command;
+    const char *inputs;
+    const char *button;
+    QStringList entryPoints;
 };
-
-void HostileLibraryTest::everyDialogStaysBounded_data()
+const std::vector<Dialog> &dialogs()
 {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("inputs");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QStringList>("entryPoints");
-    QTest::addColumn<int>("result");
-    QTest::addColumn<qint64>("out");
-
-    struct Dialog {
-        const char *command;
-        const char *inputs;
-        const char *button;
-        QStringList entryPoints;
-    };
-    const std::vector<Dialog> dialogs = {
+    static const std::vector<Dialog> all = {
         {"Load", "", "IDOK", {"LoadConnection_ex6"}},
         {"Unload", "", "IDOK", {"UnloadConnection_ex6"}},
         {"DB_Read", "ComboDatTyp=DWORD;txtAmount=256", "cmdDBRead", {"db_read_ex6"}},
@@ -86,6 +68,32 @@ void HostileLibraryTest::everyDialogStaysBounded_data()
         {"SetBit", "txtBitNr=255;txtMbNr=-32768;txtValue=9", "IDOK", {"mb_setbit_ex6"}},
         {"BitTest", "txtBitNr=255;txtMbNr=32767", "IDOK", {"mb_bittest_ex6"}},
     };
+    return all;
+}
+
+} // namespace
+
+class HostileLibraryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyDialogStaysBounded_data();
+    void everyDialogStaysBounded();
+    void statisticsThatNeverEndStopAtTheOfferedBytes();
+    void aMissingEntryPointIsNamedAtThePressAndNotCalled_data();
+    void aMissingEntryPointIsNamedAtThePressAndNotCalled();
+    void openingAndClosingEveryDialogManyTimes();
+};
+
+void HostileLibraryTest::everyDialogStaysBounded_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("inputs");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("entryPoints");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<qint64>("out");
+
     const std::vector<std::pair<const char *, Hostile>> answers = {
         {"count -1", {0, -1}},
         {"count 0", {0, 0}},
@@ -102,7 +110,7 @@ void HostileLibraryTest::everyDialogStaysBounded_data()
         {"failure -1", {-1, INT32_MAX}},
         {"failure -2^31", {INT32_MIN, INT32_MIN}},
     };
-    for (const Dialog &dialog : dialogs) {
+    for (const Dialog &dialog : dialogs()) {
         for (const auto &[name, answer] : answers) {
             QTest::addRow("%s %s, %s", dialog.command, dialog.inputs, name)
                 << QString::fromLatin1(dialog.command) << QString::fromUtf8(dialog.inputs)
@@ -169,6 +177,60 @@ void HostileLibraryTest::statisticsThatNeverEndStopAtTheOfferedBytes()
     for (int back = 0; back < 20; ++back)
         Operator::click(control<QAbstractButton>(window, "cmpPrev"));
     QCOMPARE(control<QPlainTextEdit>(window, "txtBuffer").toPlainText().count(u' '), 96);
+}
+
+void HostileLibraryTest::aMissingEntryPointIsNamedAtThePressAndNotCalled_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("inputs");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("missing");
+    for (const Dialog &dialog : dialogs()) {
+        for (const QString &entryPoint : dialog.entryPoints) {
+            QTest::addRow("%s %s without %s", dialog.command, dialog.inputs, qPrintable(entryPoint))
+                << QString::fromLatin1(dialog.command) << QString::fromUtf8(dialog.inputs)
+                << QString::fromLatin1(dialog.button) << entryPoint;
+        }
+    }
+}
+
+void HostileLibraryTest::aMissingEntryPointIsNamedAtThePressAndNotCalled()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, inputs);
+    QFETCH(QString, button);
+    QFETCH(QString, missing);
+
+    TestBench bench;
+    Program program(bench.library, bench.presenter);
+    QDialog &window = bench.show(program.form(command.toLatin1().constData()));
+    typeInputs(window, inputs);
+    bench.library.remove(missing.toStdString());
+    Operator::click(control<QAbstractButton>(window, button.toLatin1().constData()));
+
+    QVERIFY(bench.library.callsOf(missing.toStdString()).empty());
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(bench.presenter.boxes[0].title, QStringLiteral("K4 Test"));
+    QVERIFY(bench.presenter.boxes[0].text.contains(missing));
+}
+
+// Under LeakSanitizer, any window or control that a close box leaves behind is reported.
+void HostileLibraryTest::openingAndClosingEveryDialogManyTimes()
+{
+    TestBench bench;
+    Program program(bench.library, bench.presenter);
+    MainForm &mainForm = program.mainForm();
+    for (const Dialog &dialog : dialogs()) {
+        Form &form = program.form(dialog.command);
+        for (int round = 0; round < 20; ++round) {
+            QDialog &window = form.window(&mainForm);
+            window.show();
+            Operator::closeWindow(window);
+            QVERIFY(!form.existingWindow());
+        }
+        form.window(&mainForm).hide(); // left hidden when the program ends
+    }
+    QCOMPARE(mainForm.findChildren<QDialog *>().size(), qsizetype(13));
 }
 
 QTEST_MAIN(HostileLibraryTest)
