@@ -1,9 +1,10 @@
-// The directory walk, the diagnostic lines and the order number, made from any bytes and any
-// count, stay inside their buffers and keep their fixed shapes.
+// The directory walk, the diagnostic lines, the order number and the statistics record, made from
+// any bytes and any count, stay inside their buffers and keep their fixed shapes.
 #include "ControllerInfoRecord.h"
 #include "DiagnosticLines.h"
 #include "DirectoryWalk.h"
 #include "FuzzInput.h"
+#include "StatRecord.h"
 
 #include <cstdlib>
 #include <vector>
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzInput input(data, size);
     const auto count = input.take<std::int32_t>();
+    const auto offset = input.take<std::int64_t>();
     // Exact-size heap copies, so that any read past their ends is caught.
     const std::vector<std::uint8_t> buffer(input.rest().begin(), input.rest().end());
 
@@ -31,5 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                      buffer.begin() + std::min<std::ptrdiff_t>(28, buffer.size()));
     if (OrderNumberText(record).size() > 20)
         std::abort();
+    if (StatRecordText(buffer, offset).count(u' ') > kStatRecordSize)
+        std::abort();
+    (void)StatRecordBlockNumber(buffer, offset);
+    (void)StatRecordFollows(buffer, offset, count);
     return 0;
 }
