@@ -91,7 +91,7 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
     return {Median(oursTimes), Median(floorTimes)};
 }
 
-// Block 20, 1024 bytes, against the same call and the same text set into a text box.
+// Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
 Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder &boxes,
                    const PressRuns &runs)
 {
@@ -126,6 +126,8 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder 
                                  &spare)
                     .code != 0)
                 Fail("the floor's db_read_ex6 failed");
+            // Emptied first, as the dialog does: replacing a full text in place costs Qt more.
+            floorEdit.clear();
             floorEdit.setPlainText(text);
         });
     };
