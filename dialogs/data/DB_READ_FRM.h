@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataBuffer.h"
+#include "DataInputs.h"
 #include "Form.h"
 
 #include <cstdint>
@@ -22,11 +23,8 @@ private:
 
     std::unique_ptr<Ui::DB_READ_FRM> ui;
 
-    std::int16_t blockNumber = 0;
+    DataBlockNumbers numbers;
     // The code of the latest press whose type text matched; kept when a text matches none.
     std::uint8_t dataTypeCode = 0;
-    std::int16_t startNumber = 0;
-    // The library may change it; the next press passes what it left.
-    std::int32_t amount = 0;
     std::int32_t bufferLength = kOfferedBytes;
 };

@@ -3,8 +3,6 @@
 
 #include "DataBuffer.h"
 #include "DataTypes.h"
-#include "EditableComboBox.h"
-#include "ValidatedNumberField.h"
 
 DB_WRITE_FRM::DB_WRITE_FRM(Services services)
     : Form(services, EscapeKey::ClosesLikeCloseBox)
@@ -17,18 +15,9 @@ void DB_WRITE_FRM::buildWindow(QDialog &window)
 {
     ui = std::make_unique<Ui::DB_WRITE_FRM>();
     ui->setupUi(&window);
-    KeepTypedText(*ui->ComboDatTyp);
-    MessagePresenter &presenter = services().presenter;
-    new ValidatedNumberField(*ui->txtblkNr, &blockNumber, presenter);
-    new ValidatedNumberField(*ui->txtStartNr, &startNumber, presenter);
-    new ValidatedNumberField(*ui->txtAmount, &amount, presenter);
     QObject::connect(ui->cmdDBRead, &QPushButton::clicked, &window, [this] { write(); });
-
-    ui->ComboDatTyp->addItems(DataTypeNames());
-    ui->ComboDatTyp->setEditText(QStringLiteral("BYTE"));
-    ui->txtblkNr->setText(QStringLiteral("0"));
-    ui->txtStartNr->setText(QStringLiteral("0"));
-    ui->txtAmount->setText(QStringLiteral("0"));
+    BuildDataBlockInputs(*ui->ComboDatTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, numbers,
+                         services().presenter);
 }
 
 void DB_WRITE_FRM::write()
@@ -39,10 +28,11 @@ void DB_WRITE_FRM::write()
     // Unlike the read dialog, a text that matches no type sends 0 rather than an earlier code.
     const std::uint8_t dataTypeCode = DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
 
-    const CallResult call = services().library.db_write_ex6(blockNumber, dataTypeCode, startNumber,
-                                                            &amount, &bufferLength, buffer.data());
+    const CallResult call =
+        services().library.db_write_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
+                                        &numbers.amount, &bufferLength, buffer.data());
     if (!services().results.succeeded(call))
         return;
     services().results.showOK();
-    ui->txtBuffer->setPlainText(DataBlockText(buffer, dataTypeCode, amount));
+    ui->txtBuffer->setPlainText(DataBlockText(buffer, dataTypeCode, numbers.amount));
 }

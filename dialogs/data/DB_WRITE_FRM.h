@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataInputs.h"
 #include "Form.h"
 
 #include <cstdint>
@@ -21,8 +22,5 @@ private:
 
     std::unique_ptr<Ui::DB_WRITE_FRM> ui;
 
-    std::int16_t blockNumber = 0;
-    std::int16_t startNumber = 0;
-    // The library may change it; the next press passes what it left.
-    std::int32_t amount = 0;
+    DataBlockNumbers numbers;
 };

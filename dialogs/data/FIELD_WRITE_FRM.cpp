@@ -2,9 +2,8 @@
 #include "ui_FIELD_WRITE_FRM.h"
 
 #include "DataBuffer.h"
-#include "EditableComboBox.h"
+#include "DataInputs.h"
 #include "FieldTypes.h"
-#include "PressInput.h"
 
 FIELD_WRITE_FRM::FIELD_WRITE_FRM(Services services)
     : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173))
@@ -17,28 +16,15 @@ void FIELD_WRITE_FRM::buildWindow(QDialog &window)
 {
     ui = std::make_unique<Ui::FIELD_WRITE_FRM>();
     ui->setupUi(&window);
-    KeepTypedText(*ui->ComboFieldTyp);
     QObject::connect(ui->cmdFRead, &QPushButton::clicked, &window, [this] { write(); });
-
-    ui->ComboFieldTyp->addItems(FieldTypeNames());
-    ui->ComboFieldTyp->setCurrentIndex(-1);
-    ui->ComboFieldTyp->clearEditText();
-    ui->txtblkNr->setText(QStringLiteral("0"));
-    ui->txtStartNr->setText(QStringLiteral("0"));
-    ui->txtAmount->setText(QStringLiteral("0"));
+    BuildFieldInputs(*ui->ComboFieldTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount);
 }
 
 void FIELD_WRITE_FRM::write()
 {
-    MessagePresenter &presenter = services().presenter;
-    const auto blockNumber = TakeNumber<std::int16_t>(*ui->txtblkNr, presenter);
-    if (!blockNumber)
-        return;
-    const auto startNumber = TakeNumber<std::int16_t>(*ui->txtStartNr, presenter);
-    if (!startNumber)
-        return;
-    const auto amount = TakeNumber<std::int32_t>(*ui->txtAmount, presenter);
-    if (!amount)
+    const auto numbers =
+        TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
+    if (!numbers)
         return;
     std::int32_t bufferLength = kOfferedBytes;
     ui->txtBuffer->clear();
@@ -46,8 +32,9 @@ void FIELD_WRITE_FRM::write()
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
     const CallResult call = services().library.field_write_ex6(
-        fieldTypeCode, *blockNumber, *startNumber, *amount, &bufferLength, buffer.data());
+        fieldTypeCode, numbers->blockNumber, numbers->startNumber, numbers->amount, &bufferLength,
+        buffer.data());
     if (!services().results.succeeded(call))
         return;
-    ui->txtBuffer->setPlainText(FieldText(buffer, fieldTypeCode, *amount));
+    ui->txtBuffer->setPlainText(FieldText(buffer, fieldTypeCode, numbers->amount));
 }

@@ -1,0 +1,60 @@
+#include "DataInputs.h"
+
+#include "DataTypes.h"
+#include "EditableComboBox.h"
+#include "FieldTypes.h"
+#include "PressInput.h"
+#include "ValidatedNumberField.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+void putZeros(QLineEdit &txtblkNr, QLineEdit &txtStartNr, QLineEdit &txtAmount)
+{
+    txtblkNr.setText(QStringLiteral("0"));
+    txtStartNr.setText(QStringLiteral("0"));
+    txtAmount.setText(QStringLiteral("0"));
+}
+
+} // namespace
+
+void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
+                          QLineEdit &txtAmount, DataBlockNumbers &numbers,
+                          MessagePresenter &presenter)
+{
+    KeepTypedText(ComboDatTyp);
+    new ValidatedNumberField(txtblkNr, &numbers.blockNumber, presenter);
+    new ValidatedNumberField(txtStartNr, &numbers.startNumber, presenter);
+    new ValidatedNumberField(txtAmount, &numbers.amount, presenter);
+
+    ComboDatTyp.addItems(DataTypeNames());
+    ComboDatTyp.setEditText(QStringLiteral("BYTE"));
+    putZeros(txtblkNr, txtStartNr, txtAmount);
+}
+
+void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
+                      QLineEdit &txtAmount)
+{
+    KeepTypedText(ComboFieldTyp);
+    ComboFieldTyp.addItems(FieldTypeNames());
+    ComboFieldTyp.setCurrentIndex(-1);
+    ComboFieldTyp.clearEditText();
+    putZeros(txtblkNr, txtStartNr, txtAmount);
+}
+
+std::optional<FieldNumbers> TakeFieldNumbers(QLineEdit &txtblkNr, QLineEdit &txtStartNr,
+                                             QLineEdit &txtAmount, MessagePresenter &presenter)
+{
+    const auto blockNumber = TakeNumber<std::int16_t>(txtblkNr, presenter);
+    if (!blockNumber)
+        return std::nullopt;
+    const auto startNumber = TakeNumber<std::int16_t>(txtStartNr, presenter);
+    if (!startNumber)
+        return std::nullopt;
+    const auto amount = TakeNumber<std::int32_t>(txtAmount, presenter);
+    if (!amount)
+        return std::nullopt;
+    return FieldNumbers{*blockNumber, *startNumber, *amount};
+}
