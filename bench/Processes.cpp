@@ -3,6 +3,7 @@
 #include "Figures.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,11 @@ std::vector<char *> Pointers(std::vector<std::string> &strings)
     pointers.push_back(nullptr);
     return pointers;
 }
+
+// A program that has not ended by then hangs (a box waiting for an operator, say).
+constexpr unsigned kTimeoutSeconds = 120;
+
+void WakeUp(int) {}
 
 std::string Contents(int file)
 {
@@ -76,11 +82,22 @@ ProcessRun RunProcess(const std::string &program, const std::vector<std::string>
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         Fail("cannot start " + program + ": " + std::strerror(spawned));
+    // The alarm interrupts the wait (no SA_RESTART), so that a hanging program is stopped.
+    struct sigaction wake {};
+    wake.sa_handler = WakeUp;
+    sigaction(SIGALRM, &wake, nullptr);
+    alarm(kTimeoutSeconds);
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        Fail("lost " + program);
+    const pid_t waited = wait4(child, &status, 0, &usage);
     const auto end = std::chrono::steady_clock::now();
+    alarm(0);
+    if (waited != child) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        Fail(program + " did not end within " + std::to_string(kTimeoutSeconds) + " s:\n" +
+             Contents(log));
+    }
 
     const std::string output = Contents(log);
     close(log);
