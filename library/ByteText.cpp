@@ -20,14 +20,14 @@ QString TextBeforeFirstZero(const QString &text)
     return zero < 0 ? text : text.left(zero);
 }
 
-namespace {
-
-void appendDecimal(QString &text, unsigned value)
+void AppendDecimal(QString &text, std::uint8_t byte)
 {
-    text += QString::number(value);
+    if (byte >= 100)
+        text += QChar(u'0' + byte / 100);
+    if (byte >= 10)
+        text += QChar(u'0' + byte / 10 % 10);
+    text += QChar(u'0' + byte % 10);
 }
-
-} // namespace
 
 QString ByteListText(std::span<const std::uint8_t> bytes, std::int64_t count)
 {
@@ -36,7 +36,7 @@ QString ByteListText(std::span<const std::uint8_t> bytes, std::int64_t count)
     text.reserve(qsizetype(shown) * 4);
     for (std::size_t i = 0; i < shown; ++i) {
         text += u' ';
-        appendDecimal(text, bytes[i]);
+        AppendDecimal(text, bytes[i]);
     }
     return text;
 }
@@ -46,8 +46,8 @@ QString WordPairText(std::span<const std::uint8_t> buffer, std::int32_t amount)
     QString text;
     for (std::int64_t i = 0; i <= amount && std::size_t(i) + 1 < buffer.size(); i += 2) {
         text += u' ';
-        appendDecimal(text, buffer[std::size_t(i) + 1]);
-        appendDecimal(text, buffer[std::size_t(i)]);
+        AppendDecimal(text, buffer[std::size_t(i) + 1]);
+        AppendDecimal(text, buffer[std::size_t(i)]);
     }
     return text;
 }

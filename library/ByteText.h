@@ -15,6 +15,10 @@ QString BufferToText(std::span<const std::uint8_t> buffer, std::int32_t lastInde
 // The text up to, not including, its first character of code 0: what a box shows of it.
 QString TextBeforeFirstZero(const QString &text);
 
+// Appends the decimal text of one byte, without making a text of its own: the lists of
+// thousands of numbers are built from it.
+void AppendDecimal(QString &text, std::uint8_t byte);
+
 // Byte list text: a blank and the decimal value of each of bytes 0 to count - 1.
 QString ByteListText(std::span<const std::uint8_t> bytes, std::int64_t count);
 

@@ -4,25 +4,41 @@
 
 namespace {
 
-// The bytes' decimal texts joined by single blanks: the byte list text without its first blank.
-QString JoinedBytes(std::span<const std::uint8_t> bytes)
+// Ends a column that began at start: a shorter text is filled with blanks, a longer one cut.
+void endColumn(QString &line, qsizetype start, qsizetype width)
 {
-    return ByteListText(bytes, std::int64_t(bytes.size())).mid(1);
+    line.resize(start + width, u' ');
 }
 
-QString Column(const QString &text, qsizetype width)
+// The bytes' decimal texts joined by single blanks, as one column of the line.
+void appendColumn(QString &line, std::span<const std::uint8_t> bytes, qsizetype width)
 {
-    return text.leftJustified(width, u' ', true);
+    const qsizetype start = line.size();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            line += u' ';
+        AppendDecimal(line, bytes[i]);
+    }
+    endColumn(line, start, width);
 }
 
 } // namespace
 
+// Built in place: a read lists up to 409 of these lines, and the dialog is meant to cost no more
+// than the list it fills.
 QString DiagnosticLine(std::span<const std::uint8_t, kDiagnosticEntrySize> entry)
 {
-    const unsigned eventId = entry[0] * 256u + entry[1];
-    return QStringLiteral("EventID: 0x") + Column(QString::number(eventId, 16).toUpper(), 5) +
-           QStringLiteral("   EventInfo: ") + Column(JoinedBytes(entry.subspan<2, 10>()), 39) +
-           QStringLiteral("   Timestamp: ") + Column(JoinedBytes(entry.subspan<12, 8>()), 15);
+    QString line;
+    line.reserve(98 + 31);
+    line += QLatin1StringView("EventID: 0x");
+    const qsizetype start = line.size();
+    line += QString::number(entry[0] * 256u + entry[1], 16).toUpper();
+    endColumn(line, start, 5);
+    line += QLatin1StringView("   EventInfo: ");
+    appendColumn(line, entry.subspan<2, 10>(), 39);
+    line += QLatin1StringView("   Timestamp: ");
+    appendColumn(line, entry.subspan<12, 8>(), 15);
+    return line;
 }
 
 QStringList DiagnosticLines(std::span<const std::uint8_t> buffer, std::int32_t count)
