@@ -1,14 +1,10 @@
 #include "BITTEST_FRM.h"
-#include "LibraryBinding.h"
-#include "RecordingPresenter.h"
-#include "ResultReporting.h"
 #include "SETBIT_FRM.h"
+#include "SimulatorBench.h"
 #include "TestBench.h"
 
 #include <QPushButton>
 #include <QTest>
-
-#include <array>
 
 // Both marker bit dialogs against the simulated controller, through the real binding.
 class MarkerBitsSimulatorTest : public QObject {
@@ -20,20 +16,11 @@ private Q_SLOTS:
 
 void MarkerBitsSimulatorTest::setBitIsReadBackAndClearedAgain()
 {
-    const auto outcome = LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
-    QVERIFY2(outcome.binding, qPrintable(outcome.failure));
-    LibraryBinding &library = *outcome.binding;
-
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    const CallResult opened = library.LoadConnection_ex6(1, "K4ONLINE", 9, record.data());
-    if (opened.code != 0)
-        QSKIP("the simulator opens no connection yet");
-
-    RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
-    Services services{library, results, presenter};
-    SETBIT_FRM setForm(services);
-    BITTEST_FRM testForm(services);
+    SimulatorBench simulator;
+    K4_REQUIRE_CONNECTION(simulator);
+    RecordingPresenter &presenter = simulator.presenter;
+    SETBIT_FRM setForm(simulator.services());
+    BITTEST_FRM testForm(simulator.services());
     QDialog &setWindow = setForm.window();
     QDialog &testWindow = testForm.window();
 
@@ -69,7 +56,7 @@ void MarkerBitsSimulatorTest::setBitIsReadBackAndClearedAgain()
     QVERIFY(presenter.boxes.front().title.startsWith(QLatin1String("0x")));
     QVERIFY(!presenter.boxes.front().text.isEmpty());
 
-    QCOMPARE(library.UnloadConnection_ex6(1).code, 0);
+    QCOMPARE(simulator.library().UnloadConnection_ex6(1).code, 0);
 }
 
 QTEST_MAIN(MarkerBitsSimulatorTest)

@@ -1,6 +1,5 @@
 #include "LOAD_FRM.h"
-#include "LibraryBinding.h"
-#include "RecordingPresenter.h"
+#include "SimulatorBench.h"
 #include "TestBench.h"
 #include "UNLOAD_FRM.h"
 
@@ -14,32 +13,16 @@ private Q_SLOTS:
     void openAndCloseConnectionOne();
 };
 
-namespace {
-
-QDialog &showActive(Form &form)
-{
-    QDialog &window = form.window();
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("window %s did not become active", qPrintable(window.objectName()));
-    return window;
-}
-
-} // namespace
-
 void ConnectionSimulatorTest::openAndCloseConnectionOne()
 {
-    LibraryBinding::Outcome outcome =
-        LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
-    QVERIFY2(outcome.binding, qPrintable(outcome.failure));
-    CommunicationLibrary &library = *outcome.binding;
-    RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
-    Services services{library, results, presenter};
+    // The dialog opens connection 1 itself.
+    SimulatorBench simulator(SimulatorBench::Connection::LeaveClosed);
+    QVERIFY2(simulator.loaded(), qPrintable(simulator.failure()));
+    RecordingPresenter &presenter = simulator.presenter;
+    ResultReporting &results = simulator.results();
 
-    LOAD_FRM load(services);
-    QDialog &loadWindow = showActive(load);
+    LOAD_FRM load(simulator.services());
+    QDialog &loadWindow = simulator.show(load);
     auto &loadCombo = control<QComboBox>(loadWindow, "ComboConNr");
     auto &station = control<QLineEdit>(loadWindow, "STATIONADR");
     auto &openButton = control<QPushButton>(loadWindow, "IDOK");
@@ -59,8 +42,8 @@ void ConnectionSimulatorTest::openAndCloseConnectionOne()
     QCOMPARE(presenter.boxes[1].title, QStringLiteral("0x7032"));
     QVERIFY(!presenter.boxes[1].text.isEmpty());
 
-    UNLOAD_FRM unload(services);
-    QDialog &unloadWindow = showActive(unload);
+    UNLOAD_FRM unload(simulator.services());
+    QDialog &unloadWindow = simulator.show(unload);
     Operator::choose(control<QComboBox>(unloadWindow, "ComboConNr"), QStringLiteral("1"));
     Operator::click(control<QPushButton>(unloadWindow, "IDOK"));
     QCOMPARE(presenter.boxes.size(), std::size_t(3));

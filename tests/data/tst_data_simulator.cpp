@@ -3,37 +3,14 @@
 #include "DataDialogTesting.h"
 #include "FIELD_READ_FRM.h"
 #include "FIELD_WRITE_FRM.h"
-#include "LibraryBinding.h"
+#include "SimulatorBench.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <array>
-#include <memory>
-
 using namespace DataDialogTesting;
 
 namespace {
-
-// The dialogs against the simulated controller, with a connection opened on it.
-struct SimulatorBench {
-    std::unique_ptr<LibraryBinding> binding =
-        LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false).binding;
-    RecordingPresenter presenter;
-    std::unique_ptr<ResultReporting> results;
-    std::unique_ptr<Services> services;
-    std::int32_t opened = -1;
-
-    SimulatorBench()
-    {
-        if (!binding)
-            return;
-        results = std::make_unique<ResultReporting>(*binding, presenter);
-        services = std::make_unique<Services>(Services{*binding, *results, presenter});
-        std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-        opened = binding->LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code;
-    }
-};
 
 QString patternText(int count)
 {
@@ -64,21 +41,18 @@ private Q_SLOTS:
 void DataSimulatorTest::dataBlockWrittenIsReadBack()
 {
     SimulatorBench sim;
-    QVERIFY(sim.binding);
-    if (sim.opened != 0)
-        QSKIP("the simulated controller opens no connection");
-    TestBench bench; // only for showing windows; the calls go to the simulator
+    K4_REQUIRE_CONNECTION(sim);
 
-    DB_WRITE_FRM writer(*sim.services);
-    QDialog &write = bench.show(writer);
+    DB_WRITE_FRM writer(sim.services());
+    QDialog &write = sim.show(writer);
     enterNumber(control<QLineEdit>(write, "txtblkNr"), QStringLiteral("1"));
     enterNumber(control<QLineEdit>(write, "txtAmount"), QStringLiteral("256"));
     Operator::click(control<QPushButton>(write, "cmdDBRead"));
     QCOMPARE(boxTexts(sim.presenter), QStringList({"K4 Test: OK"}));
     QCOMPARE(control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), patternText(256));
 
-    DB_READ_FRM reader(*sim.services);
-    QDialog &read = bench.show(reader);
+    DB_READ_FRM reader(sim.services());
+    QDialog &read = sim.show(reader);
     enterNumber(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("1"));
     enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("256"));
     Operator::click(control<QPushButton>(read, "cmdDBRead"));
@@ -99,13 +73,10 @@ void DataSimulatorTest::dataBlockWrittenIsReadBack()
 void DataSimulatorTest::fieldWrittenIsReadBack()
 {
     SimulatorBench sim;
-    QVERIFY(sim.binding);
-    if (sim.opened != 0)
-        QSKIP("the simulated controller opens no connection");
-    TestBench bench;
+    K4_REQUIRE_CONNECTION(sim);
 
-    FIELD_WRITE_FRM writer(*sim.services);
-    QDialog &write = bench.show(writer);
+    FIELD_WRITE_FRM writer(sim.services());
+    QDialog &write = sim.show(writer);
     Operator::choose(control<QComboBox>(write, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
     Operator::retype(control<QLineEdit>(write, "txtblkNr"), QStringLiteral("10"));
     Operator::retype(control<QLineEdit>(write, "txtAmount"), QStringLiteral("300"));
@@ -113,8 +84,8 @@ void DataSimulatorTest::fieldWrittenIsReadBack()
     QCOMPARE(boxTexts(sim.presenter), QStringList());
     QCOMPARE(control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), patternText(300));
 
-    FIELD_READ_FRM reader(*sim.services);
-    QDialog &read = bench.show(reader);
+    FIELD_READ_FRM reader(sim.services());
+    QDialog &read = sim.show(reader);
     Operator::choose(control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
     Operator::retype(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("10"));
     Operator::retype(control<QLineEdit>(read, "txtAmount"), QStringLiteral("300"));

@@ -1,5 +1,5 @@
 #include "AG_INFO_FRM.h"
-#include "ControllerSimulator.h"
+#include "SimulatorBench.h"
 #include "TestBench.h"
 
 #include <QApplication>
@@ -258,7 +258,7 @@ void AgInfoTest::cancelAndEscapeHideAndKeepTheTexts()
 
 void AgInfoTest::showsTheSimulatorsController()
 {
-    ControllerSimulator simulator;
+    SimulatorBench simulator;
     K4_REQUIRE_CONNECTION(simulator);
     AG_INFO_FRM form(simulator.services());
     QDialog &window = form.window();

@@ -1,14 +1,11 @@
 #include "BST_DIAG_FRM.h"
+#include "SimulatorBench.h"
 #include "TestBench.h"
-
-#include "LibraryBinding.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-
-#include <array>
 
 namespace {
 
@@ -19,11 +16,7 @@ struct DiagDialog {
     explicit DiagDialog(Services services)
         : form(services)
     {
-        window = &form.window();
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            qWarning("BST_DIAG_FRM did not become active");
+        window = &ShowActive(form);
     }
 
     BST_DIAG_FRM form;
@@ -361,24 +354,16 @@ void BstDiagFrmTest::closeBoxInitialisesAgain()
 
 void BstDiagFrmTest::simulatorGivesTheTimeOfADataBlock()
 {
-    auto outcome = LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
-    QVERIFY2(outcome.binding, qPrintable(outcome.failure));
-    LibraryBinding &library = *outcome.binding;
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    const std::int32_t opened = library.LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code;
-    if (opened != 0)
-        QSKIP(qPrintable(QStringLiteral("the simulator refused the connection: %1").arg(opened)));
-    RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
-    DiagDialog dialog(Services{library, results, presenter});
+    SimulatorBench simulator;
+    K4_REQUIRE_CONNECTION(simulator);
+    DiagDialog dialog(simulator.services());
 
     Operator::choose(dialog.type(), QStringLiteral("DB"));
     Operator::retype(dialog.blockNumber(), QStringLiteral("1"));
     dialog.press();
-    library.UnloadConnection_ex6(1);
 
-    QVERIFY(presenter.boxes.empty());
-    QVERIFY(results.lastResult() == 0 || results.lastResult() == 28774);
+    QVERIFY(simulator.presenter.boxes.empty());
+    QVERIFY(simulator.results().lastResult() == 0 || simulator.results().lastResult() == 28774);
     const QStringList date = dialog.date();
     const int lowest[] = {0, 0, 0, 1, 1, 1990};
     const int highest[] = {23, 59, 59, 31, 12, 2155};

@@ -1,16 +1,13 @@
 #include "BST_STAT_FRM.h"
+#include "SimulatorBench.h"
 #include "StatRecord.h"
 #include "TestBench.h"
-
-#include "LibraryBinding.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-
-#include <array>
 
 namespace {
 
@@ -27,14 +24,7 @@ struct StatDialog {
     BST_STAT_FRM form;
     QDialog *window = nullptr;
 
-    void open()
-    {
-        window = &form.window();
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            qWarning("BST_STAT_FRM did not become active");
-    }
+    void open() { window = &ShowActive(form); }
     void reopen()
     {
         Operator::closeWindow(*window);
@@ -499,21 +489,14 @@ void BstStatFrmTest::recordRoutinesStayInsideTheBuffer()
 
 void BstStatFrmTest::simulatorStatisticsAreBrowsed()
 {
-    auto outcome = LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
-    QVERIFY2(outcome.binding, qPrintable(outcome.failure));
-    LibraryBinding &library = *outcome.binding;
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    const std::int32_t opened = library.LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code;
-    if (opened != 0)
-        QSKIP(qPrintable(QStringLiteral("the simulator refused the connection: %1").arg(opened)));
-    RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
-    StatDialog dialog(Services{library, results, presenter});
+    SimulatorBench simulator;
+    K4_REQUIRE_CONNECTION(simulator);
+    StatDialog dialog(simulator.services());
 
     Operator::choose(dialog.type(), QStringLiteral("DB"));
     dialog.read();
-    library.UnloadConnection_ex6(1);
-    QVERIFY(presenter.boxes.empty());
+    simulator.library().UnloadConnection_ex6(1);
+    QVERIFY(simulator.presenter.boxes.empty());
 
     // Next walks the data blocks in ascending order until the record of block 0 after them.
     QStringList labels{dialog.number().text()};

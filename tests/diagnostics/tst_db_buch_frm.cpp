@@ -1,5 +1,5 @@
-#include "ControllerSimulator.h"
 #include "DB_BUCH_FRM.h"
+#include "SimulatorBench.h"
 #include "TestBench.h"
 
 #include <QListWidget>
@@ -187,7 +187,7 @@ void DbBuchTest::failedReadReportsAndAddsNothing()
 
 void DbBuchTest::listsTheSimulatorsDataBlocks()
 {
-    ControllerSimulator simulator;
+    SimulatorBench simulator;
     K4_REQUIRE_CONNECTION(simulator);
     DB_BUCH_FRM form(simulator.services());
     QDialog &window = form.window();

@@ -1,5 +1,5 @@
-#include "ControllerSimulator.h"
 #include "DIAG_BUF_FRM.h"
+#include "SimulatorBench.h"
 #include "TestBench.h"
 
 #include <QListWidget>
@@ -254,7 +254,7 @@ void DiagBufTest::readsAppendAndAFailedReadAddsNothing()
 
 void DiagBufTest::listsTheSimulatorsDiagnosticBuffer()
 {
-    ControllerSimulator simulator;
+    SimulatorBench simulator;
     K4_REQUIRE_CONNECTION(simulator);
     DIAG_BUF_FRM form(simulator.services());
     QDialog &window = form.window();

@@ -11,6 +11,11 @@ TestBench::TestBench()
 
 QDialog &TestBench::show(Form &form)
 {
+    return ShowActive(form);
+}
+
+QDialog &ShowActive(Form &form)
+{
     QDialog &window = form.window();
     window.show();
     window.activateWindow();

@@ -21,10 +21,13 @@ struct TestBench {
     ResultReporting results{library, presenter};
     Services services{library, results, presenter};
 
-    // Builds the form's window if needed and shows it, active, as the menu would (not modally,
-    // so that the test can go on driving it).
+    // Shows the form's window, active, as ShowActive does.
     QDialog &show(Form &form);
 };
+
+// Builds the form's window if needed and shows it, active, as the menu would (not modally, so
+// that the test can go on driving it).
+QDialog &ShowActive(Form &form);
 
 // The control of the given name and kind inside a window; fails the test run when missing.
 template <typename T> T &control(QWidget &window, const char *name)
