@@ -1,0 +1,460 @@
+#include "Program.h"
+#include "TestBench.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One dialog as the keyboard and a screen reader meet it.
+struct DialogCase {
+    const char *command;
+    QSize clientSize;
+    std::optional<QPoint> fixedPlace;
+    const char *mainButton;
+    const char *cancelButton; // null: the dialog has none
+    // The entry points that one press of the main button calls, in order.
+    std::vector<std::string> mainCalls;
+    // Every input of the dialog and the name that a screen reader announces for it.
+    std::vector<std::pair<const char *, QString>> names;
+};
+
+const std::vector<DialogCase> &dialogCases()
+{
+    static const std::vector<DialogCase> cases = {
+        {"Load",
+         {194, 282},
+         std::nullopt,
+         "IDOK",
+         "IDCANCEL",
+         {"LoadConnection_ex6"},
+         {{"ComboConNr", "Verbindung/connection"},
+          {"STATIONADR", "station adr"},
+          {"SLOTNO", "slot no"},
+          {"RACKNO", "rack no"}}},
+        {"Unload",
+         {195, 74},
+         QPoint(521, 472),
+         "IDOK",
+         nullptr,
+         {"UnloadConnection_ex6"},
+         {{"ComboConNr", "Verbindung/connection"}}},
+        {"DB_Read",
+         {362, 380},
+         std::nullopt,
+         "cmdDBRead",
+         nullptr,
+         {"db_read_ex6"},
+         {{"txtblkNr", "BausteinNr:"},
+          {"txtStartNr", "StartNr:"},
+          {"ComboDatTyp", "Datentyp:"},
+          {"txtAmount", "Anzahl:"},
+          {"txtBuffer", "gelesene Daten/read data"}}},
+        {"DB_Write",
+         {362, 378},
+         std::nullopt,
+         "cmdDBRead",
+         nullptr,
+         {"db_write_ex6"},
+         {{"txtblkNr", "BausteinNr:"},
+          {"txtStartNr", "StartNr:"},
+          {"ComboDatTyp", "Datentyp:"},
+          {"txtAmount", "Anzahl:"},
+          {"txtBuffer", "geschriebene Daten/written data"}}},
+        {"field_read",
+         {361, 380},
+         std::nullopt,
+         "cmdFRead",
+         nullptr,
+         {"field_read_ex6"},
+         {{"txtblkNr", "BausteinNr:"},
+          {"txtStartNr", "StartNr:"},
+          {"txtAmount", "Anzahl:"},
+          {"ComboFieldTyp", "Datentyp:"},
+          {"txtBuffer", "gelesene Daten/read data"}}},
+        {"field_write",
+         {362, 380},
+         QPoint(579, 173),
+         "cmdFRead",
+         nullptr,
+         {"field_write_ex6"},
+         {{"txtblkNr", "BausteinNr:"},
+          {"txtStartNr", "StartNr:"},
+          {"txtAmount", "Anzahl:"},
+          {"ComboFieldTyp", "Datentyp:"},
+          {"txtBuffer", "geschriebene Daten/written data"}}},
+        {"AGInfo",
+         {235, 98},
+         std::nullopt,
+         "IDOK",
+         "IDCANCEL",
+         {"as_info_ex6", "as_zustand_ex6"},
+         {{"txtMLFB", "MLFB:"}, {"txtZustand", "Zustand:"}}},
+        {"DB_BUCH",
+         {209, 285},
+         std::nullopt,
+         "IDOK",
+         "IDCANCEL",
+         {"db_buch_ex6"},
+         {{"ID_DBBUCH_LIST", "Datenbausteine/data blocks"}}},
+        {"DIAG_BUF",
+         {535, 204},
+         std::nullopt,
+         "IDOK",
+         "IDCANCEL",
+         {"read_diag_buf_ex6"},
+         {{"lstDiagBuf", "Diagnosepuffer/diagnostic buffer"}}},
+        {"BST_DIAG",
+         {314, 98},
+         std::nullopt,
+         "IDOK",
+         nullptr,
+         {"bst_read_diag_ex6"},
+         {{"ComboBlkTyp", "Bausteintyp:"},
+          {"txtBlkNr", "Bausteinnummer:"},
+          {"txtHour", "Stunde/hour"},
+          {"txtMin", "Minute/minute"},
+          {"txtSec", "Sekunde/second"},
+          {"txtDay", "Tag/day"},
+          {"txtMon", "Monat/month"},
+          {"txtYear", "Jahr/year"}}},
+        {"BST_STAT",
+         {362, 356},
+         QPoint(333, 253),
+         "cmdRead",
+         nullptr,
+         {"bst_read_stat_ex6"},
+         {{"ComboBlkTyp", "Bausteintyp:"}, {"txtBuffer", "Statistik/statistics"}}},
+        {"SetBit",
+         {282, 157},
+         std::nullopt,
+         "IDOK",
+         nullptr,
+         {"mb_setbit_ex6"},
+         {{"txtMbNr", "MerkerByte"}, {"txtBitNr", "BitNr"}, {"txtValue", "Value"}}},
+        {"BitTest",
+         {312, 149},
+         std::nullopt,
+         "IDOK",
+         nullptr,
+         {"mb_bittest_ex6"},
+         {{"txtMbNr", "MerkerByte"}, {"txtBitNr", "BitNr"}, {"txtValue", "Bit-Value"}}},
+    };
+    return cases;
+}
+
+// The whole program around one dialog, opened as from its menu command.
+struct OpenDialog {
+    explicit OpenDialog(const DialogCase &dialog)
+        : form(program.form(dialog.command))
+    {
+    }
+
+    QDialog &show() { return bench.show(form); }
+
+    std::vector<std::string> callsSince(std::size_t first) const
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = first; i < bench.library.calls.size(); ++i)
+            names.push_back(bench.library.calls[i].entryPoint);
+        return names;
+    }
+
+    TestBench bench;
+    Program program{bench.library, bench.presenter};
+    Form &form;
+};
+
+bool isInput(const QWidget &widget)
+{
+    return qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
+           qobject_cast<const QPlainTextEdit *>(&widget) ||
+           qobject_cast<const QListWidget *>(&widget);
+}
+
+// Where the operator's eye meets the control: the frames around it from the outside in, then the
+// control itself. A frame is read as a block, so a button beside a frame comes after all of it.
+std::vector<QPoint> readingPlace(const QWidget &control)
+{
+    std::vector<QPoint> place{control.mapToGlobal(QPoint(0, 0))};
+    for (const QWidget *up = control.parentWidget(); up && !up->isWindow();
+         up = up->parentWidget()) {
+        if (qobject_cast<const QGroupBox *>(up))
+            place.insert(place.begin(), up->mapToGlobal(QPoint(0, 0)));
+    }
+    return place;
+}
+
+bool readFirst(const std::vector<QPoint> &a, const std::vector<QPoint> &b)
+{
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [](const QPoint &p, const QPoint &q) {
+            return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x());
+        });
+}
+
+// The controls that Tab reaches, in the order of their places on screen. The line edit inside
+// an editable combo box hands its focus to the combo box, so it is not a stop of its own.
+std::vector<QWidget *> tabStopsByPlace(QDialog &window)
+{
+    std::vector<QWidget *> stops;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->isEnabled() && !widget->focusProxy() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            stops.push_back(widget);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const QWidget *a, const QWidget *b) {
+        return readFirst(readingPlace(*a), readingPlace(*b));
+    });
+    return stops;
+}
+
+QString nameOf(const QWidget *widget)
+{
+    return widget ? widget->objectName() : QStringLiteral("(none)");
+}
+
+// The stop that holds the focus (a combo box for the line edit inside it).
+QWidget *focusedStop(const std::vector<QWidget *> &stops)
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (std::find(stops.begin(), stops.end(), widget) != stops.end())
+            return widget;
+    }
+    return QApplication::focusWidget();
+}
+
+void press(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+// What a screen reader announces for the control. On Linux Qt names an editable combo box by its
+// current text and tells its label through the Label relation, which the reader announces.
+QString announcedName(QWidget &control)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&control);
+    if (!accessible)
+        return {};
+    if (qobject_cast<QComboBox *>(&control)) {
+        const auto labels = accessible->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+    }
+    return accessible->text(QAccessible::Name);
+}
+
+} // namespace
+
+class KeyboardAccessibilityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowHasItsSizeAndPlace_data() { everyDialog(); }
+    void windowHasItsSizeAndPlace();
+    void tabWalksTopToBottom_data() { everyDialog(); }
+    void tabWalksTopToBottom();
+    void enterPressesTheMainButton_data() { everyDialog(); }
+    void enterPressesTheMainButton();
+    void escapeCancelsOrCloses_data() { everyDialog(); }
+    void escapeCancelsOrCloses();
+    void everyInputHasAnAccessibleName_data() { everyDialog(); }
+    void everyInputHasAnAccessibleName();
+
+private:
+    static void everyDialog();
+};
+
+void KeyboardAccessibilityTest::everyDialog()
+{
+    QTest::addColumn<int>("dialog");
+    for (std::size_t i = 0; i < dialogCases().size(); ++i)
+        QTest::newRow(dialogCases()[i].command) << int(i);
+}
+
+// Sizes are logical pixels: at any scale factor the client area and the fixed place hold.
+void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
+{
+    QFETCH(int, dialog);
+    const DialogCase &expected = dialogCases()[dialog];
+    OpenDialog open(expected);
+
+    for (int build = 0; build < 2; ++build) {
+        QDialog &window = open.show();
+        QCOMPARE(window.size(), expected.clientSize);
+        if (expected.fixedPlace) {
+            QCOMPARE(window.geometry().topLeft(), *expected.fixedPlace);
+            QCOMPARE(window.mapToGlobal(QPoint(0, 0)), *expected.fixedPlace);
+        }
+        // The layout asks for no more room than the window has, so nothing is squeezed.
+        QVERIFY(window.minimumSizeHint().width() <= expected.clientSize.width());
+        QVERIFY(window.minimumSizeHint().height() <= expected.clientSize.height());
+        // The second build, after the close box, is laid out the same way.
+        Operator::closeWindow(window);
+    }
+}
+
+// Tab visits every control from top to bottom, left to right within a row, and comes back to
+// the first; the multi-line boxes and lists are stops in their place (the operator scrolls and
+// copies them from the keyboard) and hand Tab on instead of taking it as a character.
+void KeyboardAccessibilityTest::tabWalksTopToBottom()
+{
+    QFETCH(int, dialog);
+    OpenDialog open(dialogCases()[dialog]);
+    QDialog &window = open.show();
+    const std::vector<QWidget *> stops = tabStopsByPlace(window);
+    QVERIFY(stops.size() >= 2);
+
+    // A new window starts at the top.
+    QCOMPARE(nameOf(focusedStop(stops)), nameOf(stops.front()));
+
+    std::vector<QString> texts;
+    for (auto *box : window.findChildren<QPlainTextEdit *>())
+        texts.push_back(box->toPlainText());
+
+    QStringList expected, visited;
+    for (std::size_t i = 1; i <= stops.size(); ++i) {
+        expected << nameOf(stops[i % stops.size()]);
+        press(Qt::Key_Tab);
+        visited << nameOf(focusedStop(stops));
+    }
+    QCOMPARE(visited, expected);
+
+    expected.clear();
+    visited.clear();
+    for (std::size_t i = stops.size(); i-- > 0;) {
+        expected << nameOf(stops[i]);
+        press(Qt::Key_Backtab);
+        visited << nameOf(focusedStop(stops));
+    }
+    QCOMPARE(visited, expected);
+
+    std::size_t i = 0;
+    for (auto *box : window.findChildren<QPlainTextEdit *>()) {
+        QVERIFY(box->tabChangesFocus());
+        QCOMPARE(box->toPlainText(), texts[i++]);
+    }
+}
+
+// Return in any single-line input presses the main button, and only that: the press makes the
+// main button's calls, and a combo box keeps its list as it was. A button that has the focus is
+// pressed by Return itself, as everywhere on the desktop.
+void KeyboardAccessibilityTest::enterPressesTheMainButton()
+{
+    QFETCH(int, dialog);
+    const DialogCase &expected = dialogCases()[dialog];
+    OpenDialog open(expected);
+    QDialog *window = &open.show();
+
+    // The table's calls are what a click on the main button makes.
+    std::size_t first = open.bench.library.calls.size();
+    Operator::click(control<QPushButton>(*window, expected.mainButton));
+    QCOMPARE(open.callsSince(first), expected.mainCalls);
+
+    // A text that is in no combo box's list and that every press takes.
+    const QString unlisted = QStringLiteral("64");
+    for (const auto &[name, label] : expected.names) {
+        QWidget &input = control<QWidget>(*window, name);
+        auto *combo = qobject_cast<QComboBox *>(&input);
+        if (!qobject_cast<QLineEdit *>(&input) && !combo)
+            continue;
+        int items = 0;
+        if (combo) {
+            QCOMPARE(combo->findText(unlisted), -1);
+            items = combo->count();
+            Operator::retype(*combo, unlisted);
+        }
+        input.setFocus(Qt::TabFocusReason);
+        first = open.bench.library.calls.size();
+        press(Qt::Key_Return);
+        QVERIFY2(open.callsSince(first) == expected.mainCalls, name);
+        QVERIFY2(window->isVisible(), name);
+        if (combo) {
+            QCOMPARE(combo->count(), items);
+            QCOMPARE(combo->findText(unlisted), -1);
+        }
+    }
+
+    QStringList names;
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        names << button->objectName();
+    for (const QString &name : names) {
+        window = &open.show();
+        auto &button = control<QPushButton>(*window, qPrintable(name));
+        QSignalSpy pressed(&button, &QPushButton::clicked);
+        std::vector<std::unique_ptr<QSignalSpy>> others;
+        for (QPushButton *other : window->findChildren<QPushButton *>()) {
+            if (other != &button)
+                others.push_back(std::make_unique<QSignalSpy>(other, &QPushButton::clicked));
+        }
+        button.setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QVERIFY2(pressed.count() == 1, qPrintable(name));
+        for (const auto &other : others)
+            QVERIFY2(other->isEmpty(), qPrintable(name));
+    }
+}
+
+// Escape from any control: the cancel button's job where there is one (the window is hidden and
+// kept), else the close box's (the window is discarded).
+void KeyboardAccessibilityTest::escapeCancelsOrCloses()
+{
+    QFETCH(int, dialog);
+    const DialogCase &expected = dialogCases()[dialog];
+    OpenDialog open(expected);
+    QStringList names;
+    for (QWidget *stop : tabStopsByPlace(open.show()))
+        names << stop->objectName();
+
+    // Escape presses no button that calls the library.
+    const std::size_t first = open.bench.library.calls.size();
+    for (const QString &name : names) {
+        QDialog &window = open.show();
+        control<QWidget>(window, qPrintable(name)).setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Escape);
+        QVERIFY2(!window.isVisible(), qPrintable(name));
+        if (expected.cancelButton)
+            QVERIFY2(open.form.existingWindow() == &window, qPrintable(name));
+        else
+            QVERIFY2(!open.form.existingWindow(), qPrintable(name));
+    }
+    QCOMPARE(open.callsSince(first), std::vector<std::string>());
+}
+
+// Every input is announced by its label, or by a name of its own where the dialog shows none.
+void KeyboardAccessibilityTest::everyInputHasAnAccessibleName()
+{
+    QFETCH(int, dialog);
+    const DialogCase &expected = dialogCases()[dialog];
+    OpenDialog open(expected);
+    QDialog &window = open.show();
+
+    QStringList inputs;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (isInput(*widget) && !widget->focusProxy())
+            inputs << widget->objectName();
+    }
+    QStringList listed;
+    for (const auto &[name, label] : expected.names) {
+        listed << QString::fromLatin1(name);
+        QCOMPARE(announcedName(control<QWidget>(window, name)), label);
+    }
+    inputs.sort();
+    listed.sort();
+    QCOMPARE(inputs, listed);
+}
+
+QTEST_MAIN(KeyboardAccessibilityTest)
+#include "tst_keyboard_accessibility.moc"
