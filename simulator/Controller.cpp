@@ -63,14 +63,6 @@ int dataTypeSize(std::uint8_t dataTypeCode)
     }
 }
 
-// Whole elements that lie both inside the area from the start on and inside the bytes offered.
-std::int32_t fittingElements(std::int32_t amount, std::int32_t areaSize, std::int32_t start,
-                             std::int32_t bufferLength, int elementSize)
-{
-    const std::int32_t room = std::min(areaSize - start, bufferLength) / elementSize;
-    return std::min(amount, room);
-}
-
 std::uint8_t highByte(int value)
 {
     return std::uint8_t((value >> 8) & 0xFF);
@@ -199,6 +191,35 @@ std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTyp
     default:
         return nullptr;
     }
+}
+
+std::int32_t Controller::findDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                       Area &area, int &elementSize)
+{
+    elementSize = dataTypeSize(dataTypeCode);
+    if (!elementSize)
+        return BadDataType;
+    const auto found = dataBlocks_.find(blockNumber);
+    if (found == dataBlocks_.end())
+        return NoDataBlock;
+    area = {found->second.bytes.data(), found->second.length};
+    return Ok;
+}
+
+std::int32_t Controller::fitTransfer(const Area &area, int elementSize, std::int16_t startNumber,
+                                     std::int32_t amount, std::int32_t bufferLength,
+                                     std::int32_t &elements) const
+{
+    if (amount < 0)
+        return BadAmount;
+    if (bufferLength < 0)
+        return BadBufferLength;
+    if (startNumber < 0 || startNumber >= area.size)
+        return StartOutOfRange;
+    // Whole elements inside the area from the start on and inside the bytes offered.
+    const std::int32_t room = std::min(area.size - startNumber, bufferLength) / elementSize;
+    elements = std::min(amount, room);
+    return Ok;
 }
 
 std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area,
@@ -336,23 +357,16 @@ std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeC
         return NullPointer;
     if (!current())
         return NoConnection;
-    const int elementSize = dataTypeSize(dataTypeCode);
-    if (!elementSize)
-        return BadDataType;
-    const auto found = dataBlocks_.find(blockNumber);
-    if (found == dataBlocks_.end())
-        return NoDataBlock;
-    if (*amount < 0)
-        return BadAmount;
-    if (*bufferLength < 0)
-        return BadBufferLength;
-    const Block &block = found->second;
-    if (startNumber < 0 || startNumber >= block.length)
-        return StartOutOfRange;
-    const std::int32_t elements =
-        fittingElements(*amount, block.length, startNumber, *bufferLength, elementSize);
+    Area area;
+    int elementSize = 1;
+    std::int32_t elements = 0;
+    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area, elementSize))
+        return code;
+    if (const std::int32_t code =
+            fitTransfer(area, elementSize, startNumber, *amount, *bufferLength, elements))
+        return code;
     const std::int32_t bytes = elements * elementSize;
-    std::memcpy(buffer, block.bytes.data() + startNumber, std::size_t(bytes));
+    std::memcpy(buffer, area.bytes + startNumber, std::size_t(bytes));
     *amount = elements;
     *bufferLength = bytes;
     return Ok;
@@ -366,23 +380,16 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
         return NullPointer;
     if (!current())
         return NoConnection;
-    const int elementSize = dataTypeSize(dataTypeCode);
-    if (!elementSize)
-        return BadDataType;
-    const auto found = dataBlocks_.find(blockNumber);
-    if (found == dataBlocks_.end())
-        return NoDataBlock;
-    if (*amount < 0)
-        return BadAmount;
-    if (*bufferLength < 0)
-        return BadBufferLength;
-    Block &block = found->second;
-    if (startNumber < 0 || startNumber >= block.length)
-        return StartOutOfRange;
-    const std::int32_t elements =
-        fittingElements(*amount, block.length, startNumber, *bufferLength, elementSize);
+    Area area;
+    int elementSize = 1;
+    std::int32_t elements = 0;
+    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area, elementSize))
+        return code;
+    if (const std::int32_t code =
+            fitTransfer(area, elementSize, startNumber, *amount, *bufferLength, elements))
+        return code;
     const std::int32_t bytes = elements * elementSize;
-    std::memcpy(block.bytes.data() + startNumber, buffer, std::size_t(bytes));
+    std::memcpy(area.bytes + startNumber, buffer, std::size_t(bytes));
     *amount = elements;
     *bufferLength = bytes;
     if (bytes > 0) {
@@ -404,17 +411,14 @@ std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t bloc
         return NoConnection;
     Area area;
     int elementSize = 1;
+    std::int32_t elements = 0;
     if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area, elementSize))
         return code;
-    if (amount < 0)
-        return BadAmount;
-    if (*bufferLength < 0)
-        return BadBufferLength;
-    if (startNumber < 0 || startNumber >= area.size)
-        return StartOutOfRange;
+    if (const std::int32_t code =
+            fitTransfer(area, elementSize, startNumber, amount, *bufferLength, elements))
+        return code;
     refreshLiveWords();
-    const std::int32_t bytes =
-        fittingElements(amount, area.size, startNumber, *bufferLength, elementSize) * elementSize;
+    const std::int32_t bytes = elements * elementSize;
     std::memcpy(buffer, area.bytes + startNumber, std::size_t(bytes));
     *bufferLength = bytes;
     return Ok;
@@ -430,18 +434,15 @@ std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blo
         return NoConnection;
     Area area;
     int elementSize = 1;
+    std::int32_t elements = 0;
     if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area, elementSize))
         return code;
-    if (amount < 0)
-        return BadAmount;
-    if (*bufferLength < 0)
-        return BadBufferLength;
-    if (startNumber < 0 || startNumber >= area.size)
-        return StartOutOfRange;
+    if (const std::int32_t code =
+            fitTransfer(area, elementSize, startNumber, amount, *bufferLength, elements))
+        return code;
     // A write of one byte of a running word keeps the other byte's current value.
     refreshLiveWords();
-    const std::int32_t bytes =
-        fittingElements(amount, area.size, startNumber, *bufferLength, elementSize) * elementSize;
+    const std::int32_t bytes = elements * elementSize;
     std::memcpy(area.bytes + startNumber, buffer, std::size_t(bytes));
     restartLiveWords(fieldTypeCode, startNumber, bytes);
     *bufferLength = bytes;

@@ -95,6 +95,13 @@ private:
     std::map<int, Block> *blocksOfType(std::int32_t blockTypeCode);
     std::int32_t findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area,
                           int &elementSize);
+    std::int32_t findDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode, Area &area,
+                               int &elementSize);
+    // The checks every transfer makes once its area is found, in their order; then the number
+    // of whole elements that fit.
+    std::int32_t fitTransfer(const Area &area, int elementSize, std::int16_t startNumber,
+                             std::int32_t amount, std::int32_t bufferLength,
+                             std::int32_t &elements) const;
     void refreshLiveWords();
     void restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first, std::int32_t bytes);
     void record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info);
