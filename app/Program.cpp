@@ -17,6 +17,7 @@
 #include "UNLOAD_FRM.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <cstring>
 
@@ -28,6 +29,16 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
     if (!outcome.binding)
         presenter.showWithApplicationTitle(outcome.failure);
     return std::move(outcome.binding);
+}
+
+int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath)
+{
+    const auto library = LoadCommunicationLibrary(presenter, folders, systemSearchPath);
+    if (!library)
+        return 1;
+    Program program(*library, presenter);
+    program.mainForm().show();
+    return QApplication::exec();
 }
 
 Program::Program(CommunicationLibrary &library, MessagePresenter &presenter)

@@ -15,6 +15,12 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
                                                                const QStringList &folders,
                                                                bool systemSearchPath = true);
 
+// The whole run of K4 Test after the application object exists: loads the library from the
+// folders (then the system search path), shows the main window and runs until it is closed.
+// Without a library it returns 1 after the one box that explains it.
+int RunK4Test(MessagePresenter &presenter, const QStringList &folders,
+              bool systemSearchPath = true);
+
 // One run of K4 Test: the result reporting, every dialog, and the main window whose menu
 // commands open them. The dialogs are wired to their commands here and nowhere else.
 class Program final {

@@ -215,8 +215,7 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    const auto library = LoadCommunicationLibrary(presenter, {empty.path()}, false);
-    QVERIFY(!library);
+    QCOMPARE(RunK4Test(presenter, {empty.path()}, false), 1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
     QVERIFY(presenter.boxes[0].text.contains(QStringLiteral("libVelmora6.so")));
