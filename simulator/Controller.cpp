@@ -49,11 +49,13 @@ constexpr BlockShape kFunctions[] = {{1, 96}, {2, 148}, {3, 520}, {100, 64}, {25
 constexpr std::uint16_t kLiveTimerStart[Controller::kLiveWords] = {600, 1200, 3000, 6000};
 constexpr std::uint16_t kLiveCounterStart[Controller::kLiveWords] = {0, 100, 500, 990};
 
+constexpr std::uint8_t kByteDataType = 2;
+
 int dataTypeSize(std::uint8_t dataTypeCode)
 {
     switch (dataTypeCode) {
-    case 2:
-        return 1; // BYTE
+    case kByteDataType:
+        return 1;
     case 4:
         return 2; // WORD
     case 6:
@@ -194,21 +196,21 @@ std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTyp
 }
 
 std::int32_t Controller::findDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
-                                       Area &area, int &elementSize)
+                                       Area &area)
 {
-    elementSize = dataTypeSize(dataTypeCode);
+    const int elementSize = dataTypeSize(dataTypeCode);
     if (!elementSize)
         return BadDataType;
     const auto found = dataBlocks_.find(blockNumber);
     if (found == dataBlocks_.end())
         return NoDataBlock;
-    area = {found->second.bytes.data(), found->second.length};
+    area = {found->second.bytes.data(), found->second.length, elementSize};
     return Ok;
 }
 
-std::int32_t Controller::fitTransfer(const Area &area, int elementSize, std::int16_t startNumber,
-                                     std::int32_t amount, std::int32_t bufferLength,
-                                     std::int32_t &elements) const
+std::int32_t Controller::prepareTransfer(const Area &area, std::int16_t startNumber,
+                                         std::int32_t amount, std::int32_t bufferLength,
+                                         Transfer &transfer) const
 {
     if (amount < 0)
         return BadAmount;
@@ -217,15 +219,15 @@ std::int32_t Controller::fitTransfer(const Area &area, int elementSize, std::int
     if (startNumber < 0 || startNumber >= area.size)
         return StartOutOfRange;
     // Whole elements inside the area from the start on and inside the bytes offered.
-    const std::int32_t room = std::min(area.size - startNumber, bufferLength) / elementSize;
-    elements = std::min(amount, room);
+    const std::int32_t room = std::min(area.size - startNumber, bufferLength) / area.elementSize;
+    transfer.at = area.bytes + startNumber;
+    transfer.elements = std::min(amount, room);
+    transfer.bytes = transfer.elements * area.elementSize;
     return Ok;
 }
 
-std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area,
-                                  int &elementSize)
+std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area)
 {
-    elementSize = 1;
     switch (fieldTypeCode) {
     case 'a':
         area = {outputs_.data(), kOutputBytes};
@@ -237,20 +239,14 @@ std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t block
         area = {markers_.data(), kMarkerBytes};
         return Ok;
     case 't':
-        elementSize = 2;
-        area = {timers_.data(), 2 * kTimerWords};
+        area = {timers_.data(), 2 * kTimerWords, 2};
         return Ok;
     case 'z':
-        elementSize = 2;
-        area = {counters_.data(), 2 * kCounterWords};
+        area = {counters_.data(), 2 * kCounterWords, 2};
         return Ok;
-    case 'd': {
-        const auto found = dataBlocks_.find(blockNumber);
-        if (found == dataBlocks_.end())
-            return NoDataBlock;
-        area = {found->second.bytes.data(), found->second.length};
-        return Ok;
-    }
+    case 'd':
+        // Data bytes of a block are reached like a data block read byte by byte.
+        return findDataBlock(blockNumber, kByteDataType, area);
     default:
         return BadFieldType;
     }
@@ -358,16 +354,15 @@ std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeC
     if (!current())
         return NoConnection;
     Area area;
-    int elementSize = 1;
-    std::int32_t elements = 0;
-    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area, elementSize))
+    Transfer transfer;
+    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area))
         return code;
     if (const std::int32_t code =
-            fitTransfer(area, elementSize, startNumber, *amount, *bufferLength, elements))
+            prepareTransfer(area, startNumber, *amount, *bufferLength, transfer))
         return code;
-    const std::int32_t bytes = elements * elementSize;
-    std::memcpy(buffer, area.bytes + startNumber, std::size_t(bytes));
-    *amount = elements;
+    const std::int32_t bytes = transfer.bytes;
+    std::memcpy(buffer, transfer.at, std::size_t(bytes));
+    *amount = transfer.elements;
     *bufferLength = bytes;
     return Ok;
 }
@@ -381,16 +376,15 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
     if (!current())
         return NoConnection;
     Area area;
-    int elementSize = 1;
-    std::int32_t elements = 0;
-    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area, elementSize))
+    Transfer transfer;
+    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area))
         return code;
     if (const std::int32_t code =
-            fitTransfer(area, elementSize, startNumber, *amount, *bufferLength, elements))
+            prepareTransfer(area, startNumber, *amount, *bufferLength, transfer))
         return code;
-    const std::int32_t bytes = elements * elementSize;
-    std::memcpy(area.bytes + startNumber, buffer, std::size_t(bytes));
-    *amount = elements;
+    const std::int32_t bytes = transfer.bytes;
+    std::memcpy(transfer.at, buffer, std::size_t(bytes));
+    *amount = transfer.elements;
     *bufferLength = bytes;
     if (bytes > 0) {
         blockWritten(blockNumber);
@@ -410,16 +404,15 @@ std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t bloc
     if (!current())
         return NoConnection;
     Area area;
-    int elementSize = 1;
-    std::int32_t elements = 0;
-    if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area, elementSize))
+    Transfer transfer;
+    if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area))
         return code;
     if (const std::int32_t code =
-            fitTransfer(area, elementSize, startNumber, amount, *bufferLength, elements))
+            prepareTransfer(area, startNumber, amount, *bufferLength, transfer))
         return code;
     refreshLiveWords();
-    const std::int32_t bytes = elements * elementSize;
-    std::memcpy(buffer, area.bytes + startNumber, std::size_t(bytes));
+    const std::int32_t bytes = transfer.bytes;
+    std::memcpy(buffer, transfer.at, std::size_t(bytes));
     *bufferLength = bytes;
     return Ok;
 }
@@ -433,17 +426,16 @@ std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blo
     if (!current())
         return NoConnection;
     Area area;
-    int elementSize = 1;
-    std::int32_t elements = 0;
-    if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area, elementSize))
+    Transfer transfer;
+    if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area))
         return code;
     if (const std::int32_t code =
-            fitTransfer(area, elementSize, startNumber, amount, *bufferLength, elements))
+            prepareTransfer(area, startNumber, amount, *bufferLength, transfer))
         return code;
     // A write of one byte of a running word keeps the other byte's current value.
     refreshLiveWords();
-    const std::int32_t bytes = elements * elementSize;
-    std::memcpy(area.bytes + startNumber, buffer, std::size_t(bytes));
+    const std::int32_t bytes = transfer.bytes;
+    std::memcpy(transfer.at, buffer, std::size_t(bytes));
     restartLiveWords(fieldTypeCode, startNumber, bytes);
     *bufferLength = bytes;
     if (bytes > 0) {

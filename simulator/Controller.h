@@ -84,6 +84,12 @@ private:
     struct Area {
         std::uint8_t *bytes = nullptr;
         std::int32_t size = 0;
+        int elementSize = 1;
+    };
+    struct Transfer {
+        std::uint8_t *at = nullptr;
+        std::int32_t elements = 0;
+        std::int32_t bytes = 0;
     };
     struct LiveWord {
         std::uint16_t value = 0; // at the moment since
@@ -93,15 +99,14 @@ private:
     const Connection *current() const;
     Time now() const;
     std::map<int, Block> *blocksOfType(std::int32_t blockTypeCode);
-    std::int32_t findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area,
-                          int &elementSize);
-    std::int32_t findDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode, Area &area,
-                               int &elementSize);
-    // The checks every transfer makes once its area is found, in their order; then the number
-    // of whole elements that fit.
-    std::int32_t fitTransfer(const Area &area, int elementSize, std::int16_t startNumber,
-                             std::int32_t amount, std::int32_t bufferLength,
-                             std::int32_t &elements) const;
+    // Where a transfer may take place: an area of the memory, or a data block (the element
+    // size of its data type). Each gives the first check that fails, in order.
+    std::int32_t findArea(std::uint8_t fieldTypeCode, std::int16_t blockNumber, Area &area);
+    std::int32_t findDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode, Area &area);
+    // The checks every transfer makes once its area is found, in their order; then where it
+    // starts and how many whole elements fit.
+    std::int32_t prepareTransfer(const Area &area, std::int16_t startNumber, std::int32_t amount,
+                                 std::int32_t bufferLength, Transfer &transfer) const;
     void refreshLiveWords();
     void restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first, std::int32_t bytes);
     void record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info);
