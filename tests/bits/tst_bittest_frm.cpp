@@ -14,18 +14,6 @@
 
 namespace {
 
-// What the fake answers at one call.
-ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {},
-                      std::optional<std::int64_t> out = std::nullopt)
-{
-    return {result, std::move(bytes), out};
-}
-
-std::vector<std::uint8_t> errorText(const char *text)
-{
-    return std::vector<std::uint8_t>(text, text + std::strlen(text) + 1);
-}
-
 // The test dialog opened as from the menu, with its controls at hand.
 struct BitTestDialog {
     BitTestDialog()
@@ -46,7 +34,7 @@ struct BitTestDialog {
     // A press that reads the given byte.
     void read(std::int64_t value)
     {
-        bench.library.script("mb_bittest_ex6", {answer(0, {}, value)});
+        bench.library.script("mb_bittest_ex6", {ScriptedAnswer(0, {}, value)});
         Operator::click(IDOK);
     }
 };
@@ -197,10 +185,11 @@ void BitTestTest::failureKeepsTheEarlierValue()
     BitTestDialog dialog;
     dialog.read(1);
     // The library writes into the bit value and fails all the same: the byte is not shown.
-    dialog.bench.library.script("mb_bittest_ex6", {answer(28785, {}, 0), answer(-2, {}, 0)});
+    dialog.bench.library.script("mb_bittest_ex6",
+                                {ScriptedAnswer(28785, {}, 0), ScriptedAnswer(-2, {}, 0)});
     dialog.bench.library.script(
         "GetErrorMessage_ex6",
-        {answer(0, errorText("Bitnummer falsch / bad bit number")), answer(0)});
+        {ScriptedAnswer(0, LibraryText("Bitnummer falsch / bad bit number")), ScriptedAnswer(0)});
 
     Operator::click(dialog.IDOK);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));

@@ -14,18 +14,6 @@
 
 namespace {
 
-// What the fake answers at one call.
-ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {},
-                      std::optional<std::int64_t> out = std::nullopt)
-{
-    return {result, std::move(bytes), out};
-}
-
-std::vector<std::uint8_t> errorText(const char *text)
-{
-    return std::vector<std::uint8_t>(text, text + std::strlen(text) + 1);
-}
-
 // The set dialog opened as from the menu, with its controls at hand.
 struct SetBitDialog {
     TestBench bench;
@@ -171,10 +159,10 @@ void SetBitTest::inputsReachTheLibrary()
 void SetBitTest::failureShowsOnlyTheLibrarysReport()
 {
     SetBitDialog dialog;
-    dialog.bench.library.script("mb_setbit_ex6", {answer(28785), answer(-1)});
-    dialog.bench.library.script("GetErrorMessage_ex6",
-                                {answer(0, errorText("Bitnummer falsch / bad bit number")),
-                                 answer(9, errorText("Fehler / failure"))});
+    dialog.bench.library.script("mb_setbit_ex6", {ScriptedAnswer(28785), ScriptedAnswer(-1)});
+    dialog.bench.library.script(
+        "GetErrorMessage_ex6", {ScriptedAnswer(0, LibraryText("Bitnummer falsch / bad bit number")),
+                                ScriptedAnswer(9, LibraryText("Fehler / failure"))});
     Operator::retype(dialog.txtBitNr, QStringLiteral("8"));
     Operator::retype(dialog.txtValue, QStringLiteral("1"));
 
@@ -282,8 +270,8 @@ void SetBitTest::badTextIsRefusedBeforeAnyCall()
 
     SetBitDialog dialog;
     // An earlier failed press leaves a lastResult that the refusal must not touch.
-    dialog.bench.library.script("mb_setbit_ex6", {answer(28720)});
-    dialog.bench.library.script("GetErrorMessage_ex6", {answer(77)});
+    dialog.bench.library.script("mb_setbit_ex6", {ScriptedAnswer(28720)});
+    dialog.bench.library.script("GetErrorMessage_ex6", {ScriptedAnswer(77)});
     Operator::click(dialog.IDOK);
     const std::size_t callsBefore = dialog.bench.library.calls.size();
     dialog.bench.presenter.boxes.clear();

@@ -8,20 +8,6 @@
 
 namespace {
 
-// A scripted answer that leaves nothing behind a pointer.
-ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {})
-{
-    return {result, std::move(bytes), std::nullopt};
-}
-
-// An error text as the library writes it: 8-bit characters ended by a zero byte.
-std::vector<std::uint8_t> libraryText(const QByteArray &text)
-{
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 QList<int> listOf(const std::vector<std::uint8_t> &bytes)
 {
     return {bytes.begin(), bytes.end()};
@@ -212,7 +198,8 @@ void LoadFormTest::secondPressSendsTheSameBytesAgain()
     LoadBench load;
     load.enter("45", "2", "3");
     // A library that writes into the record must not change what the next press sends.
-    load.bench.library.script("LoadConnection_ex6", {answer(0, {45, 9, 9, 9, 9, 9, 9, 2, 9})});
+    load.bench.library.script("LoadConnection_ex6",
+                              {ScriptedAnswer(0, {45, 9, 9, 9, 9, 9, 9, 2, 9})});
     load.press();
     load.press();
 
@@ -271,10 +258,10 @@ void LoadFormTest::closeBoxInitialisesAgain()
 void LoadFormTest::failureShowsTheLibrarysText()
 {
     LoadBench load;
-    load.bench.library.script("LoadConnection_ex6", {answer(28721)});
+    load.bench.library.script("LoadConnection_ex6", {ScriptedAnswer(28721)});
     // "Verbindung gestört" in the library's 8-bit code page, ended by a zero byte.
     load.bench.library.script("GetErrorMessage_ex6",
-                              {answer(0, libraryText("Verbindung gest\xF6rt"))});
+                              {ScriptedAnswer(0, LibraryText("Verbindung gest\xF6rt"))});
     load.press();
 
     QCOMPARE(load.bench.presenter.boxes.size(), std::size_t(1));
@@ -351,8 +338,9 @@ void LoadFormTest::textThatIsNoNumberIsRefusedBeforeAnything()
     LoadBench load;
     // A failed press first, so that the record, lastResult and the boxes hold something to keep.
     load.enter("45", "2", "3");
-    load.bench.library.script("LoadConnection_ex6", {answer(28721, {45, 9, 9, 9, 9, 9, 9, 2, 9})});
-    load.bench.library.script("GetErrorMessage_ex6", {answer(77)});
+    load.bench.library.script("LoadConnection_ex6",
+                              {ScriptedAnswer(28721, {45, 9, 9, 9, 9, 9, 9, 2, 9})});
+    load.bench.library.script("GetErrorMessage_ex6", {ScriptedAnswer(77)});
     load.press();
     const QList<int> recordBefore = listOf(load.form.record());
     const std::size_t callsBefore = load.bench.library.calls.size();

@@ -6,20 +6,6 @@
 
 namespace {
 
-// A scripted answer that leaves nothing behind a pointer.
-ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {})
-{
-    return {result, std::move(bytes), std::nullopt};
-}
-
-// An error text as the library writes it: 8-bit characters ended by a zero byte.
-std::vector<std::uint8_t> libraryText(const QByteArray &text)
-{
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 // The disconnection dialog, open, with its controls at hand.
 struct UnloadBench {
     TestBench bench;
@@ -138,9 +124,9 @@ void UnloadFormTest::resultDecidesTheBox()
 
     UnloadBench unload;
     Operator::retype(unload.combo(), QStringLiteral("5"));
-    unload.bench.library.script("UnloadConnection_ex6", {answer(result)});
+    unload.bench.library.script("UnloadConnection_ex6", {ScriptedAnswer(result)});
     unload.bench.library.script("GetErrorMessage_ex6",
-                                {answer(0, libraryText("Verbindung nicht bekannt"))});
+                                {ScriptedAnswer(0, LibraryText("Verbindung nicht bekannt"))});
     unload.press();
 
     const bool success = title == kApplicationTitle;
@@ -156,7 +142,7 @@ void UnloadFormTest::twoPressesMakeTwoCalls()
 {
     UnloadBench unload;
     Operator::choose(unload.combo(), QStringLiteral("3"));
-    unload.bench.library.script("UnloadConnection_ex6", {answer(28720), answer(5)});
+    unload.bench.library.script("UnloadConnection_ex6", {ScriptedAnswer(28720), ScriptedAnswer(5)});
     unload.press();
     unload.press();
 
@@ -198,8 +184,8 @@ void UnloadFormTest::textThatIsNoNumberIsRefusedBeforeTheCall()
 
     UnloadBench unload;
     // A failed press first, so that lastResult holds something to keep.
-    unload.bench.library.script("UnloadConnection_ex6", {answer(5)});
-    unload.bench.library.script("GetErrorMessage_ex6", {answer(77)});
+    unload.bench.library.script("UnloadConnection_ex6", {ScriptedAnswer(5)});
+    unload.bench.library.script("GetErrorMessage_ex6", {ScriptedAnswer(77)});
     unload.press();
     const std::size_t callsBefore = unload.bench.library.calls.size();
     const std::size_t boxesBefore = unload.bench.presenter.boxes.size();

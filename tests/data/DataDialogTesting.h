@@ -58,17 +58,10 @@ inline std::vector<std::uint8_t> offeredPattern()
     return bytes;
 }
 
-// One scripted answer: the result, the bytes written from byte 0 and the amount left behind.
-inline ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {},
-                             std::optional<std::int64_t> left = std::nullopt)
-{
-    return {result, std::move(bytes), left};
-}
-
 // The error text that the library's lookup writes.
 inline ScriptedAnswer errorText(const std::string &text)
 {
-    return answer(0, {text.begin(), text.end()});
+    return ScriptedAnswer(0, {text.begin(), text.end()});
 }
 
 inline std::vector<std::uint8_t> bytesOf(const QByteArray &bytes)

@@ -190,7 +190,7 @@ void DbReadFrmTest::readShowsTheBytesOfTheAmountLeft()
     QFETCH(QString, shown);
 
     ReadDialog dialog;
-    dialog.bench.library.script("db_read_ex6", {answer(0, bytesOf(bytes), amountLeft)});
+    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, bytesOf(bytes), amountLeft)});
     enterNumber(dialog.box("txtblkNr"), block);
     enterNumber(dialog.box("txtStartNr"), start);
     enterType(dialog.type(), typeText);
@@ -218,8 +218,9 @@ void DbReadFrmTest::failingReadAfterASuccessLeavesTheBoxEmpty()
 {
     ReadDialog dialog;
     const std::string text = "keine Verbindung";
-    dialog.bench.library.script("db_read_ex6",
-                                {answer(0, {7, 8, 9}, 3), answer(0, {4, 5}, 2), answer(28720)});
+    dialog.bench.library.script(
+        "db_read_ex6",
+        {ScriptedAnswer(0, {7, 8, 9}, 3), ScriptedAnswer(0, {4, 5}, 2), ScriptedAnswer(28720)});
     dialog.bench.library.script("GetErrorMessage_ex6", {errorText(text)});
     enterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
     dialog.press();
@@ -239,7 +240,7 @@ void DbReadFrmTest::failingReadAfterASuccessLeavesTheBoxEmpty()
 void DbReadFrmTest::amountLeftByTheLibraryIsPassedNextTime()
 {
     ReadDialog dialog;
-    dialog.bench.library.script("db_read_ex6", {answer(0, bytesOf(rampBytes(10)), 5)});
+    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, bytesOf(rampBytes(10)), 5)});
     enterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3 4"));
@@ -259,7 +260,7 @@ void DbReadFrmTest::unmatchedTypeTextKeepsTheLastMatch()
     {
         // Never matched: code 0, "OK" and nothing shown.
         ReadDialog dialog;
-        dialog.bench.library.script("db_read_ex6", {answer(0, {1, 2, 3}, 3)});
+        dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, {1, 2, 3}, 3)});
         Operator::retype(dialog.type(), QStringLiteral("Byte"));
         enterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
         dialog.press();
@@ -270,8 +271,8 @@ void DbReadFrmTest::unmatchedTypeTextKeepsTheLastMatch()
         QCOMPARE(dialog.buffer().toPlainText(), QString());
     }
     ReadDialog dialog;
-    dialog.bench.library.script("db_read_ex6",
-                                {answer(0, {1, 2, 3, 4, 5}, 2), answer(0, {1, 2, 3, 4, 5}, 2)});
+    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, {1, 2, 3, 4, 5}, 2),
+                                                ScriptedAnswer(0, {1, 2, 3, 4, 5}, 2)});
     enterType(dialog.type(), QStringLiteral("WORD"));
     enterNumber(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();
@@ -291,7 +292,7 @@ void DbReadFrmTest::unmatchedTypeTextKeepsTheLastMatch()
 void DbReadFrmTest::closeBoxReinitialisesButKeepsTheTypeCode()
 {
     ReadDialog dialog;
-    dialog.bench.library.script("db_read_ex6", {answer(0, {9, 9, 9, 9}, 2)});
+    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, {9, 9, 9, 9}, 2)});
     enterNumber(dialog.box("txtblkNr"), QStringLiteral("5"));
     enterNumber(dialog.box("txtStartNr"), QStringLiteral("6"));
     enterType(dialog.type(), QStringLiteral("DWORD"));

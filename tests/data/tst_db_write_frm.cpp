@@ -125,7 +125,7 @@ void DbWriteFrmTest::writeOffersThePatternAndListsIt()
     QFETCH(QString, shown);
 
     WriteDialog dialog;
-    dialog.bench.library.script("db_write_ex6", {answer(0, {}, amountLeft)});
+    dialog.bench.library.script("db_write_ex6", {ScriptedAnswer(0, {}, amountLeft)});
     enterNumber(dialog.box("txtblkNr"), QStringLiteral("12"));
     enterNumber(dialog.box("txtStartNr"), QStringLiteral("8"));
     enterType(dialog.type(), typeText);
@@ -150,7 +150,8 @@ void DbWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
 {
     WriteDialog dialog;
     const std::string text = "Baustein fehlt";
-    dialog.bench.library.script("db_write_ex6", {answer(0, {}, 3), answer(-1, {}, 3)});
+    dialog.bench.library.script("db_write_ex6",
+                                {ScriptedAnswer(0, {}, 3), ScriptedAnswer(-1, {}, 3)});
     dialog.bench.library.script("GetErrorMessage_ex6", {errorText(text)});
     enterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
     dialog.press();
@@ -170,7 +171,7 @@ void DbWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
 void DbWriteFrmTest::amountLeftByTheLibraryIsPassedNextTime()
 {
     WriteDialog dialog;
-    dialog.bench.library.script("db_write_ex6", {answer(0, {}, 5)});
+    dialog.bench.library.script("db_write_ex6", {ScriptedAnswer(0, {}, 5)});
     enterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3 4"));
@@ -182,7 +183,8 @@ void DbWriteFrmTest::amountLeftByTheLibraryIsPassedNextTime()
 void DbWriteFrmTest::everyPressStartsFromTypeCodeZero()
 {
     WriteDialog dialog;
-    dialog.bench.library.script("db_write_ex6", {answer(0, {}, 2), answer(0, {}, 2)});
+    dialog.bench.library.script("db_write_ex6",
+                                {ScriptedAnswer(0, {}, 2), ScriptedAnswer(0, {}, 2)});
     enterType(dialog.type(), QStringLiteral("WORD"));
     enterNumber(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();

@@ -101,7 +101,7 @@ void FieldReadFrmTest::windowHoldsItsControlsInitialised()
 void FieldReadFrmTest::initialContentsReadCodeZeroAndShowNothing()
 {
     FieldReadDialog dialog;
-    dialog.bench.library.script("field_read_ex6", {answer(0, {1, 2, 3})});
+    dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, {1, 2, 3})});
     dialog.press();
     const auto reads = dialog.reads();
     QCOMPARE(reads.size(), std::size_t(1));
@@ -207,7 +207,7 @@ void FieldReadFrmTest::readShowsBytesOrWordPairs()
     QFETCH(QString, shown);
 
     FieldReadDialog dialog;
-    dialog.bench.library.script("field_read_ex6", {answer(0, bytesOf(bytes))});
+    dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, bytesOf(bytes))});
     Operator::retype(dialog.box("txtblkNr"), block);
     Operator::retype(dialog.box("txtStartNr"), start);
     Operator::retype(dialog.box("txtAmount"), amount);
@@ -231,8 +231,8 @@ void FieldReadFrmTest::failingReadAfterSuccessesLeavesTheBoxEmpty()
 {
     FieldReadDialog dialog;
     const std::string text = "Bereichsfehler";
-    dialog.bench.library.script("field_read_ex6",
-                                {answer(0, {1, 2}), answer(0, {3, 4}), answer(10)});
+    dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, {1, 2}),
+                                                   ScriptedAnswer(0, {3, 4}), ScriptedAnswer(10)});
     dialog.bench.library.script("GetErrorMessage_ex6", {errorText(text)});
     enterType(dialog.type(), QStringLiteral("Merkerbyte"));
     Operator::retype(dialog.box("txtAmount"), QStringLiteral("2"));
@@ -295,7 +295,7 @@ void FieldReadFrmTest::badNumberTextEndsThePressBeforeAnything()
     QFETCH(QString, refused);
 
     FieldReadDialog dialog;
-    dialog.bench.library.script("field_read_ex6", {answer(0, {5, 6})});
+    dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, {5, 6})});
     enterType(dialog.type(), QStringLiteral("Datenbyte"));
     Operator::retype(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();

@@ -143,7 +143,7 @@ void FieldWriteFrmTest::writeOffersThePatternAndShowsIt()
 void FieldWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
 {
     FieldWriteDialog dialog;
-    dialog.bench.library.script("field_write_ex6", {answer(0), answer(28720)});
+    dialog.bench.library.script("field_write_ex6", {ScriptedAnswer(0), ScriptedAnswer(28720)});
     enterType(dialog.type(), QStringLiteral("Merkerbyte"));
     Operator::retype(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();

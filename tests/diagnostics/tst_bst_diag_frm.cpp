@@ -70,16 +70,6 @@ std::vector<std::uint8_t> dateBytes(int second, int minute, int hour, int day, i
     return bytes;
 }
 
-ScriptedAnswer answer(std::int32_t result, std::vector<std::uint8_t> bytes = {})
-{
-    return {result, std::move(bytes), std::nullopt};
-}
-
-std::vector<std::uint8_t> textBytes(const char *text)
-{
-    return {text, text + std::strlen(text) + 1};
-}
-
 } // namespace
 
 class BstDiagFrmTest : public QObject {
@@ -210,7 +200,7 @@ void BstDiagFrmTest::typeAndNumberReachTheLibrary()
     Operator::retype(dialog.blockNumber(), numberText);
     // The first answer fills the buffer, so that a buffer kept between presses would show.
     fake.bench.library.script("bst_read_diag_ex6",
-                              {answer(0, std::vector<std::uint8_t>(256, 0xEE))});
+                              {ScriptedAnswer(0, std::vector<std::uint8_t>(256, 0xEE))});
     dialog.press();
     dialog.press();
 
@@ -252,7 +242,7 @@ void BstDiagFrmTest::dateBytesGoToTheirBoxes()
     QFETCH(QStringList, date);
 
     FakeDiagDialog fake;
-    fake.bench.library.script("bst_read_diag_ex6", {answer(result, bytes)});
+    fake.bench.library.script("bst_read_diag_ex6", {ScriptedAnswer(result, bytes)});
     fake.dialog.press();
 
     QCOMPARE(fake.dialog.date(), date);
@@ -276,9 +266,11 @@ void BstDiagFrmTest::failedReadKeepsTheLastDateAndReports()
     QFETCH(QString, title);
 
     FakeDiagDialog fake;
-    fake.bench.library.script("bst_read_diag_ex6", {answer(0, dateBytes(30, 20, 10, 9, 8, 107)),
-                                                    answer(result, dateBytes(1, 1, 1, 1, 1, 1))});
-    fake.bench.library.script("GetErrorMessage_ex6", {answer(0, textBytes("Baustein fehlt"))});
+    fake.bench.library.script("bst_read_diag_ex6",
+                              {ScriptedAnswer(0, dateBytes(30, 20, 10, 9, 8, 107)),
+                               ScriptedAnswer(result, dateBytes(1, 1, 1, 1, 1, 1))});
+    fake.bench.library.script("GetErrorMessage_ex6",
+                              {ScriptedAnswer(0, LibraryText("Baustein fehlt"))});
     fake.dialog.press();
     const QStringList shown{"10", "20", "30", "9", "8", "2007"};
     QCOMPARE(fake.dialog.date(), shown);
@@ -313,7 +305,8 @@ void BstDiagFrmTest::blockNumberThatIsNoNumberMakesNoCall()
 
     FakeDiagDialog fake;
     DiagDialog &dialog = fake.dialog;
-    fake.bench.library.script("bst_read_diag_ex6", {answer(0, dateBytes(3, 2, 1, 6, 5, 4))});
+    fake.bench.library.script("bst_read_diag_ex6",
+                              {ScriptedAnswer(0, dateBytes(3, 2, 1, 6, 5, 4))});
     Operator::choose(dialog.type(), QStringLiteral("DB"));
     dialog.press();
     const QStringList shown = dialog.date();
@@ -339,7 +332,8 @@ void BstDiagFrmTest::closeBoxInitialisesAgain()
 {
     FakeDiagDialog fake;
     DiagDialog &dialog = fake.dialog;
-    fake.bench.library.script("bst_read_diag_ex6", {answer(0, dateBytes(3, 2, 1, 6, 5, 4))});
+    fake.bench.library.script("bst_read_diag_ex6",
+                              {ScriptedAnswer(0, dateBytes(3, 2, 1, 6, 5, 4))});
     Operator::choose(dialog.type(), QStringLiteral("FC"));
     Operator::retype(dialog.blockNumber(), QStringLiteral("12"));
     dialog.press();

@@ -20,6 +20,13 @@ template <typename T> void leave(T *target, const ScriptedAnswer &answer)
 
 } // namespace
 
+std::vector<std::uint8_t> LibraryText(const QByteArray &text)
+{
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
 void FakeLibrary::script(const std::string &entryPoint, std::vector<ScriptedAnswer> answers)
 {
     auto &queue = m_answers[entryPoint];

@@ -2,6 +2,8 @@
 
 #include "CommunicationLibrary.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -40,6 +42,9 @@ struct ScriptedAnswer {
     // as_zustand_ex6, the bit value of mb_bittest_ex6.
     std::optional<std::int64_t> out;
 };
+
+// An error text as the library writes it: its 8-bit characters ended by a zero byte.
+std::vector<std::uint8_t> LibraryText(const QByteArray &text);
 
 // The scripted, recording fake of the library: each entry point answers from its own queue
 // (result 0 and nothing written once the queue is empty) and every call is recorded.
