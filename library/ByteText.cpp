@@ -1,17 +1,33 @@
 #include "ByteText.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
+#include <array>
+
+namespace {
+// Windows-1252 differs from Latin-1 only in bytes 0x80 to 0x9F. Decoded by this table rather
+// than by a Qt codec, which exists only where Qt was built with ICU (not on Windows). The five
+// bytes the code page leaves unassigned keep their own code, as Windows itself maps them.
+constexpr std::array<char16_t, 32> windows1252From0x80{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
+};
+} // namespace
 
 QString BufferToText(std::span<const std::uint8_t> buffer, std::int32_t lastIndex)
 {
     if (lastIndex < 0)
         return {};
     const auto length = std::min<std::size_t>(buffer.size(), std::size_t(lastIndex) + 1);
-    // A fresh decoder per text: the code page is stateless, so byte k always gives character k.
-    QStringDecoder decoder("windows-1252");
-    return decoder.decode(QByteArrayView(buffer.data(), qsizetype(length)));
+    // The code page is stateless and one byte gives one character, so byte k is character k.
+    QString text(qsizetype(length), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = buffer[i];
+        out[i] = (byte & 0xE0) == 0x80 ? QChar(windows1252From0x80[byte - 0x80]) : QChar(byte);
+    }
+    return text;
 }
 
 QString TextBeforeFirstZero(const QString &text)

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void wordPairsRunWhileTheIndexIsAtMostTheAmount_data();
     void wordPairsRunWhileTheIndexIsAtMostTheAmount();
     void bufferToTextKeepsZeroCharacters();
+    void bufferToTextDecodesWindows1252Everywhere();
 };
 
 // Each row: the text and what it gives for a byte, a 16-bit and a 32-bit variable
@@ -189,6 +190,23 @@ void ByteTextTest::bufferToTextKeepsZeroCharacters()
     QCOMPARE(text, QString(QStringLiteral("a") + QChar(0) + QStringLiteral("bü") + QChar(0)));
     QCOMPARE(TextBeforeFirstZero(text), QStringLiteral("a"));
     QCOMPARE(BufferToText(bytes, 100).size(), 6); // never beyond the buffer
+}
+
+// Qt's own Windows-1252 codec exists only where Qt was built with ICU; without it every text
+// came out empty. All 256 bytes, on every platform.
+void ByteTextTest::bufferToTextDecodesWindows1252Everywhere()
+{
+    std::array<std::uint8_t, 256> bytes{};
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t(0));
+    const QString text = BufferToText(bytes, 255);
+    QCOMPARE(text.size(), 256);
+    for (int byte = 0; byte < 0x80; ++byte)
+        QCOMPARE(text[byte].unicode(), char16_t(byte));
+    // Unassigned 0x81, 0x8d, 0x8f, 0x90 and 0x9d keep their own code, as on Windows.
+    QCOMPARE(text.mid(0x80, 32), QStringLiteral(u"€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008dŽ\u008f"
+                                                u"\u0090‘’“”•–—˜™š›œ\u009džŸ"));
+    for (int byte = 0xa0; byte < 0x100; ++byte)
+        QCOMPARE(text[byte].unicode(), char16_t(byte));
 }
 
 QTEST_GUILESS_MAIN(ByteTextTest)

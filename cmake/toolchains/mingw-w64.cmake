@@ -1,0 +1,15 @@
+# Cross-compiling for Windows with Debian's MinGW-w64 (the posix thread model, which Qt needs).
+# Included by the per-architecture files, which set K4_MINGW_TRIPLET first.
+set(CMAKE_SYSTEM_NAME Windows)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${K4_MINGW_TRIPLET}")
+
+set(CMAKE_C_COMPILER ${K4_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${K4_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${K4_MINGW_TRIPLET}-windres)
+set(CMAKE_DLLTOOL ${K4_MINGW_TRIPLET}-dlltool)
+
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${K4_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
