@@ -3,6 +3,139 @@
 #include "Figures.h"
 
 #include <chrono>
+
+// A benchmark must not be skewed by how a program is started: each platform's own call, with
+// the output kept in a file and shown only when the run fails.
+#if defined(_WIN32)
+
+#include <QString>
+
+#include <windows.h>
+
+#include <psapi.h>
+
+namespace {
+
+// A program that has not ended by then hangs (a box waiting for an operator, say).
+constexpr DWORD kTimeoutMilliseconds = 120'000;
+
+// The caller's environment with the headless platform forced, as a block for CreateProcessW.
+std::wstring HeadlessEnvironment()
+{
+    std::wstring block;
+    wchar_t *strings = GetEnvironmentStringsW();
+    for (const wchar_t *entry = strings; *entry; entry += wcslen(entry) + 1) {
+        if (_wcsnicmp(entry, L"QT_QPA_PLATFORM=", 16) != 0)
+            block.append(entry).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(strings);
+    block.append(L"QT_QPA_PLATFORM=offscreen").push_back(L'\0');
+    return block;
+}
+
+// One argument as the C run time of the started program splits it again.
+std::wstring Quoted(const std::string &argument)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : QString::fromStdString(argument).toStdWString()) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(2 * backslashes, L'\\');
+    quoted.push_back(L'"');
+    return quoted;
+}
+
+std::string Contents(HANDLE file)
+{
+    std::string text;
+    char chunk[4096];
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    for (DWORD got = 0; ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0;)
+        text.append(chunk, got);
+    return text;
+}
+
+} // namespace
+
+ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments)
+{
+    static std::wstring environment = HeadlessEnvironment();
+
+    const std::string executable =
+        program.size() > 4 && program.ends_with(".exe") ? program : program + ".exe";
+    std::wstring commandLine = Quoted(executable);
+    for (const std::string &argument : arguments)
+        commandLine += L' ' + Quoted(argument);
+
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t logName[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"k4b", 0, logName))
+        Fail("cannot make a log file");
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE log = CreateFileW(logName, GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (log == INVALID_HANDLE_VALUE)
+        Fail("cannot make a log file");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = log;
+    startup.hStdError = log;
+    PROCESS_INFORMATION child{};
+
+    const auto start = std::chrono::steady_clock::now();
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                        &child)) {
+        CloseHandle(log);
+        Fail("cannot start " + executable + ": error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(child.hThread);
+    const DWORD waited = WaitForSingleObject(child.hProcess, kTimeoutMilliseconds);
+    const auto end = std::chrono::steady_clock::now();
+    if (waited != WAIT_OBJECT_0) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        CloseHandle(child.hProcess);
+        const std::string output = Contents(log);
+        CloseHandle(log);
+        Fail(executable + " did not end within " + std::to_string(kTimeoutMilliseconds / 1000) +
+             " s:\n" + output);
+    }
+    DWORD status = 1;
+    GetExitCodeProcess(child.hProcess, &status);
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(child.hProcess, &memory, sizeof memory);
+    CloseHandle(child.hProcess);
+
+    const std::string output = Contents(log);
+    CloseHandle(log);
+    if (status != 0)
+        Fail(executable + " failed (exit status " + std::to_string(status) + "):\n" + output);
+    return {std::chrono::duration<double, std::milli>(end - start).count(),
+            double(memory.PeakWorkingSetSize) / 1e6};
+}
+
+std::string ExecutableFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        Fail("cannot find the benchmark's own folder");
+    const QString file = QString::fromWCharArray(path, int(length));
+    return file.left(file.lastIndexOf(u'\\')).toStdString();
+}
+
+#else
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -120,3 +253,5 @@ std::string ExecutableFolder()
     std::string folder(path, std::size_t(length));
     return folder.substr(0, folder.rfind('/'));
 }
+
+#endif

@@ -8,6 +8,11 @@ else()
     target_compile_options(k4_options INTERFACE -Wall -Wextra -Werror)
     target_compile_definitions(k4_options INTERFACE
         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=3>)
+    if(MINGW)
+        # MinGW's fortified calls are in GCC's libssp, linked in so that no DLL more is needed.
+        target_link_libraries(k4_options INTERFACE
+            $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-l:libssp.a>)
+    endif()
 endif()
 
 if(K4_SANITIZE)

@@ -1,3 +1,4 @@
+#include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 #include "TestBench.h"
@@ -218,7 +219,7 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
     QCOMPARE(RunK4Test(presenter, {empty.path()}, false), 1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
-    QVERIFY(presenter.boxes[0].text.contains(QStringLiteral("libVelmora6.so")));
+    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
 }
 
