@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <array>
+#include <vector>
 
 // Runs with LD_LIBRARY_PATH=. so that the system search itself would reach the working folder.
 class LibraryBindingTest : public QObject {
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void searchesTheExecutablesFolderThenTheInstalledLibFolder();
     void aMissingLibraryNamesTheFileAndTheFoldersSearched();
     void aMissingEntryPointMakesNoCallAndNamesIt();
+    void everyArgumentArrivesInItsPlace();
 };
 
 void LibraryBindingTest::aLibraryInTheWorkingFolderIsNeverLoaded()
@@ -81,6 +83,34 @@ void LibraryBindingTest::aMissingEntryPointMakesNoCallAndNamesIt()
     const CallResult missing =
         library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(QByteArray(missing.missingEntryPoint), QByteArray("db_read_ex6"));
+}
+
+// The library echoes what it was given. On 32-bit Windows its __stdcall entry points are
+// exported by their plain names, as the real DLL's are: found by those names and called with
+// the callee cleaning the stack, every argument must still arrive in its place.
+void LibraryBindingTest::everyArgumentArrivesInItsPlace()
+{
+    const auto outcome = LibraryBinding::load({QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false);
+    QVERIFY2(outcome.binding, qPrintable(outcome.failure));
+    LibraryBinding &library = *outcome.binding;
+
+    const CallResult set = library.mb_setbit_ex6(-2, 7, 1);
+    QVERIFY(!set.missingEntryPoint);
+    QCOMPARE(set.code, -2000 + 70 + 1);
+
+    std::int32_t length = 16, spare = 0;
+    std::array<std::uint8_t, 17> buffer{};
+    for (int call = 0; call < 2; ++call) { // a stack left unbalanced would show on the next call
+        length = 16;
+        const CallResult read = library.field_read_ex6(0x84, std::int16_t(0x1234), std::int16_t(-2),
+                                                       0x01020304, &length, buffer.data(), &spare);
+        QVERIFY(!read.missingEntryPoint);
+        QCOMPARE(read.code, -0x01020304);
+        QCOMPARE(length, 9);
+        QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 10),
+                 (std::vector<std::uint8_t>{0x84, 0x34, 0x12, 0xfe, 0xff, 4, 3, 2, 1, 0}));
+        QCOMPARE(spare, 0x5a5a5a5a);
+    }
 }
 
 QTEST_GUILESS_MAIN(LibraryBindingTest)
