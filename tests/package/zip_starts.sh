@@ -23,7 +23,12 @@ for _ in $(seq 120); do
     kill -0 $program 2>/dev/null || { echo "k4test.exe ended by itself" >&2; exit 1; }
     sleep 0.5
 done
-xwininfo -root -tree | grep -qF "\"$3\"" || { echo "no window \"$3\"" >&2; kill $program; exit 1; }
+if ! xwininfo -root -tree | grep -qF "\"$3\""; then
+    echo "no window \"$3\"; the windows shown:" >&2
+    xwininfo -root -tree | grep -o '"[^"]*"' | sort -u >&2
+    kill $program
+    exit 1
+fi
 sleep 2
 kill -0 $program 2>/dev/null || { echo "k4test.exe ended after showing its window" >&2; exit 1; }
 kill $program
