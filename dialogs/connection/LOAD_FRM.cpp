@@ -1,8 +1,8 @@
 #include "LOAD_FRM.h"
 
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 #include "ui_LOAD_FRM.h"
 

@@ -1,8 +1,8 @@
 #include "UNLOAD_FRM.h"
 
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ui_UNLOAD_FRM.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "DataInputs.h"
 
 #include "DataTypes.h"
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "FieldTypes.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 
 #include <QComboBox>

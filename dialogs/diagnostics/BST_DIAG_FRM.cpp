@@ -2,9 +2,9 @@
 #include "ui_BST_DIAG_FRM.h"
 
 #include "BlockTypeCode.h"
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 
 #include <array>
 

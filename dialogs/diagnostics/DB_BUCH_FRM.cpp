@@ -1,7 +1,7 @@
 #include "DB_BUCH_FRM.h"
 #include "ui_DB_BUCH_FRM.h"
 
-#include "DirectoryWalk.h"
+#include "DirectoryLines.h"
 
 #include <array>
 #include <span>
