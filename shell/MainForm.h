@@ -4,18 +4,18 @@
 
 #include <memory>
 
-class CommunicationLibrary;
 class QAction;
 
 namespace Ui {
 class MainForm;
 }
 
-// The start-up window: a menu bar whose commands open the dialogs. Loading it sets its caption
-// and makes the program's first call into the library.
+// The start-up window: a menu bar whose commands open the dialogs, under its caption.
 class MainForm final : public QMainWindow {
+    Q_OBJECT
+
 public:
-    explicit MainForm(CommunicationLibrary &library, QWidget *parent = nullptr);
+    explicit MainForm(QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;

@@ -1,8 +1,8 @@
 #include "DataInputs.h"
 
 #include "DataTypes.h"
-#include "KeepTypedText.h"
 #include "FieldTypes.h"
+#include "KeepTypedText.h"
 #include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 
