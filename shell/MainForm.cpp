@@ -7,12 +7,14 @@
 
 #include <array>
 
-MainForm::MainForm(CommunicationLibrary &library, QWidget *parent)
+MainForm::MainForm(CommunicationLibrary &library, ControllerKind controller, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainForm>())
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("VELMORA K4 v6.0"));
+    setWindowTitle(controller == ControllerKind::Simulated
+                       ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
+                       : QStringLiteral("VELMORA K4 v6.0"));
 
     // The start-up call: its result and the text it writes are deliberately not looked at.
     std::array<std::uint8_t, 257> buffer{};

@@ -11,11 +11,16 @@ namespace Ui {
 class MainForm;
 }
 
+// Which library the tool talks to: the real one, or the simulated controller (--simulator).
+enum class ControllerKind { Real, Simulated };
+
 // The start-up window: a menu bar whose commands open the dialogs. Loading it sets its caption
-// and makes the program's first call into the library.
+// and makes the program's first call into the library. Its caption says when the library is the
+// simulated controller.
 class MainForm final : public QMainWindow {
 public:
-    explicit MainForm(CommunicationLibrary &library, QWidget *parent = nullptr);
+    explicit MainForm(CommunicationLibrary &library,
+                      ControllerKind controller = ControllerKind::Real, QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;
