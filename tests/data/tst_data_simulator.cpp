@@ -61,14 +61,14 @@ void DataSimulatorTest::dataBlockWrittenIsReadBack()
     QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(256));
 
     // A read from the middle of the block in words, running past its end: the controller
-    // shortens the amount, and the words that fit are shown.
+    // shortens the amount to the three words that fit; they are shown, and so is the amount.
     enterNumber(control<QLineEdit>(read, "txtStartNr"), QStringLiteral("250"));
     Operator::choose(control<QComboBox>(read, "ComboDatTyp"), QStringLiteral("WORD"));
     enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("10"));
     Operator::click(control<QPushButton>(read, "cmdDBRead"));
     QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(),
              QStringLiteral(" 250 251 252 253 254 255"));
-    QCOMPARE(control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("10"));
+    QCOMPARE(control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("3"));
 }
 
 void DataSimulatorTest::fieldWrittenIsReadBack()

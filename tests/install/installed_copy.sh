@@ -32,7 +32,9 @@ test "$status" -eq 1 || fail "an unknown option ended with status $status, not 1
 # path, and prints the names of its top-level windows after they appeared (or 10 seconds), then
 # the files that the dynamic loader opened.
 windows_of() {
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    # In a sanitizer build: the X keyboard library hands strndup a counted string without a zero
+    # byte, which the strict string check takes for an overflow.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         prefix=$1; shift
         (cd / && LD_LIBRARY_PATH= LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
             QT_QPA_PLATFORM=xcb exec "$prefix/bin/k4test" "$@") >/dev/null 2>&1 &
