@@ -77,9 +77,9 @@ void FieldWriteFrmTest::windowHoldsItsControlsAtItsPlace()
     QCOMPARE(dialog.type().count(), 6);
     QCOMPARE(dialog.type().itemText(5), kCounter);
     QCOMPARE(dialog.type().currentText(), QString());
-    // This button writes, under the read dialog's caption.
+    // The button keeps the read dialog's name, but says what it does.
     auto &button = control<QPushButton>(window, "cmdFRead");
-    QCOMPARE(button.text(), QStringLiteral("lesen/read"));
+    QCOMPARE(button.text(), QStringLiteral("schreiben/write"));
     QVERIFY(button.isDefault());
     QCOMPARE(dialog.buffer().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
