@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "LibraryBinding.h"
+#include "OfferedBuffer.h"
 
 #include "AG_INFO_FRM.h"
 #include "BITTEST_FRM.h"
@@ -92,7 +93,11 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
     add("SetBit", std::make_unique<SETBIT_FRM>(m_services));
     add("BitTest", std::make_unique<BITTEST_FRM>(m_services));
 
-    m_mainForm = std::make_unique<MainForm>(library, controller);
+    m_mainForm = std::make_unique<MainForm>(controller);
+    // The start-up call, the program's first into the library, after the caption is set and
+    // before the window is shown: its result and the text it writes are deliberately not looked at.
+    ErrorTextBuffer buffer{};
+    library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();
         QObject::connect(&m_mainForm->command(command), &QAction::triggered, m_mainForm.get(),

@@ -2,8 +2,8 @@
 
 #include "FullDiagnosticBuffer.h"
 
-#include "DataBuffer.h"
 #include "LibraryBinding.h"
+#include "OfferedBuffer.h"
 #include "Program.h"
 
 #include <QAbstractButton>
@@ -120,7 +120,7 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder 
     const auto floor = [&] {
         return TimedMilliseconds([&] {
             DataBuffer buffer{};
-            std::int32_t amount = kBytes, bufferLength = kOfferedBytes, spare = 0;
+            std::int32_t amount = kBytes, bufferLength = DataBuffer::offered, spare = 0;
             if (library
                     .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
                                  &spare)
@@ -175,9 +175,9 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder
     floorList.setUniformItemSizes(list.uniformItemSizes());
     const auto floor = [&] {
         return TimedMilliseconds([&] {
-            std::array<std::uint8_t, 8192> buffer{};
+            DiagnosticBuffer buffer{};
             std::int32_t count = 0;
-            if (library.read_diag_buf_ex6(8191, buffer.data(), &count).code != 0)
+            if (library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count).code != 0)
                 Fail("the floor's read_diag_buf_ex6 failed");
             floorList.addItems(lines);
         });

@@ -2,6 +2,8 @@
 // simulated controller so that both agree on every width and on the calling convention.
 #pragma once
 
+#include "EntryPointMacros.h"
+
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -20,41 +22,10 @@
 extern "C" {
 #endif
 
-VELMORA6_API int32_t VELMORA6_CALL LoadConnection_ex6(int16_t connectionNumber,
-                                                      const char *accessPointName,
-                                                      int16_t recordLength, uint8_t *record);
-VELMORA6_API int32_t VELMORA6_CALL UnloadConnection_ex6(int16_t connectionNumber);
-VELMORA6_API int32_t VELMORA6_CALL GetErrorMessage_ex6(int32_t code, int32_t bufferLength,
-                                                       uint8_t *buffer);
-VELMORA6_API int32_t VELMORA6_CALL db_read_ex6(int16_t blockNumber, uint8_t dataTypeCode,
-                                               int16_t startNumber, int32_t *amount,
-                                               int32_t *bufferLength, uint8_t *buffer,
-                                               int32_t *spare);
-VELMORA6_API int32_t VELMORA6_CALL db_write_ex6(int16_t blockNumber, uint8_t dataTypeCode,
-                                                int16_t startNumber, int32_t *amount,
-                                                int32_t *bufferLength, uint8_t *buffer);
-VELMORA6_API int32_t VELMORA6_CALL field_read_ex6(uint8_t fieldTypeCode, int16_t blockNumber,
-                                                  int16_t startNumber, int32_t amount,
-                                                  int32_t *bufferLength, uint8_t *buffer,
-                                                  int32_t *spare);
-VELMORA6_API int32_t VELMORA6_CALL field_write_ex6(uint8_t fieldTypeCode, int16_t blockNumber,
-                                                   int16_t startNumber, int32_t amount,
-                                                   int32_t *bufferLength, uint8_t *buffer);
-VELMORA6_API int32_t VELMORA6_CALL as_info_ex6(int32_t recordSize, uint8_t *record, int32_t *spare);
-VELMORA6_API int32_t VELMORA6_CALL as_zustand_ex6(uint8_t *state);
-VELMORA6_API int32_t VELMORA6_CALL db_buch_ex6(int32_t bufferLength, uint8_t *buffer,
-                                               int32_t *count);
-VELMORA6_API int32_t VELMORA6_CALL read_diag_buf_ex6(int32_t bufferLength, uint8_t *buffer,
-                                                     int32_t *count);
-VELMORA6_API int32_t VELMORA6_CALL bst_read_diag_ex6(int32_t blockTypeCode, int16_t blockNumber,
-                                                     int32_t *one, int32_t *bufferLength,
-                                                     uint8_t *buffer, int32_t *spare);
-VELMORA6_API int32_t VELMORA6_CALL bst_read_stat_ex6(int32_t blockTypeCode, int32_t bufferLength,
-                                                     uint8_t *buffer, int32_t *spare);
-VELMORA6_API int32_t VELMORA6_CALL mb_setbit_ex6(int16_t markerByteNumber, uint8_t bitNumber,
-                                                 uint8_t value);
-VELMORA6_API int32_t VELMORA6_CALL mb_bittest_ex6(int16_t markerByteNumber, uint8_t bitNumber,
-                                                  uint8_t *value);
+#define K4_ENTRY(name, success, ...)                                                               \
+    VELMORA6_API int32_t VELMORA6_CALL name(K4_EACH(K4_DECLARE, __VA_ARGS__));
+#include "EntryPoints.def"
+#undef K4_ENTRY
 
 #ifdef __cplusplus
 }

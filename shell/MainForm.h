@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class CommunicationLibrary;
 class QAction;
 
 namespace Ui {
@@ -14,13 +13,13 @@ class MainForm;
 // Which library the tool talks to: the real one, or the simulated controller (--simulator).
 enum class ControllerKind { Real, Simulated };
 
-// The start-up window: a menu bar whose commands open the dialogs. Loading it sets its caption
-// and makes the program's first call into the library. Its caption says when the library is the
-// simulated controller.
+// The start-up window: a menu bar whose commands open the dialogs, under its caption, which says
+// when the library is the simulated controller.
 class MainForm final : public QMainWindow {
+    Q_OBJECT
+
 public:
-    explicit MainForm(CommunicationLibrary &library,
-                      ControllerKind controller = ControllerKind::Real, QWidget *parent = nullptr);
+    explicit MainForm(ControllerKind controller = ControllerKind::Real, QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;

@@ -1,7 +1,7 @@
 #include "BITTEST_FRM.h"
 
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ui_BITTEST_FRM.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "SETBIT_FRM.h"
 
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ui_SETBIT_FRM.h"
 
 #include <QDialog>

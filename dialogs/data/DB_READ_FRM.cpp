@@ -23,7 +23,7 @@ void DB_READ_FRM::read()
 {
     DataBuffer buffer{};
     std::int32_t spare = 0;
-    bufferLength = kOfferedBytes;
+    bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     if (const auto code = DataTypeCodeOf(ui->ComboDatTyp->currentText()))
         dataTypeCode = *code;

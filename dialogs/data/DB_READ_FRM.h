@@ -26,5 +26,5 @@ private:
     DataBlockNumbers numbers;
     // The code of the latest press whose type text matched; kept when a text matches none.
     std::uint8_t dataTypeCode = 0;
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
 };

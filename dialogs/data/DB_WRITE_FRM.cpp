@@ -23,7 +23,7 @@ void DB_WRITE_FRM::buildWindow(QDialog &window)
 void DB_WRITE_FRM::write()
 {
     DataBuffer buffer = TestPattern();
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     // Unlike the read dialog, a text that matches no type sends 0 rather than an earlier code.
     const std::uint8_t dataTypeCode = DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);

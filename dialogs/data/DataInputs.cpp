@@ -1,10 +1,10 @@
 #include "DataInputs.h"
 
 #include "DataTypes.h"
-#include "EditableComboBox.h"
 #include "FieldTypes.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 
 #include <QComboBox>

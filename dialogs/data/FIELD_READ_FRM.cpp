@@ -28,7 +28,7 @@ void FIELD_READ_FRM::read()
         TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
     if (!numbers)
         return;
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 

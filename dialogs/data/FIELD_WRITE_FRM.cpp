@@ -26,7 +26,7 @@ void FIELD_WRITE_FRM::write()
         TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
     if (!numbers)
         return;
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     DataBuffer buffer = TestPattern();
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());

@@ -2,6 +2,7 @@
 #include "ui_AG_INFO_FRM.h"
 
 #include "ControllerInfoRecord.h"
+#include "EntryPoints.h"
 #include "NumberText.h"
 
 AG_INFO_FRM::AG_INFO_FRM(Services services)
@@ -31,7 +32,7 @@ void AG_INFO_FRM::read()
     if (!infoCode)
         return;
     // A failed order number is shown in its text box, not reported: the state is still read.
-    if (*infoCode == 0 || *infoCode == 28801)
+    if (*infoCode == 0 || *infoCode == k4::kOrderNumberOnly)
         ui->txtMLFB->setText(OrderNumberText(record.bytes()));
     else
         ui->txtMLFB->setText(QStringLiteral("MLFB lesen nicht möglich"));

@@ -2,7 +2,7 @@
 #include "ui_BST_STAT_FRM.h"
 
 #include "BlockTypeCode.h"
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
 #include "StatRecord.h"
 

@@ -3,9 +3,9 @@
 
 #include "DiagnosticLines.h"
 
-#include <QFontDatabase>
+#include "OfferedBuffer.h"
 
-#include <array>
+#include <QFontDatabase>
 
 DIAG_BUF_FRM::DIAG_BUF_FRM(Services services)
     : Form(services, EscapeKey::HidesLikeCancel)
@@ -26,11 +26,11 @@ void DIAG_BUF_FRM::buildWindow(QDialog &window)
 
 void DIAG_BUF_FRM::read()
 {
-    // One byte more than offered, so that the library's last byte is never the buffer's end.
-    std::array<std::uint8_t, 8192> buffer{};
+    DiagnosticBuffer buffer{};
     std::int32_t count = 0;
 
-    const CallResult call = services().library.read_diag_buf_ex6(8191, buffer.data(), &count);
+    const CallResult call =
+        services().library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count);
     if (!services().results.succeeded(call))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.

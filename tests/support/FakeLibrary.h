@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommunicationLibrary.h"
+#include "UniformLibrary.h"
 
 #include <QByteArray>
 
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> LibraryText(const QByteArray &text);
 
 // The scripted, recording fake of the library: each entry point answers from its own queue
 // (result 0 and nothing written once the queue is empty) and every call is recorded.
-class FakeLibrary final : public CommunicationLibrary {
+class FakeLibrary final : public UniformLibrary {
 public:
     void script(const std::string &entryPoint, std::vector<ScriptedAnswer> answers);
     // The library lacks this entry point: calling it makes no call.
@@ -57,48 +57,10 @@ public:
     std::vector<RecordedCall> calls;
     std::vector<RecordedCall> callsOf(const std::string &entryPoint) const;
 
-    CallResult LoadConnection_ex6(std::int16_t connectionNumber, const char *accessPointName,
-                                  std::int16_t recordLength, std::uint8_t *record) override;
-    CallResult UnloadConnection_ex6(std::int16_t connectionNumber) override;
-    CallResult GetErrorMessage_ex6(std::int32_t code, std::int32_t bufferLength,
-                                   std::uint8_t *buffer) override;
-    CallResult db_read_ex6(std::int16_t blockNumber, std::uint8_t dataTypeCode,
-                           std::int16_t startNumber, std::int32_t *amount,
-                           std::int32_t *bufferLength, std::uint8_t *buffer,
-                           std::int32_t *spare) override;
-    CallResult db_write_ex6(std::int16_t blockNumber, std::uint8_t dataTypeCode,
-                            std::int16_t startNumber, std::int32_t *amount,
-                            std::int32_t *bufferLength, std::uint8_t *buffer) override;
-    CallResult field_read_ex6(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
-                              std::int16_t startNumber, std::int32_t amount,
-                              std::int32_t *bufferLength, std::uint8_t *buffer,
-                              std::int32_t *spare) override;
-    CallResult field_write_ex6(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
-                               std::int16_t startNumber, std::int32_t amount,
-                               std::int32_t *bufferLength, std::uint8_t *buffer) override;
-    CallResult as_info_ex6(std::int32_t recordSize, std::uint8_t *record,
-                           std::int32_t *spare) override;
-    CallResult as_zustand_ex6(std::uint8_t *state) override;
-    CallResult db_buch_ex6(std::int32_t bufferLength, std::uint8_t *buffer,
-                           std::int32_t *count) override;
-    CallResult read_diag_buf_ex6(std::int32_t bufferLength, std::uint8_t *buffer,
-                                 std::int32_t *count) override;
-    CallResult bst_read_diag_ex6(std::int32_t blockTypeCode, std::int16_t blockNumber,
-                                 std::int32_t *one, std::int32_t *bufferLength,
-                                 std::uint8_t *buffer, std::int32_t *spare) override;
-    CallResult bst_read_stat_ex6(std::int32_t blockTypeCode, std::int32_t bufferLength,
-                                 std::uint8_t *buffer, std::int32_t *spare) override;
-    CallResult mb_setbit_ex6(std::int16_t markerByteNumber, std::uint8_t bitNumber,
-                             std::uint8_t value) override;
-    CallResult mb_bittest_ex6(std::int16_t markerByteNumber, std::uint8_t bitNumber,
-                              std::uint8_t *value) override;
-
 private:
-    // Records the call, then answers it: writes the scripted bytes into the offered buffer.
-    // Null when the entry point was removed.
-    const ScriptedAnswer *take(const char *entryPoint, std::vector<std::int64_t> values,
-                               std::uint8_t *buffer, std::int64_t offered,
-                               const char *text = nullptr);
+    // Records the call, then answers it: writes the scripted bytes into the offered buffer or
+    // record and leaves `out` behind the pointer that the caller reads back.
+    CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
     std::map<std::string, std::deque<ScriptedAnswer>> m_answers;
     std::set<std::string> m_missing;

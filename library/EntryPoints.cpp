@@ -1,0 +1,67 @@
+#include "EntryPoints.h"
+
+#include <cstring>
+
+namespace k4 {
+
+std::int64_t ReadScalar(const ParamInfo &param, const void *address)
+{
+    switch (param.width) {
+    case 1: {
+        std::uint8_t value;
+        std::memcpy(&value, address, 1);
+        return param.isSigned ? std::int64_t(std::int8_t(value)) : std::int64_t(value);
+    }
+    case 2: {
+        std::uint16_t value;
+        std::memcpy(&value, address, 2);
+        return param.isSigned ? std::int64_t(std::int16_t(value)) : std::int64_t(value);
+    }
+    default: {
+        std::uint32_t value;
+        std::memcpy(&value, address, 4);
+        return param.isSigned ? std::int64_t(std::int32_t(value)) : std::int64_t(value);
+    }
+    }
+}
+
+void WriteScalar(const ParamInfo &param, void *address, std::int64_t value)
+{
+    // Two's complement truncation to the width, as a cast to the parameter's type would do.
+    const auto bits = std::uint64_t(value);
+    switch (param.width) {
+    case 1: {
+        const auto narrow = std::uint8_t(bits);
+        std::memcpy(address, &narrow, 1);
+        break;
+    }
+    case 2: {
+        const auto narrow = std::uint16_t(bits);
+        std::memcpy(address, &narrow, 2);
+        break;
+    }
+    default: {
+        const auto narrow = std::uint32_t(bits);
+        std::memcpy(address, &narrow, 4);
+        break;
+    }
+    }
+}
+
+bool FitsScalar(const ParamInfo &param, std::int64_t value)
+{
+    const int bits = param.width * 8;
+    if (param.isSigned)
+        return value >= -(std::int64_t(1) << (bits - 1)) && value < (std::int64_t(1) << (bits - 1));
+    return value >= 0 && value < (std::int64_t(1) << bits);
+}
+
+std::int64_t OfferedBytes(const EntryInfo &entry, std::size_t index, Arguments arguments)
+{
+    const int length = entry.indexOf(entry.params[index].length);
+    const std::int64_t offered =
+        ReadScalar(entry.params[std::size_t(length)], arguments[std::size_t(length)]);
+    return offered > 0 ? offered : 0;
+}
+
+} // namespace k4

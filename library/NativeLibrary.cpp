@@ -1,0 +1,127 @@
+#include "NativeLibrary.h"
+
+#include "velmora6.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace {
+
+#if defined(_WIN32)
+
+std::wstring wide(const std::string &text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring converted(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), converted.data(), length);
+    return converted;
+}
+
+void *openLibrary(const std::string &path, bool systemSearchPath)
+{
+    // The safe search of Windows: the application's folder and the system folders, never the
+    // current directory.
+    const DWORD flags =
+        systemSearchPath ? LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : LOAD_WITH_ALTERED_SEARCH_PATH;
+    return LoadLibraryExW(wide(path).c_str(), nullptr, flags);
+}
+
+void closeLibrary(void *handle)
+{
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+void *symbol(void *handle, const char *name)
+{
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+std::string loadedFileOf(void *handle)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(handle), path, MAX_PATH);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, path, int(length), nullptr, 0, nullptr, nullptr);
+    std::string converted(std::size_t(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path, int(length), converted.data(), bytes, nullptr, nullptr);
+    return converted;
+}
+
+#else
+
+void *openLibrary(const std::string &path, bool)
+{
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void closeLibrary(void *handle)
+{
+    dlclose(handle);
+}
+
+void *symbol(void *handle, const char *name)
+{
+    return dlsym(handle, name);
+}
+
+std::string loadedFileOf(void *handle)
+{
+    link_map *map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
+    return map->l_name;
+}
+
+#endif
+
+} // namespace
+
+std::unique_ptr<NativeLibrary> NativeLibrary::open(const std::string &path, bool systemSearchPath)
+{
+    void *handle = openLibrary(path, systemSearchPath);
+    if (!handle)
+        return nullptr;
+    return std::unique_ptr<NativeLibrary>(new NativeLibrary(handle));
+}
+
+NativeLibrary::NativeLibrary(void *handle)
+    : m_handle(handle)
+{
+    for (const k4::EntryInfo &entry : k4::kEntries)
+        m_entry[std::size_t(entry.entry)] = symbol(m_handle, std::string(entry.name).c_str());
+}
+
+NativeLibrary::NativeLibrary(NativeLibrary &&loaded) noexcept
+    : m_handle(std::exchange(loaded.m_handle, nullptr))
+    , m_entry(loaded.m_entry)
+{
+}
+
+NativeLibrary::~NativeLibrary()
+{
+    if (m_handle)
+        closeLibrary(m_handle);
+}
+
+std::string NativeLibrary::loadedFile() const
+{
+    return loadedFileOf(m_handle);
+}
+
+#define K4_ENTRY(name, success, ...)                                                               \
+    CallResult NativeLibrary::name(K4_EACH(K4_DECLARE, __VA_ARGS__))                               \
+    {                                                                                              \
+        const auto entry =                                                                         \
+            reinterpret_cast<decltype(&::name)>(m_entry[std::size_t(k4::Entry::name)]);            \
+        if (!entry)                                                                                \
+            return {0, #name};                                                                     \
+        return {entry(K4_EACH(K4_NAME, __VA_ARGS__)), nullptr};                                    \
+    }
+#include "EntryPoints.def"
+#undef K4_ENTRY

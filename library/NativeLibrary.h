@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CommunicationLibrary.h"
+#include "EntryPoints.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+// A communication library loaded into this process, each entry point resolved by its exact
+// name; one that the library lacks stays unresolved, and calling it makes no call and names it
+// in the result. Plain C++, so that the library host can use it without Qt.
+class NativeLibrary : public CommunicationLibrary {
+public:
+    // Loads the file at `path` (UTF-8). With `systemSearchPath`, `path` is a bare file name
+    // looked up on the system's library search path. Null when it cannot be loaded.
+    static std::unique_ptr<NativeLibrary> open(const std::string &path, bool systemSearchPath);
+
+    ~NativeLibrary() override;
+    NativeLibrary(const NativeLibrary &) = delete;
+    NativeLibrary &operator=(const NativeLibrary &) = delete;
+
+    // The file that the system loaded (UTF-8).
+    std::string loadedFile() const;
+    bool has(k4::Entry entry) const { return m_entry[std::size_t(entry)] != nullptr; }
+
+#define K4_ENTRY(name, success, ...) CallResult name(K4_EACH(K4_DECLARE, __VA_ARGS__)) override;
+#include "EntryPoints.def"
+#undef K4_ENTRY
+
+protected:
+    NativeLibrary(NativeLibrary &&loaded) noexcept;
+
+private:
+    explicit NativeLibrary(void *handle);
+
+    void *m_handle;
+    std::array<void *, k4::kEntryCount> m_entry{};
+};

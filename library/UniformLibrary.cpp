@@ -1,0 +1,43 @@
+#include "UniformLibrary.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+template <typename T> T argumentAs(void *address)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return static_cast<T>(address);
+    else
+        return *static_cast<T *>(address);
+}
+
+template <typename... A, std::size_t... I>
+CallResult callWith(CommunicationLibrary &library,
+                    CallResult (CommunicationLibrary::*function)(A...), k4::Arguments arguments,
+                    std::index_sequence<I...>)
+{
+    return (library.*function)(argumentAs<A>(arguments[I])...);
+}
+
+template <typename... A>
+CallResult callWith(CommunicationLibrary &library,
+                    CallResult (CommunicationLibrary::*function)(A...), k4::Arguments arguments)
+{
+    return callWith(library, function, arguments, std::index_sequence_for<A...>{});
+}
+
+} // namespace
+
+CallResult Dispatch(CommunicationLibrary &library, k4::Entry entry, k4::Arguments arguments)
+{
+    switch (entry) {
+#define K4_ENTRY(name, success, ...)                                                               \
+    case k4::Entry::name:                                                                          \
+        return callWith(library, &CommunicationLibrary::name, arguments);
+#include "EntryPoints.def"
+#undef K4_ENTRY
+    }
+    return {};
+}
