@@ -246,12 +246,12 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder
 
 } // namespace
 
-std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const PressRuns &runs,
+std::vector<Figure> MeasurePresses(const std::string &executableFolder, const PressRuns &runs,
                                    std::vector<std::string> &notes)
 {
     BoxRecorder boxes;
     const auto loaded = LoadCommunicationLibrary(
-        boxes, LibraryBinding::searchFolders(QString::fromStdString(libraryFolder)), false);
+        boxes, ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated));
     if (!loaded)
         Fail("cannot load the simulator: " + boxes.texts.join(u' ').toStdString());
     FullDiagnosticBuffer library(*loaded);
@@ -260,7 +260,7 @@ std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const Press
         opened.code != 0)
         Fail("the simulator refused the connection: " + std::to_string(opened.code));
 
-    Program program(library, boxes);
+    Program program(library, boxes, ControllerKind::Simulated);
     program.mainForm().show();
     Settle();
     std::vector<Figure> figures;

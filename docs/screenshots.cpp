@@ -59,10 +59,10 @@ int main(int argc, char *argv[])
 
     SilentPresenter presenter;
     const auto library = LoadCommunicationLibrary(
-        presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
     if (!library)
         return 1;
-    Program program(*library, presenter);
+    Program program(*library, presenter, ControllerKind::Simulated);
     MainForm &mainForm = program.mainForm();
     bool saved = save(mainForm, folder + QStringLiteral("/main-window.png"));
 

@@ -4,12 +4,14 @@
 
 #include <QMenuBar>
 
-MainForm::MainForm(QWidget *parent)
+MainForm::MainForm(ControllerKind controller, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainForm>())
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("VELMORA K4 v6.0"));
+    setWindowTitle(controller == ControllerKind::Simulated
+                       ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
+                       : QStringLiteral("VELMORA K4 v6.0"));
 
     // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134.
     setGeometry(QRect(QPoint(438, 134), QSize(394, 258 + menuBar()->sizeHint().height())));

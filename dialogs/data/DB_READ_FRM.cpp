@@ -26,9 +26,11 @@ void DB_READ_FRM::read()
     if (const auto code = DataTypeCodeOf(ui->ComboDatTyp->currentText()))
         dataTypeCode = *code;
 
+    const std::int32_t passed = numbers.amount;
     const CallResult call =
         services().library.db_read_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                        &numbers.amount, &bufferLength, buffer.data(), &spare);
+    ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);
     if (!services().results.succeeded(call))
         return;
     services().results.showOK();

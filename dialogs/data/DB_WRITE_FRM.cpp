@@ -26,9 +26,11 @@ void DB_WRITE_FRM::write()
     // Unlike the read dialog, a text that matches no type sends 0 rather than an earlier code.
     const std::uint8_t dataTypeCode = DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
 
+    const std::int32_t passed = numbers.amount;
     const CallResult call =
         services().library.db_write_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                         &numbers.amount, &bufferLength, buffer.data());
+    ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);
     if (!services().results.succeeded(call))
         return;
     services().results.showOK();
