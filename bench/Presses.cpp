@@ -80,10 +80,10 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
     QDialog &window = program.form("DB_Read").window(&program.mainForm());
     window.show();
     Settle();
-    control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
-    control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
-    auto &read = control<QAbstractButton>(window, "cmdDBRead");
-    auto &shown = control<QPlainTextEdit>(window, "txtBuffer");
+    Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
+    Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
+    auto &read = Control<QAbstractButton>(window, "cmdDBRead");
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
     const auto ours = [&] {
         const double time = TimedMilliseconds([&] { read.click(); });
         if (boxes.texts() != QStringList{QStringLiteral("OK")})
@@ -138,8 +138,8 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
     window.show();
     Settle();
-    auto &read = control<QAbstractButton>(window, "IDOK");
-    auto &list = control<QListWidget>(window, "lstDiagBuf");
+    auto &read = Control<QAbstractButton>(window, "IDOK");
+    auto &list = Control<QListWidget>(window, "lstDiagBuf");
     const auto ours = [&] {
         const int before = list.count();
         const double time = TimedMilliseconds([&] { read.click(); });
