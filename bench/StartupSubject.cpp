@@ -20,7 +20,7 @@ constexpr const char *kCommands[] = {"Load",        "Unload", "DB_Read", "field_
                                      "field_write", "AGInfo", "DB_BUCH", "BST_DIAG",   "DIAG_BUF",
                                      "BST_STAT",    "SetBit", "BitTest"};
 
-void openEveryDialog(Program &program)
+void OpenEveryDialog(Program &program)
 {
     for (const char *command : kCommands) {
         // The same window the command is about to show, built first so that it can be watched.
@@ -41,15 +41,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("k4test"));
 
     QtMessagePresenter presenter;
+    // As the program starts with --simulator.
     const auto library = LoadCommunicationLibrary(
-        presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
     if (!library)
         return 1;
 
-    Program program(*library, presenter);
+    Program program(*library, presenter, ControllerKind::Simulated);
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
         if (everyDialog)
-            openEveryDialog(program);
+            OpenEveryDialog(program);
         QApplication::quit();
     });
     program.mainForm().show();

@@ -14,6 +14,14 @@
 
 namespace k4 {
 
+// The result codes that the tool counts as success besides 0, each for one entry point.
+// Closing a connection that is not open: it is closed all the same.
+inline constexpr std::int32_t kConnectionNotOpen = 28720;
+// The order number: delivered, the rest of the controller's record is not.
+inline constexpr std::int32_t kOrderNumberOnly = 28801;
+// A block's time stamp: delivered, and the block was changed since the controller started.
+inline constexpr std::int32_t kBlockChanged = 28774;
+
 enum class Entry : std::uint8_t {
 #define K4_ENTRY(name, success, ...) name,
 #include "EntryPoints.def"
@@ -119,13 +127,13 @@ inline constexpr EntryInfo kEntries[] = {
 };
 inline constexpr std::size_t kEntryCount = std::size(kEntries);
 
-constexpr const EntryInfo &info(Entry entry)
+constexpr const EntryInfo &Info(Entry entry)
 {
     return kEntries[std::size_t(entry)];
 }
 
 // The entry point of this name, null when the library has none.
-constexpr const EntryInfo *findEntry(std::string_view name)
+constexpr const EntryInfo *FindEntry(std::string_view name)
 {
     for (const EntryInfo &entry : kEntries) {
         if (entry.name == name)
@@ -135,7 +143,7 @@ constexpr const EntryInfo *findEntry(std::string_view name)
 }
 
 // Every buffer's and record's length names a scalar parameter of its own entry.
-constexpr bool lengthsResolve()
+constexpr bool LengthsResolve()
 {
     for (const EntryInfo &entry : kEntries) {
         for (const ParamInfo &param : entry.params) {
@@ -148,7 +156,7 @@ constexpr bool lengthsResolve()
     }
     return true;
 }
-static_assert(lengthsResolve());
+static_assert(LengthsResolve());
 
 // The scalar of `param`'s width and sign at `address`.
 std::int64_t ReadScalar(const ParamInfo &param, const void *address);

@@ -1,9 +1,10 @@
 #include "DataInputs.h"
 
 #include "DataTypes.h"
-#include "EditableComboBox.h"
 #include "FieldTypes.h"
-#include "PressInput.h"
+#include "KeepTypedText.h"
+#include "NumberText.h"
+#include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 
 #include <QComboBox>
@@ -11,7 +12,7 @@
 
 namespace {
 
-void putZeros(QLineEdit &txtblkNr, QLineEdit &txtStartNr, QLineEdit &txtAmount)
+void PutZeros(QLineEdit &txtblkNr, QLineEdit &txtStartNr, QLineEdit &txtAmount)
 {
     txtblkNr.setText(QStringLiteral("0"));
     txtStartNr.setText(QStringLiteral("0"));
@@ -31,7 +32,14 @@ void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit
 
     ComboDatTyp.addItems(DataTypeNames());
     ComboDatTyp.setEditText(QStringLiteral("BYTE"));
-    putZeros(txtblkNr, txtStartNr, txtAmount);
+    PutZeros(txtblkNr, txtStartNr, txtAmount);
+}
+
+void ShowAmountLeft(QLineEdit &txtAmount, std::int32_t passed, std::int32_t left)
+{
+    // The bound field converts the decimal text back to the same number.
+    if (left != passed)
+        txtAmount.setText(DecimalText(left));
 }
 
 void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
@@ -41,7 +49,7 @@ void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &
     ComboFieldTyp.addItems(FieldTypeNames());
     ComboFieldTyp.setCurrentIndex(-1);
     ComboFieldTyp.clearEditText();
-    putZeros(txtblkNr, txtStartNr, txtAmount);
+    PutZeros(txtblkNr, txtStartNr, txtAmount);
 }
 
 std::optional<FieldNumbers> TakeFieldNumbers(QLineEdit &txtblkNr, QLineEdit &txtStartNr,
