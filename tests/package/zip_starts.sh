@@ -12,6 +12,11 @@ unzip -q "$zip" -d "$folder/unpacked"
 program=$(find "$folder/unpacked" -name k4test.exe)
 [ -n "$program" ] || { echo "no k4test.exe in $zip" >&2; exit 1; }
 unset WINEPATH
+# A Wine prefix of its own: a prefix that the headless tests use has a desktop without a display.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot --init >/dev/null 2>&1
+    WINEDEBUG=-all wineserver --wait
+fi
 export WINEDEBUG=+loaddll
 
 cat >"$folder/run" <<'SCRIPT'
@@ -33,6 +38,7 @@ sleep 2
 kill -0 $program 2>/dev/null || { echo "k4test.exe ended after showing its window" >&2; exit 1; }
 kill $program
 wait $program 2>/dev/null
+wineserver --kill 2>/dev/null
 exit 0
 SCRIPT
 status=0
