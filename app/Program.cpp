@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "CallTrace.h"
 #include "LibraryBinding.h"
 
 #include "AG_INFO_FRM.h"
@@ -18,8 +19,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
 
 #include <cstring>
+#include <optional>
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "K4 Test exercises the controller communication library one entry point at a time."));
+    parser.addHelpOption();
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
+        QStringLiteral("file"));
+    parser.addOption(trace);
+    parser.process(arguments);
+    return {parser.value(trace)};
+}
 
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const QStringList &folders,
@@ -31,12 +50,26 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
     return std::move(outcome.binding);
 }
 
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath)
+int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath,
+              const QString &traceFile)
 {
+    std::unique_ptr<QFile> traceOut;
+    if (!traceFile.isEmpty()) {
+        QString error;
+        traceOut = OpenTraceFile(traceFile, error);
+        if (!traceOut) {
+            presenter.showWithApplicationTitle(error);
+            return 1;
+        }
+    }
     const auto library = LoadCommunicationLibrary(presenter, folders, systemSearchPath);
     if (!library)
         return 1;
-    Program program(*library, presenter);
+    // The trace wraps the library that the dialogs are given, so that it sees every call.
+    std::optional<CallTrace> trace;
+    if (traceOut)
+        trace.emplace(*library, *traceOut);
+    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter);
     program.mainForm().show();
     return QApplication::exec();
 }

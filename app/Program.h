@@ -15,11 +15,19 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
                                                                const QStringList &folders,
                                                                bool systemSearchPath = true);
 
-// The whole run of K4 Test after the application object exists: loads the library from the
-// folders (then the system search path), shows the main window and runs until it is closed.
-// Without a library it returns 1 after the one box that explains it.
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders,
-              bool systemSearchPath = true);
+// K4 Test's command line: --trace FILE, --help. --help and an unknown option end the process
+// there (the usage on standard output, an error and exit status 1).
+struct CommandLine {
+    QString traceFile; // empty: no trace
+};
+CommandLine ParseCommandLine(const QStringList &arguments);
+
+// The whole run of K4 Test after the application object exists: opens the trace file when one
+// is given, loads the library from the folders (then the system search path), shows the main
+// window and runs until it is closed. Without a library, or with a trace file that cannot be
+// opened, it returns 1 after the one box that explains it.
+int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath = true,
+              const QString &traceFile = {});
 
 // One run of K4 Test: the result reporting, every dialog, and the main window whose menu
 // commands open them. The dialogs are wired to their commands here and nowhere else.

@@ -9,5 +9,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("k4test"));
     QtMessagePresenter presenter;
-    return RunK4Test(presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()));
+    const CommandLine options = ParseCommandLine(QApplication::arguments());
+    return RunK4Test(presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()),
+                     true, options.traceFile);
 }
