@@ -81,6 +81,9 @@ std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &
         recorded.result->code ? QJsonValue(*recorded.result->code) : QJsonValue();
     if (recordedCode != code && wanted(QStringLiteral("code")))
         differences.push_back({QStringLiteral("code"), recordedCode, code});
+    // A call that was not made on one side has no outputs to compare.
+    if (!recordedCode.isDouble() || !code.isDouble())
+        return differences;
     QStringList names = recorded.result->values.keys();
     for (const QString &name : outputs.keys()) {
         if (!names.contains(name))
