@@ -2,6 +2,7 @@
 
 #include "CallTrace.h"
 #include "LibraryBinding.h"
+#include "OfferedBuffer.h"
 
 #include "AG_INFO_FRM.h"
 #include "BITTEST_FRM.h"
@@ -25,33 +26,48 @@
 #include <cstring>
 #include <optional>
 
+LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
+{
+    if (controller == ControllerKind::Real)
+        return {LibraryBinding::searchFolders(executableFolder), true, controller};
+    return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
+}
+
 CommandLine ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "K4 Test exercises the controller communication library one entry point at a time."));
     parser.addHelpOption();
+    const QCommandLineOption simulator(
+        QStringLiteral("simulator"),
+        QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
+                       "the real library."));
     const QCommandLineOption trace(
         QStringLiteral("trace"),
         QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
         QStringLiteral("file"));
-    parser.addOption(trace);
+    parser.addOptions({simulator, trace});
     parser.process(arguments);
-    return {parser.value(trace)};
+    return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+            parser.value(trace)};
 }
 
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
-                                                               const QStringList &folders,
-                                                               bool systemSearchPath)
+                                                               const LibraryChoice &choice)
 {
-    LibraryBinding::Outcome outcome = LibraryBinding::load(folders, systemSearchPath);
-    if (!outcome.binding)
-        presenter.showWithApplicationTitle(outcome.failure);
-    return std::move(outcome.binding);
+    LibraryBinding::Outcome outcome = LibraryBinding::load(choice.folders, choice.systemSearchPath);
+    if (outcome.binding)
+        return std::move(outcome.binding);
+    QString text = outcome.failure;
+    if (choice.controller == ControllerKind::Real)
+        text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
+                               "start it as: k4test --simulator");
+    presenter.showWithApplicationTitle(text);
+    return nullptr;
 }
 
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath,
-              const QString &traceFile)
+int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
 {
     std::unique_ptr<QFile> traceOut;
     if (!traceFile.isEmpty()) {
@@ -62,19 +78,21 @@ int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool syst
             return 1;
         }
     }
-    const auto library = LoadCommunicationLibrary(presenter, folders, systemSearchPath);
+    const auto library = LoadCommunicationLibrary(presenter, choice);
     if (!library)
         return 1;
     // The trace wraps the library that the dialogs are given, so that it sees every call.
     std::optional<CallTrace> trace;
     if (traceOut)
         trace.emplace(*library, *traceOut);
-    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter);
+    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter,
+                    choice.controller);
     program.mainForm().show();
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
+                 ControllerKind controller)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
@@ -92,18 +110,16 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter)
     add("SetBit", std::make_unique<SETBIT_FRM>(m_services));
     add("BitTest", std::make_unique<BITTEST_FRM>(m_services));
 
-    m_mainForm = std::make_unique<MainForm>(library);
+    m_mainForm = std::make_unique<MainForm>(controller);
+    // The start-up call, the program's first into the library, after the caption is set and
+    // before the window is shown: its result and the text it writes are deliberately not looked at.
+    ErrorTextBuffer buffer{};
+    library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();
         QObject::connect(&m_mainForm->command(command), &QAction::triggered, m_mainForm.get(),
                          [this, opened] { opened->open(m_mainForm.get()); });
     }
-}
-
-// The main window goes first, taking the dialog windows it owns with it.
-Program::~Program()
-{
-    m_mainForm.reset();
 }
 
 Form &Program::form(const char *command)

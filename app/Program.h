@@ -9,32 +9,45 @@
 #include <memory>
 #include <vector>
 
-// Loads the communication library; when it cannot be loaded, says so in one box naming the file
-// and the folders searched, and gives nothing.
-std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
-                                                               const QStringList &folders,
-                                                               bool systemSearchPath = true);
+// Where a run looks for its library: the real library in the folders given and then the system's
+// search path, or (--simulator) the simulated controller in its own folders only.
+struct LibraryChoice {
+    QStringList folders;
+    bool systemSearchPath = true;
+    ControllerKind controller = ControllerKind::Real;
+};
 
-// K4 Test's command line: --trace FILE, --help. --help and an unknown option end the process
-// there (the usage on standard output, an error and exit status 1).
+// The real library's search from the executable's folder, or the simulated controller's folders
+// (the executable's simulator/, then ../lib/simulator/) without the system's search path.
+LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller);
+
+// K4 Test's command line: --simulator, --trace FILE, --help. --help and an unknown option end
+// the process there (the usage on standard output, an error and exit status 1).
 struct CommandLine {
+    ControllerKind controller = ControllerKind::Real;
     QString traceFile; // empty: no trace
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
 
+// Loads the library chosen; when it cannot be loaded, says so in one box naming the file and the
+// folders searched (for the real library, and how to start with the simulated controller
+// instead), and gives nothing.
+std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
+                                                               const LibraryChoice &choice);
+
 // The whole run of K4 Test after the application object exists: opens the trace file when one
-// is given, loads the library from the folders (then the system search path), shows the main
-// window and runs until it is closed. Without a library, or with a trace file that cannot be
-// opened, it returns 1 after the one box that explains it.
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath = true,
+// is given, loads the library chosen, shows the main window and runs until it is closed. Without
+// a library, or with a trace file that cannot be opened, it returns 1 after the one box that
+// explains it.
+int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
               const QString &traceFile = {});
 
 // One run of K4 Test: the result reporting, every dialog, and the main window whose menu
 // commands open them. The dialogs are wired to their commands here and nowhere else.
 class Program final {
 public:
-    Program(CommunicationLibrary &library, MessagePresenter &presenter);
-    ~Program();
+    Program(CommunicationLibrary &library, MessagePresenter &presenter,
+            ControllerKind controller = ControllerKind::Real);
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
@@ -49,5 +62,6 @@ private:
     ResultReporting m_results;
     Services m_services;
     std::vector<std::pair<const char *, std::unique_ptr<Form>>> m_forms;
+    // Last, so that it goes first, taking the dialog windows it owns (and their controls) along.
     std::unique_ptr<MainForm> m_mainForm;
 };

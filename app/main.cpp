@@ -1,15 +1,37 @@
-#include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 
 #include <QApplication>
 
+#include <string_view>
+
+namespace {
+
+bool asksForHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h" || argument == "-?")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // The usage needs no display, so it is printed before the application object that does.
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("k4test"));
+        ParseCommandLine(QCoreApplication::arguments()); // prints it and ends
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("k4test"));
     QtMessagePresenter presenter;
     const CommandLine options = ParseCommandLine(QApplication::arguments());
-    return RunK4Test(presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()),
-                     true, options.traceFile);
+    return RunK4Test(presenter,
+                     ChooseLibrary(QApplication::applicationDirPath(), options.controller),
+                     options.traceFile);
 }

@@ -2,14 +2,15 @@
 
 #include "CallFrame.h"
 
+#include "BlockTime.h"
 #include "ByteText.h"
 #include "ControllerInfoRecord.h"
-#include "DataBuffer.h"
 #include "DataTypes.h"
 #include "DiagnosticLines.h"
-#include "DirectoryWalk.h"
+#include "DirectoryLines.h"
 #include "FieldTypes.h"
 #include "NumberText.h"
+#include "OfferedBuffer.h"
 #include "StatRecord.h"
 
 namespace {
@@ -90,15 +91,15 @@ struct Shown {
 };
 
 constexpr Shown kShown[] = {
-    {k4::Entry::GetErrorMessage_ex6, 256, ErrorText},
-    {k4::Entry::db_read_ex6, kOfferedBytes, DataBlock},
-    {k4::Entry::db_write_ex6, kOfferedBytes, DataBlock},
-    {k4::Entry::field_read_ex6, kOfferedBytes, Field},
-    {k4::Entry::field_write_ex6, kOfferedBytes, Field},
-    {k4::Entry::as_info_ex6, kOfferedBytes, OrderNumber},
-    {k4::Entry::db_buch_ex6, kOfferedBytes, Directory},
-    {k4::Entry::read_diag_buf_ex6, 8191, Diagnostics},
-    {k4::Entry::bst_read_diag_ex6, 256, TimeStamp},
+    {k4::Entry::GetErrorMessage_ex6, ErrorTextBuffer::offered, ErrorText},
+    {k4::Entry::db_read_ex6, DataBuffer::offered, DataBlock},
+    {k4::Entry::db_write_ex6, DataBuffer::offered, DataBlock},
+    {k4::Entry::field_read_ex6, DataBuffer::offered, Field},
+    {k4::Entry::field_write_ex6, DataBuffer::offered, Field},
+    {k4::Entry::as_info_ex6, DataBuffer::offered, OrderNumber},
+    {k4::Entry::db_buch_ex6, DataBuffer::offered, Directory},
+    {k4::Entry::read_diag_buf_ex6, DiagnosticBuffer::offered, Diagnostics},
+    {k4::Entry::bst_read_diag_ex6, BlockTimeBuffer::offered, TimeStamp},
     {k4::Entry::bst_read_stat_ex6, 2048, Statistics},
 };
 
@@ -116,7 +117,7 @@ const Shown *ShownOf(k4::Entry entry)
 std::int32_t DialogBufferLength(k4::Entry entry)
 {
     const Shown *shown = ShownOf(entry);
-    return shown ? shown->bufferLength : kOfferedBytes;
+    return shown ? shown->bufferLength : DataBuffer::offered;
 }
 
 QStringList ShownLines(const CallFrame &frame)

@@ -1,6 +1,7 @@
 #include "ResultReporting.h"
 
 #include "ByteText.h"
+#include "OfferedBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -46,9 +47,9 @@ bool ResultReporting::succeeded(const CallResult &result,
 
 ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code)
 {
-    // One byte more than offered, so that the library's last byte is never the buffer's end.
-    std::array<std::uint8_t, 257> errorBuffer{};
-    const CallResult lookup = library.GetErrorMessage_ex6(code, 256, errorBuffer.data());
+    ErrorTextBuffer errorBuffer{};
+    const CallResult lookup =
+        library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
     if (lookup.missingEntryPoint)
         return {lookup, {}};
     return {lookup, TextBeforeFirstZero(BufferToText(errorBuffer, 200))};

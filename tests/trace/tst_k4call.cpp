@@ -122,8 +122,9 @@ void K4CallTest::eachEntryPointAgainstTheSimulator()
 
 void K4CallTest::aScriptKeepsItsConnectionAcrossLines()
 {
-    // Alone, a call finds no connection: every process starts with a fresh controller.
-    const Run alone = K4Call(kSimulator + QStringList{QStringLiteral("mb_bittest")});
+    // Alone, a call finds no connection: every process starts with a fresh controller (found in
+    // its folder beside k4call, as K4 Test finds it).
+    const Run alone = K4Call({QStringLiteral("--simulator"), QStringLiteral("mb_bittest")});
     QCOMPARE(alone.status, 1);
     QCOMPARE(alone.out,
              QStringLiteral("mb_bittest_ex6: 0x7030 keine Verbindung / no connection\n"));
