@@ -83,9 +83,9 @@ std::function<double()> DbReadPresser(Program &program, RecordingPresenter &boxe
     QDialog &window = program.form("DB_Read").window(&program.mainForm());
     window.show();
     Settle();
-    control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
-    control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
-    auto &read = control<QAbstractButton>(window, "cmdDBRead");
+    Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
+    Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
+    auto &read = Control<QAbstractButton>(window, "cmdDBRead");
     return [&read, &boxes] {
         const double time = TimedMilliseconds([&] { read.click(); });
         if (boxes.texts() != QStringList{QStringLiteral("OK")})
@@ -101,7 +101,7 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
 {
     const auto ours = DbReadPresser(program, boxes);
     QDialog &window = program.form("DB_Read").window(&program.mainForm());
-    auto &shown = control<QPlainTextEdit>(window, "txtBuffer");
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
     ours();
     const QString text = shown.toPlainText();
     if (text.split(u' ', Qt::SkipEmptyParts).size() != kBytes)
@@ -149,8 +149,8 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
     window.show();
     Settle();
-    auto &read = control<QAbstractButton>(window, "IDOK");
-    auto &list = control<QListWidget>(window, "lstDiagBuf");
+    auto &read = Control<QAbstractButton>(window, "IDOK");
+    auto &list = Control<QListWidget>(window, "lstDiagBuf");
     const auto ours = [&] {
         const int before = list.count();
         const double time = TimedMilliseconds([&] { read.click(); });

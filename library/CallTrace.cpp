@@ -15,7 +15,7 @@ CallTrace::CallTrace(CommunicationLibrary &library, QIODevice &out)
 
 CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::info(entry);
+    const k4::EntryInfo &info = k4::Info(entry);
     const std::int64_t sequence = ++m_sequence;
     const k4::OfferedSizes offered = k4::OfferedBytesOf(info, arguments);
     m_out.write(k4::CallLine(sequence, info, k4::CallInputs(info, arguments, offered)));

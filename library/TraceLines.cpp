@@ -177,7 +177,7 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, QString &error)
     }
     read.sequence = sequence.toInteger();
     const QString name = object.value(QStringLiteral("entry")).toString();
-    read.entry = findEntry(name.toStdString());
+    read.entry = FindEntry(name.toStdString());
     if (!read.entry) {
         error = QStringLiteral("no entry point \"%1\"").arg(name);
         return std::nullopt;

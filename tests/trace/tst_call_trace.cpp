@@ -74,15 +74,15 @@ void CallTraceTest::dialogSessionIsTracedCallByCall()
     Program program(trace, presenter); // the main window's start-up lookup
 
     QDialog &load = ShowActive(program.form("Load"));
-    Operator::retype(control<QComboBox>(load, "ComboConNr"), QStringLiteral("1"));
-    Operator::retype(control<QLineEdit>(load, "STATIONADR"), QStringLiteral("2"));
-    Operator::click(control<QPushButton>(load, "IDOK"));
+    Operator::Retype(Control<QComboBox>(load, "ComboConNr"), QStringLiteral("1"));
+    Operator::Retype(Control<QLineEdit>(load, "STATIONADR"), QStringLiteral("2"));
+    Operator::Click(Control<QPushButton>(load, "IDOK"));
 
     QDialog &read = ShowActive(program.form("DB_Read"));
-    Operator::retype(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("20"));
-    Operator::retype(control<QLineEdit>(read, "txtAmount"), QStringLiteral("4"));
-    Operator::click(control<QPushButton>(read, "cmdDBRead"));
-    Operator::click(control<QPushButton>(read, "cmdDBRead")); // fails: the report's lookup
+    Operator::Retype(Control<QLineEdit>(read, "txtblkNr"), QStringLiteral("20"));
+    Operator::Retype(Control<QLineEdit>(read, "txtAmount"), QStringLiteral("4"));
+    Operator::Click(Control<QPushButton>(read, "cmdDBRead"));
+    Operator::Click(Control<QPushButton>(read, "cmdDBRead")); // fails: the report's lookup
 
     const QList<QJsonObject> lines = TraceObjects(path);
     QCOMPARE(lines.size(), 10);
