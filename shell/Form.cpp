@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "ScreenPlace.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 
@@ -67,7 +69,7 @@ QDialog &Form::window(QWidget *owner)
         m_window = dialog;
         buildWindow(*dialog);
         if (m_fixedPlace)
-            dialog->setGeometry(QRect(*m_fixedPlace, dialog->size()));
+            PlaceOnScreen(*dialog, *m_fixedPlace);
     }
     return *m_window;
 }

@@ -296,7 +296,10 @@ void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
         // A window grows only where its layout needs more to show a value whole.
         QCOMPARE(window.size(),
                  expected.clientSize.expandedTo(QSize(window.minimumSizeHint().width(), 0)));
-        if (expected.fixedPlace) {
+        // At double scale a window of a fixed place may have been moved onto the screen
+        // (tst_window_places); where it fits, it is at its place.
+        if (expected.fixedPlace && window.screen()->availableGeometry().contains(
+                                       QRect(*expected.fixedPlace, window.size()))) {
             QCOMPARE(window.geometry().topLeft(), *expected.fixedPlace);
             QCOMPARE(window.mapToGlobal(QPoint(0, 0)), *expected.fixedPlace);
         }

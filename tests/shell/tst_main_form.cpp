@@ -130,8 +130,10 @@ void MainFormTest::clientAreaAndPlace()
     MainForm &window = program.mainForm();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.geometry().topLeft(), QPoint(438, 134));
+    // The area below the menu bar has that corner; the menu bar lies above it.
+    QCOMPARE(window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(438, 134));
     QCOMPARE(window.centralWidget()->size(), QSize(394, 258));
+    QCOMPARE(window.geometry().top(), 134 - window.menuBar()->height());
 }
 
 void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data()
