@@ -105,12 +105,6 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
     }
 }
 
-// The main window goes first, taking the dialog windows it owns with it.
-Program::~Program()
-{
-    m_mainForm.reset();
-}
-
 Form &Program::form(const char *command)
 {
     for (auto &[name, form] : m_forms) {

@@ -46,7 +46,6 @@ class Program final {
 public:
     Program(CommunicationLibrary &library, MessagePresenter &presenter,
             ControllerKind controller = ControllerKind::Real);
-    ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
@@ -61,5 +60,6 @@ private:
     ResultReporting m_results;
     Services m_services;
     std::vector<std::pair<const char *, std::unique_ptr<Form>>> m_forms;
+    // Last, so that it goes first, taking the dialog windows it owns (and their controls) along.
     std::unique_ptr<MainForm> m_mainForm;
 };

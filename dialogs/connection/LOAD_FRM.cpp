@@ -11,7 +11,7 @@
 #include <algorithm>
 
 LOAD_FRM::LOAD_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -24,8 +24,6 @@ const ConnectionRecord &LOAD_FRM::record() const
 
 void LOAD_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::LOAD_FRM>();
-    ui->setupUi(&window);
     KeepTypedText(*ui->ComboConNr);
     new ValidatedNumberField(*ui->STATIONADR, &connectionRecord.stationAddress[0],
                              services().presenter);

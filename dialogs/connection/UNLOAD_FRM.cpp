@@ -9,7 +9,7 @@
 #include <QDialog>
 
 UNLOAD_FRM::UNLOAD_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(521, 472))
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(521, 472))
 {
 }
 
@@ -17,8 +17,6 @@ UNLOAD_FRM::~UNLOAD_FRM() = default;
 
 void UNLOAD_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::UNLOAD_FRM>();
-    ui->setupUi(&window);
     KeepTypedText(*ui->ComboConNr);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { unload(); });
 

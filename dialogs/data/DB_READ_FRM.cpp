@@ -4,7 +4,7 @@
 #include "DataTypes.h"
 
 DB_READ_FRM::DB_READ_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -12,8 +12,6 @@ DB_READ_FRM::~DB_READ_FRM() = default;
 
 void DB_READ_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DB_READ_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->cmdDBRead, &QPushButton::clicked, &window, [this] { read(); });
     BuildDataBlockInputs(*ui->ComboDatTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, numbers,
                          services().presenter);

@@ -5,7 +5,7 @@
 #include "DataTypes.h"
 
 DB_WRITE_FRM::DB_WRITE_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -13,8 +13,6 @@ DB_WRITE_FRM::~DB_WRITE_FRM() = default;
 
 void DB_WRITE_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DB_WRITE_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->cmdDBRead, &QPushButton::clicked, &window, [this] { write(); });
     BuildDataBlockInputs(*ui->ComboDatTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, numbers,
                          services().presenter);

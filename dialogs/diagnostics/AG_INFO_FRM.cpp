@@ -6,7 +6,7 @@
 #include "NumberText.h"
 
 AG_INFO_FRM::AG_INFO_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -14,8 +14,6 @@ AG_INFO_FRM::~AG_INFO_FRM() = default;
 
 void AG_INFO_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::AG_INFO_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }

@@ -33,7 +33,7 @@ void showWhole(QLineEdit &box, const QString &text)
 } // namespace
 
 BST_DIAG_FRM::BST_DIAG_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -41,8 +41,6 @@ BST_DIAG_FRM::~BST_DIAG_FRM() = default;
 
 void BST_DIAG_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::BST_DIAG_FRM>();
-    ui->setupUi(&window);
     KeepTypedText(*ui->ComboBlkTyp);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
 

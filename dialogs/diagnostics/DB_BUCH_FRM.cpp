@@ -7,7 +7,7 @@
 #include <span>
 
 DB_BUCH_FRM::DB_BUCH_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -15,8 +15,6 @@ DB_BUCH_FRM::~DB_BUCH_FRM() = default;
 
 void DB_BUCH_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DB_BUCH_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }

@@ -8,7 +8,7 @@
 #include <QFontDatabase>
 
 DIAG_BUF_FRM::DIAG_BUF_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -16,8 +16,6 @@ DIAG_BUF_FRM::~DIAG_BUF_FRM() = default;
 
 void DIAG_BUF_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DIAG_BUF_FRM>();
-    ui->setupUi(&window);
     // The columns of a line are padded to fixed widths; they line up only in a fixed-pitch font.
     ui->lstDiagBuf->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
