@@ -1,5 +1,5 @@
-// Runs on the tests' 1600 x 1000 screen, at scale 1 and 2: a window of a fixed place is there where it fits,
-// else moved just enough to fit the screen.
+// Runs on the tests' 1600 x 1000 screen, at scale 1 and 2: a window of a fixed place is there
+// where it fits, else moved just enough to fit the screen.
 #include "Program.h"
 #include "TestBench.h"
 
