@@ -7,7 +7,7 @@
 
 namespace {
 
-bool asksForHelp(int argc, char *argv[])
+bool AsksForHelp(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -22,7 +22,7 @@ bool asksForHelp(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     // The usage needs no display, so it is printed before the application object that does.
-    if (asksForHelp(argc, argv)) {
+    if (AsksForHelp(argc, argv)) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("k4test"));
         ControllerFromCommandLine(QCoreApplication::arguments()); // prints it and ends

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool liesInWorkingDirectory(const QString &file)
+bool LiesInWorkingDirectory(const QString &file)
 {
     const QString folder = QFileInfo(file).absoluteDir().canonicalPath();
     return !folder.isEmpty() && folder == QDir::current().canonicalPath();
@@ -47,7 +47,7 @@ LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool sy
         if (auto loaded = NativeLibrary::open(fileName().toStdString(), true)) {
             const QString path = QString::fromStdString(loaded->loadedFile());
             // A search path with an empty or relative entry can reach the working directory.
-            if (!liesInWorkingDirectory(path))
+            if (!LiesInWorkingDirectory(path))
                 return {
                     std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)),
                     {}};

@@ -7,9 +7,9 @@
 
 MainForm::MainForm(ControllerKind controller, QWidget *parent)
     : QMainWindow(parent)
-    , ui(std::make_unique<Ui::MainForm>())
+    , m_ui(std::make_unique<Ui::MainForm>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowTitle(controller == ControllerKind::Simulated
                        ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
                        : QStringLiteral("VELMORA K4 v6.0"));

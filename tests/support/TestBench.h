@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "FakeLibrary.h"
 #include "Form.h"
 #include "RecordingPresenter.h"
@@ -29,25 +30,16 @@ struct TestBench {
 // that the test can go on driving it).
 QDialog &ShowActive(Form &form);
 
-// The control of the given name and kind inside a window; fails the test run when missing.
-template <typename T> T &control(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return *found;
-}
-
 // The operator's hands: every keystroke is its own change; a click moves the focus.
 namespace Operator {
-void type(QWidget &box, const QString &text);
+void Type(QWidget &box, const QString &text);
 // Selects all text of the box and deletes it with the keyboard.
-void clear(QWidget &box);
+void Clear(QWidget &box);
 // Clears the box, then types the text.
-void retype(QWidget &box, const QString &text);
-void click(QAbstractButton &button);
+void Retype(QWidget &box, const QString &text);
+void Click(QAbstractButton &button);
 // Chooses the item with this text from a combo box's list, as by mouse.
-void choose(QComboBox &box, const QString &item);
+void Choose(QComboBox &box, const QString &item);
 // The close box of the window's title bar.
-void closeWindow(QDialog &window);
+void CloseWindow(QDialog &window);
 } // namespace Operator
