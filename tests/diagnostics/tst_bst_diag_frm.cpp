@@ -151,7 +151,7 @@ void BstDiagFrmTest::largestDateShowsWholeAndEachBoxSaysWhatItHolds()
 {
     FakeDiagDialog fake;
     fake.bench.library.script("bst_read_diag_ex6",
-                              {ScriptedAnswer(0, dateBytes(255, 255, 255, 255, 255, 255))});
+                              {ScriptedAnswer(0, DateBytes(255, 255, 255, 255, 255, 255))});
     fake.dialog.press();
     QCOMPARE(fake.dialog.date(), (QStringList{"255", "255", "255", "255", "255", "2155"}));
 
