@@ -60,12 +60,12 @@ struct ListDialog {
         window = &bench.show(*form);
     }
 
-    QListWidget &list() { return control<QListWidget>(*window, listName); }
+    QListWidget &list() { return Control<QListWidget>(*window, listName); }
     // One read that appends `lines` lines, numbered on from the lines there.
     void read(int lines)
     {
         bench.library.script(entryPoint, {entries(list().count(), lines)});
-        Operator::click(control<QPushButton>(*window, "IDOK"));
+        Operator::Click(Control<QPushButton>(*window, "IDOK"));
     }
     QStringList lines(int first, int last)
     {
