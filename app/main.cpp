@@ -25,11 +25,13 @@ int main(int argc, char *argv[])
     if (AsksForHelp(argc, argv)) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("k4test"));
-        ControllerFromCommandLine(QCoreApplication::arguments()); // prints it and ends
+        ParseCommandLine(QCoreApplication::arguments()); // prints it and ends
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("k4test"));
     QtMessagePresenter presenter;
-    const ControllerKind controller = ControllerFromCommandLine(QApplication::arguments());
-    return RunK4Test(presenter, ChooseLibrary(QApplication::applicationDirPath(), controller));
+    const CommandLine options = ParseCommandLine(QApplication::arguments());
+    return RunK4Test(presenter,
+                     ChooseLibrary(QApplication::applicationDirPath(), options.controller),
+                     options.traceFile);
 }

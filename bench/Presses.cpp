@@ -4,6 +4,7 @@
 
 #include "Controls.h"
 
+#include "CallTrace.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
 #include "Program.h"
@@ -14,10 +15,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <array>
 #include <chrono>
@@ -73,9 +76,9 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
     return {Median(oursTimes), Median(floorTimes)};
 }
 
-// Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
-Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
-                   const PressRuns &runs)
+// The timed DB_Read press of the program's dialog, shown and filled in for block 20, 1024 bytes;
+// each press is checked for its "OK" box.
+std::function<double()> DbReadPresser(Program &program, RecordingPresenter &boxes)
 {
     QDialog &window = program.form("DB_Read").window(&program.mainForm());
     window.show();
@@ -83,14 +86,22 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
     Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
     Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
     auto &read = Control<QAbstractButton>(window, "cmdDBRead");
-    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
-    const auto ours = [&] {
+    return [&read, &boxes] {
         const double time = TimedMilliseconds([&] { read.click(); });
         if (boxes.texts() != QStringList{QStringLiteral("OK")})
             Fail("the DB_Read press showed " + boxes.texts().join(u'|').toStdString());
         boxes.boxes.clear();
         return time;
     };
+}
+
+// Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
+Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
+                   const PressRuns &runs)
+{
+    const auto ours = DbReadPresser(program, boxes);
+    QDialog &window = program.form("DB_Read").window(&program.mainForm());
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
     ours();
     const QString text = shown.toPlainText();
     if (text.split(u' ', Qt::SkipEmptyParts).size() != kBytes)
@@ -220,6 +231,38 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     Settle();
 }
 
+// The same press in a second program whose library is wrapped in the call trace, as k4test
+// --trace makes it, writing to a file; its floor is the press without the trace.
+Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
+                   const PressRuns &runs)
+{
+    QTemporaryDir folder;
+    QString error;
+    const auto file = OpenTraceFile(folder.filePath(QStringLiteral("trace.jsonl")), error);
+    if (!file)
+        Fail(error.toStdString());
+    CallTrace trace(library, *file);
+    Program traced(trace, boxes, ControllerKind::Simulated);
+    traced.mainForm().show();
+    Settle();
+    const auto ours = DbReadPresser(traced, boxes);
+    const auto floor = DbReadPresser(program, boxes);
+    for (int i = 0; i < runs.warmUps; ++i) {
+        ours();
+        floor();
+    }
+    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    if (file->size() == 0)
+        Fail("the traced press wrote no trace");
+    return {"press_traced",
+            "DB_READ_FRM press under --trace, against without",
+            oursTime,
+            floorTime,
+            "ms",
+            Figure::Judged::Ratio,
+            1.05};
+}
+
 } // namespace
 
 std::vector<Figure> MeasurePresses(const std::string &executableFolder, const PressRuns &runs,
@@ -242,5 +285,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
         figures.push_back(DbReadPress(program, library, boxes, runs));
     if (runs.diagBuf || runs.growth)
         DiagBufPresses(program, library, boxes, runs, figures, notes);
+    if (runs.traced)
+        figures.push_back(TracedPress(program, library, boxes, runs));
     return figures;
 }

@@ -18,7 +18,7 @@ foreach(dll libstdc++-6.dll libwinpthread-1.dll)
 endforeach()
 
 # The distributable folder, laid out as Qt's deployment tool lays out a program: k4test.exe
-# with the Qt and compiler DLLs it loads beside it, the platform and style plugins in their
+# (and k4call.exe) with the Qt and compiler DLLs they load beside them, the platform and style plugins in their
 # folders, and the simulated controller in a folder of its own.
 set(k4_deployed_plugins
     ${k4_qt_plugins}/platforms/qwindows.dll
@@ -27,7 +27,7 @@ install(FILES ${k4_qt_plugins}/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${k4_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(FILES ${PROJECT_SOURCE_DIR}/data/windows/README.txt DESTINATION .)
 install(CODE "
-    set(K4_MODULES \"$<TARGET_FILE:k4test>\" ${k4_deployed_plugins})
+    set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4call>\" ${k4_deployed_plugins})
     set(K4_DLL_DIRS ${k4_runtime_dirs})
     set(K4_OBJDUMP \"${CMAKE_OBJDUMP}\")
     set(K4_STRIP \"${CMAKE_STRIP}\")
@@ -67,5 +67,5 @@ endforeach()
 list(JOIN k4_wine_path "\\;" k4_wine_path)
 set(K4_WINDOWS_TEST_ENVIRONMENT
     "WINEPREFIX=${K4_WINE_PREFIX};WINEDEBUG=-all;WINEPATH=${k4_wine_path}"
-    "WINEQT_QPA_PLATFORM=offscreen;WINEQT_QPA_FONTDIR=Z:${k4_font_dir}"
+    "WINEQT_QPA_FONTDIR=Z:${k4_font_dir}"
     "WINEQT_FORCE_STDERR_LOGGING=1")

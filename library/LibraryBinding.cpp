@@ -31,6 +31,14 @@ QStringList LibraryBinding::searchFolders(const QString &executableFolder)
             QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib")))};
 }
 
+QStringList LibraryBinding::simulatorFolders(const QString &executableFolder)
+{
+    QStringList folders;
+    for (const QString &folder : searchFolders(executableFolder))
+        folders << QDir(folder).filePath(QStringLiteral("simulator"));
+    return folders;
+}
+
 LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool systemSearchPath)
 {
     for (const QString &folder : folders) {

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "ScreenPlace.h"
 #include "ui_MainForm.h"
 
 #include <QMenuBar>
@@ -13,8 +14,11 @@ MainForm::MainForm(ControllerKind controller, QWidget *parent)
                        ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
                        : QStringLiteral("VELMORA K4 v6.0"));
 
-    // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134.
-    setGeometry(QRect(QPoint(438, 134), QSize(394, 258 + menuBar()->sizeHint().height())));
+    // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134: the menu
+    // bar lies above that corner.
+    const int menuHeight = menuBar()->sizeHint().height();
+    resize(394, 258 + menuHeight);
+    PlaceOnScreen(*this, QPoint(438, 134 - menuHeight));
 }
 
 MainForm::~MainForm() = default;

@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -77,6 +82,7 @@ class BstDiagFrmTest : public QObject {
 
 private Q_SLOTS:
     void windowHoldsItsControlsInitialised();
+    void largestDateShowsWholeAndEachBoxSaysWhatItHolds();
     void typeAndNumberReachTheLibrary_data();
     void typeAndNumberReachTheLibrary();
     void dateBytesGoToTheirBoxes_data();
@@ -96,7 +102,8 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
     QDialog &window = *dialog.window;
     QCOMPARE(window.objectName(), QStringLiteral("BST_DIAG_FRM"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Baustein Diagnose"));
-    QCOMPARE(window.size(), QSize(314, 98));
+    // Wider only where the date boxes need it to show their largest values (a font matter).
+    QCOMPARE(window.size(), QSize(std::max(314, window.minimumSizeHint().width()), 98));
 
     const struct {
         const char *label, *text, *input;
@@ -138,6 +145,32 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
         QCOMPARE(at->objectName(), QString::fromLatin1(order[i]));
     }
     QVERIFY(fake.bench.library.calls.empty());
+}
+
+void BstDiagFrmTest::largestDateShowsWholeAndEachBoxSaysWhatItHolds()
+{
+    FakeDiagDialog fake;
+    fake.bench.library.script("bst_read_diag_ex6",
+                              {ScriptedAnswer(0, DateBytes(255, 255, 255, 255, 255, 255))});
+    fake.dialog.press();
+    QCOMPARE(fake.dialog.date(), (QStringList{"255", "255", "255", "255", "255", "2155"}));
+
+    const char *const meanings[] = {"Stunde/hour", "Minute/minute", "Sekunde/second",
+                                    "Tag/day",     "Monat/month",   "Jahr/year"};
+    for (std::size_t i = 0; i < std::size(kDateBoxes); ++i) {
+        QLineEdit &box = fake.dialog.box(kDateBoxes[i]);
+        QCOMPARE(box.toolTip(), QString::fromUtf8(meanings[i]));
+        // The room for text inside the frame and margins (the line edit keeps 2 pixels free on
+        // either side) holds the whole text.
+        QStyleOptionFrame option;
+        option.initFrom(&box);
+        option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+        const QRect room = box.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &box)
+                               .marginsRemoved(box.textMargins());
+        QVERIFY2(box.fontMetrics().horizontalAdvance(box.text()) <= room.width() - 4,
+                 kDateBoxes[i]);
+    }
 }
 
 void BstDiagFrmTest::typeAndNumberReachTheLibrary_data()
