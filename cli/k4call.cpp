@@ -20,6 +20,11 @@
 #include <optional>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
@@ -144,6 +149,12 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
 
 int main(int argc, char *argv[])
 {
+#if defined(_WIN32)
+    // The same bytes on every platform: lines end in \n, as the --json lines written past the C
+    // library do, also where a program reads them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("k4call"));
 
