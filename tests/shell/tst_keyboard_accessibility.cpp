@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -186,10 +188,13 @@ bool IsInput(const QWidget &widget)
 }
 
 // Where the operator's eye meets the control: the frames around it from the outside in, then the
-// control itself. A frame is read as a block, so a button beside a frame comes after all of it.
+// middle of the control's first line. A frame is read as a block, so a button beside a frame
+// comes after all of it. The middle, not the top: controls of one row are centred on one line,
+// whatever height the style gives each of them.
 std::vector<QPoint> ReadingPlace(const QWidget &control)
 {
-    std::vector<QPoint> place{control.mapToGlobal(QPoint(0, 0))};
+    const int firstLine = std::min(control.height(), 2 * control.fontMetrics().height());
+    std::vector<QPoint> place{control.mapToGlobal(QPoint(0, firstLine / 2))};
     for (const QWidget *up = control.parentWidget(); up && !up->isWindow();
          up = up->parentWidget()) {
         if (qobject_cast<const QGroupBox *>(up))
@@ -206,6 +211,25 @@ bool ReadFirst(const std::vector<QPoint> &a, const std::vector<QPoint> &b)
         });
 }
 
+// Heights that differ by an odd pixel leave centres a pixel apart: places whose heights lie
+// within two pixels of each other are taken as one row, at the height of its topmost place.
+void OneHeightPerRow(std::vector<std::vector<QPoint>> &places)
+{
+    std::vector<int> heights;
+    for (const auto &place : places)
+        for (const QPoint &point : place)
+            heights.push_back(point.y());
+    std::sort(heights.begin(), heights.end());
+    std::map<int, int> row;
+    for (const int height : heights) {
+        const bool sameRow = !row.empty() && height - row.rbegin()->first <= 2;
+        row.emplace(height, sameRow ? row.rbegin()->second : height);
+    }
+    for (auto &place : places)
+        for (QPoint &point : place)
+            point.setY(row[point.y()]);
+}
+
 // The controls that Tab reaches, in the order of their places on screen. The line edit inside
 // an editable combo box hands its focus to the combo box, so it is not a stop of its own.
 std::vector<QWidget *> TabStopsByPlace(QDialog &window)
@@ -216,10 +240,19 @@ std::vector<QWidget *> TabStopsByPlace(QDialog &window)
             (widget->focusPolicy() & Qt::TabFocus))
             stops.push_back(widget);
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const QWidget *a, const QWidget *b) {
-        return ReadFirst(ReadingPlace(*a), ReadingPlace(*b));
+    std::vector<std::vector<QPoint>> places;
+    for (const QWidget *stop : stops)
+        places.push_back(ReadingPlace(*stop));
+    OneHeightPerRow(places);
+    std::vector<std::size_t> order(stops.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) {
+        return ReadFirst(places[a], places[b]);
     });
-    return stops;
+    std::vector<QWidget *> sorted;
+    for (const std::size_t i : order)
+        sorted.push_back(stops[i]);
+    return sorted;
 }
 
 QString NameOf(const QWidget *widget)
