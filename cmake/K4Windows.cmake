@@ -65,6 +65,10 @@ foreach(dir ${k4_runtime_dirs} $<TARGET_FILE_DIR:Velmora6>)
     list(APPEND k4_wine_path "Z:${dir}")
 endforeach()
 list(JOIN k4_wine_path "\\;" k4_wine_path)
+# Programs that need a display have a prefix of their own: the desktop of the headless tests'
+# prefix has none. One of them at a time (RESOURCE_LOCK k4_wine_display).
+set(K4_WINE_DISPLAY_ENVIRONMENT
+    "WINEPREFIX=${K4_WINE_PREFIX}-display;WINEARCH=${K4_WINDOWS_ARCH};WINEPATH=${k4_wine_path}")
 set(K4_WINDOWS_TEST_ENVIRONMENT
     "WINEPREFIX=${K4_WINE_PREFIX};WINEDEBUG=-all;WINEPATH=${k4_wine_path}"
     "WINEQT_QPA_FONTDIR=Z:${k4_font_dir}"

@@ -15,8 +15,11 @@ MainForm::MainForm(ControllerKind controller, QWidget *parent)
                        : QStringLiteral("VELMORA K4 v6.0"));
 
     // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134: the menu
-    // bar lies above that corner.
-    const int menuHeight = menuBar()->sizeHint().height();
+    // bar lies above that corner, as high as the window's layout makes it for that width (in
+    // some styles a pixel more than its size hint).
+    int menuHeight = menuBar()->heightForWidth(394);
+    if (menuHeight < 0)
+        menuHeight = menuBar()->sizeHint().height();
     resize(394, 258 + menuHeight);
     PlaceOnScreen(*this, QPoint(438, 134 - menuHeight));
 }
