@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "CallIndicator.h"
+#include "HostClient.h"
 #include "LibraryBinding.h"
 
 #include "AG_INFO_FRM.h"
@@ -23,17 +25,27 @@
 
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const QStringList &folders,
-                                                               bool systemSearchPath)
+                                                               bool systemSearchPath,
+                                                               LibraryPlace place)
 {
-    LibraryBinding::Outcome outcome = LibraryBinding::load(folders, systemSearchPath);
-    if (!outcome.binding)
+    if (place == LibraryPlace::InProcess) {
+        LibraryBinding::Outcome outcome = LibraryBinding::load(folders, systemSearchPath);
+        if (!outcome.binding)
+            presenter.showWithApplicationTitle(outcome.failure);
+        return std::move(outcome.binding);
+    }
+    HostClient::Outcome outcome =
+        HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()), folders,
+                          systemSearchPath, std::make_unique<CallIndicator>());
+    if (!outcome.client)
         presenter.showWithApplicationTitle(outcome.failure);
-    return std::move(outcome.binding);
+    return std::move(outcome.client);
 }
 
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath)
+int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath,
+              LibraryPlace place)
 {
-    const auto library = LoadCommunicationLibrary(presenter, folders, systemSearchPath);
+    const auto library = LoadCommunicationLibrary(presenter, folders, systemSearchPath, place);
     if (!library)
         return 1;
     Program program(*library, presenter);

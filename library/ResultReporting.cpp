@@ -24,6 +24,10 @@ ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter
 
 std::optional<std::int32_t> ResultReporting::store(const CallResult &result)
 {
+    if (!result.notCompleted.empty()) {
+        m_presenter.showWithApplicationTitle(QString::fromStdString(result.notCompleted));
+        return std::nullopt;
+    }
     if (result.missingEntryPoint) {
         m_presenter.showWithApplicationTitle(MissingEntryPointText(result.missingEntryPoint));
         return std::nullopt;
@@ -50,6 +54,10 @@ void ResultReporting::ReportLibraryError(std::int32_t code)
     // One byte more than offered, so that the library's last byte is never the buffer's end.
     std::array<std::uint8_t, 257> errorBuffer{};
     const CallResult lookup = m_library.GetErrorMessage_ex6(code, 256, errorBuffer.data());
+    if (!lookup.notCompleted.empty()) {
+        m_presenter.showMessage(title, QString::fromStdString(lookup.notCompleted));
+        return;
+    }
     if (lookup.missingEntryPoint) {
         m_presenter.showMessage(title, MissingEntryPointText(lookup.missingEntryPoint));
         return;
