@@ -13,3 +13,15 @@ list(LENGTH K4_ENTRY_POINT_NAMES k4_entry_count)
 if(NOT k4_entry_count EQUAL 15)
     message(FATAL_ERROR "${K4_ENTRY_POINTS_DEF}: expected 15 entry points, read ${k4_entry_count}")
 endif()
+
+# Makes exactly the entry points leave a shared library that defines them; the standard
+# library's template instances made inside it stay local.
+function(k4_export_entry_points target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
+        list(JOIN K4_ENTRY_POINT_NAMES "; " exported)
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.map)
+        file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global: ${exported};\n  local: *;\n};\n")
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+        set_target_properties(${target} PROPERTIES LINK_DEPENDS ${script})
+    endif()
+endfunction()

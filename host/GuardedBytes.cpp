@@ -1,5 +1,7 @@
 #include "GuardedBytes.h"
 
+#include <algorithm>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -40,14 +42,16 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
     // At least one check byte, as the tool's own buffers hold one byte more than they offer.
     const std::size_t span = roundUp(std::size_t(offered) + 1, kAlignment);
     const std::size_t dataPages = roundUp(span, m_page);
-    m_mapped = dataPages + m_page;
+    // More than one trapping page, so that a long run of writes that skips ahead is still caught.
+    m_guardBytes = std::max(m_page, kGuardBytes);
+    m_mapped = dataPages + m_guardBytes;
 #if defined(_WIN32)
     void *base = VirtualAlloc(nullptr, m_mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!base)
         return;
     m_base = static_cast<std::uint8_t *>(base);
     DWORD previous = 0;
-    if (!VirtualProtect(m_base + dataPages, m_page, PAGE_NOACCESS, &previous)) {
+    if (!VirtualProtect(m_base + dataPages, m_guardBytes, PAGE_NOACCESS, &previous)) {
         VirtualFree(m_base, 0, MEM_RELEASE);
         m_base = nullptr;
         return;
@@ -58,7 +62,7 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
     if (base == MAP_FAILED)
         return;
     m_base = static_cast<std::uint8_t *>(base);
-    if (mprotect(m_base + dataPages, m_page, PROT_NONE) != 0) {
+    if (mprotect(m_base + dataPages, m_guardBytes, PROT_NONE) != 0) {
         munmap(m_base, m_mapped);
         m_base = nullptr;
         return;
@@ -95,7 +99,7 @@ bool GuardedBytes::traps(const void *address, std::uint32_t &beyond) const
 {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     const auto guard = reinterpret_cast<std::uintptr_t>(m_guard);
-    if (!m_base || at < guard || at >= guard + m_page)
+    if (!m_base || at < guard || at >= guard + m_guardBytes)
         return false;
     beyond = std::uint32_t(at - reinterpret_cast<std::uintptr_t>(m_data + m_offered)) + 1;
     return true;
