@@ -3,6 +3,7 @@
 #include "CallIndicator.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "OfferedBuffer.h"
 
 #include "AG_INFO_FRM.h"
 #include "BITTEST_FRM.h"
@@ -20,40 +21,82 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 
 #include <cstring>
 
-std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
-                                                               const QStringList &folders,
-                                                               bool systemSearchPath,
-                                                               LibraryPlace place)
+LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
 {
-    if (place == LibraryPlace::InProcess) {
-        LibraryBinding::Outcome outcome = LibraryBinding::load(folders, systemSearchPath);
-        if (!outcome.binding)
-            presenter.showWithApplicationTitle(outcome.failure);
-        return std::move(outcome.binding);
-    }
-    HostClient::Outcome outcome =
-        HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()), folders,
-                          systemSearchPath, std::make_unique<CallIndicator>());
-    if (!outcome.client)
-        presenter.showWithApplicationTitle(outcome.failure);
-    return std::move(outcome.client);
+    const QStringList folders = LibraryBinding::searchFolders(executableFolder);
+    if (controller == ControllerKind::Real)
+        return {folders, true, controller};
+    QStringList simulatorFolders;
+    for (const QString &folder : folders)
+        simulatorFolders << QDir(folder).filePath(kSimulatorFolder);
+    return {simulatorFolders, false, controller};
 }
 
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath,
-              LibraryPlace place)
+CommandLine ReadCommandLine(const QStringList &arguments)
 {
-    const auto library = LoadCommunicationLibrary(presenter, folders, systemSearchPath, place);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "K4 Test exercises the controller communication library one entry point at a time."));
+    parser.addHelpOption();
+    const QCommandLineOption simulator(
+        QStringLiteral("simulator"),
+        QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
+                       "the real library."));
+    parser.addOption(simulator);
+    const QCommandLineOption inProcess(
+        QStringLiteral("in-process"),
+        QStringLiteral("Load the library into K4 Test itself rather than into a process of its "
+                       "own (for debugging a library: a fault of the library then ends the "
+                       "tool)."));
+    parser.addOption(inProcess);
+    parser.process(arguments);
+    return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+            parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
+}
+
+std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
+                                                               const LibraryChoice &choice)
+{
+    std::unique_ptr<CommunicationLibrary> library;
+    QString text;
+    if (choice.place == LibraryPlace::InProcess) {
+        LibraryBinding::Outcome outcome =
+            LibraryBinding::load(choice.folders, choice.systemSearchPath);
+        library = std::move(outcome.binding);
+        text = outcome.failure;
+    } else {
+        HostClient::Outcome outcome = HostClient::start(
+            HostClient::hostBeside(QCoreApplication::applicationDirPath()), choice.folders,
+            choice.systemSearchPath, std::make_unique<CallIndicator>());
+        library = std::move(outcome.client);
+        text = outcome.failure;
+    }
+    if (library)
+        return library;
+    if (choice.controller == ControllerKind::Real)
+        text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
+                               "start it as: k4test --simulator");
+    presenter.showWithApplicationTitle(text);
+    return nullptr;
+}
+
+int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice)
+{
+    const auto library = LoadCommunicationLibrary(presenter, choice);
     if (!library)
         return 1;
-    Program program(*library, presenter);
+    Program program(*library, presenter, choice.controller);
     program.mainForm().show();
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
+                 ControllerKind controller)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
@@ -71,18 +114,16 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter)
     add("SetBit", std::make_unique<SETBIT_FRM>(m_services));
     add("BitTest", std::make_unique<BITTEST_FRM>(m_services));
 
-    m_mainForm = std::make_unique<MainForm>(library);
+    m_mainForm = std::make_unique<MainForm>(controller);
+    // The start-up call, the program's first into the library, after the caption is set and
+    // before the window is shown: its result and the text it writes are deliberately not looked at.
+    ErrorTextBuffer buffer{};
+    library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();
         QObject::connect(&m_mainForm->command(command), &QAction::triggered, m_mainForm.get(),
                          [this, opened] { opened->open(m_mainForm.get()); });
     }
-}
-
-// The main window goes first, taking the dialog windows it owns with it.
-Program::~Program()
-{
-    m_mainForm.reset();
 }
 
 Form &Program::form(const char *command)

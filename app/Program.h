@@ -13,24 +13,49 @@
 // none of its faults ends or freezes the tool, or (--in-process) in the tool itself.
 enum class LibraryPlace { Host, InProcess };
 
-// Loads the communication library; when it cannot be loaded, says so in one box naming the file
-// and the folders searched, and gives nothing.
-std::unique_ptr<CommunicationLibrary>
-LoadCommunicationLibrary(MessagePresenter &presenter, const QStringList &folders,
-                         bool systemSearchPath = true, LibraryPlace place = LibraryPlace::Host);
+// Where a run looks for its library: the real library in the folders given and then the system's
+// search path, or (--simulator) the simulated controller in its own folders only; and where it
+// runs.
+struct LibraryChoice {
+    QStringList folders;
+    bool systemSearchPath = true;
+    ControllerKind controller = ControllerKind::Real;
+    LibraryPlace place = LibraryPlace::Host;
+};
 
-// The whole run of K4 Test after the application object exists: loads the library from the
-// folders (then the system search path), shows the main window and runs until it is closed.
-// Without a library it returns 1 after the one box that explains it.
-int RunK4Test(MessagePresenter &presenter, const QStringList &folders, bool systemSearchPath = true,
-              LibraryPlace place = LibraryPlace::Host);
+// The folder, beside the executable and in an installed K4 Test's lib folder, that holds the
+// simulated controller: never one where the real library is looked for.
+inline const QString kSimulatorFolder = QStringLiteral("simulator");
+
+// The real library's search from the executable's folder, or the simulated controller's folders
+// (the executable's simulator/, then ../lib/simulator/) without the system's search path.
+LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller);
+
+// K4 Test's command line: --simulator, --in-process, --help. --help and an unknown option end the
+// process there (the usage on standard output, an error and exit status 1).
+struct CommandLine {
+    ControllerKind controller = ControllerKind::Real;
+    LibraryPlace place = LibraryPlace::Host;
+};
+CommandLine ReadCommandLine(const QStringList &arguments);
+
+// Loads the library chosen; when it cannot be loaded, says so in one box naming the file and the
+// folders searched (for the real library, and how to start with the simulated controller
+// instead), and gives nothing.
+std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
+                                                               const LibraryChoice &choice);
+
+// The whole run of K4 Test after the application object exists: loads the library chosen, shows
+// the main window and runs until it is closed. Without a library it returns 1 after the one box
+// that explains it.
+int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice);
 
 // One run of K4 Test: the result reporting, every dialog, and the main window whose menu
 // commands open them. The dialogs are wired to their commands here and nowhere else.
 class Program final {
 public:
-    Program(CommunicationLibrary &library, MessagePresenter &presenter);
-    ~Program();
+    Program(CommunicationLibrary &library, MessagePresenter &presenter,
+            ControllerKind controller = ControllerKind::Real);
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
@@ -45,5 +70,6 @@ private:
     ResultReporting m_results;
     Services m_services;
     std::vector<std::pair<const char *, std::unique_ptr<Form>>> m_forms;
+    // Last, so that it goes first, taking the dialog windows it owns (and their controls) along.
     std::unique_ptr<MainForm> m_mainForm;
 };

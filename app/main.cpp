@@ -1,23 +1,37 @@
-#include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+
+#include <string_view>
+
+namespace {
+
+bool asksForHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h" || argument == "-?")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // The usage needs no display, so it is printed before the application object that does.
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("k4test"));
+        ReadCommandLine(QCoreApplication::arguments()); // prints it and ends
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("k4test"));
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption inProcess(
-        QStringLiteral("in-process"),
-        QStringLiteral("Load the library into K4 Test itself rather than into its own process "
-                       "(for debugging a library; a fault of the library then ends the tool)."));
-    parser.addOption(inProcess);
-    parser.process(application);
     QtMessagePresenter presenter;
-    return RunK4Test(presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()),
-                     true, parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host);
+    const CommandLine line = ReadCommandLine(QApplication::arguments());
+    LibraryChoice choice = ChooseLibrary(QApplication::applicationDirPath(), line.controller);
+    choice.place = line.place;
+    return RunK4Test(presenter, choice);
 }

@@ -22,6 +22,21 @@ struct Figure {
 
 double Median(std::vector<double> samples);
 
+// Runs ours and the floor `pairs` times each, alternately and each first in turn, so that a
+// drift of the machine weighs on both alike.
+template <typename Ours, typename Floor> void Alternate(int pairs, Ours &&ours, Floor &&floor)
+{
+    for (int i = 0; i < pairs; ++i) {
+        if (i % 2 == 0) {
+            ours();
+            floor();
+        } else {
+            floor();
+            ours();
+        }
+    }
+}
+
 // A fixed-width table with the target and whether it is met.
 void PrintTable(const std::vector<Figure> &figures);
 // One JSON object per line and figure: name, value, floor, ratio, unit.

@@ -11,6 +11,8 @@
 // Runs an action once, from the event loop, after the widget has been painted for the first
 // time: the moment the operator would see it. Deletes itself then.
 class AfterFirstPaint final : public QObject {
+    Q_OBJECT
+
 public:
     AfterFirstPaint(QWidget &widget, std::function<void()> action)
         : QObject(&widget)

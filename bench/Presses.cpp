@@ -2,9 +2,13 @@
 
 #include "FullDiagnosticBuffer.h"
 
-#include "DataBuffer.h"
+#include "Controls.h"
+
 #include "LibraryBinding.h"
+#include "OfferedBuffer.h"
 #include "Program.h"
+#include "RecordingPresenter.h"
+#include "TestConnection.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -28,13 +32,6 @@ constexpr std::int32_t kBytes = 1024;
 constexpr std::uint8_t kByteType = 2;
 constexpr int kGrowthPresses = 100;
 
-// Records each box and returns at once, as if the operator had confirmed it.
-class BoxRecorder final : public MessagePresenter {
-public:
-    void showMessage(const QString &, const QString &text) override { texts.append(text); }
-    QStringList texts;
-};
-
 // A press has ended when the layout and painting it caused have run too: those come in rounds
 // (a layout timer, then the update request that it posts), so rounds run until one finds
 // nothing to do.
@@ -54,14 +51,6 @@ double TimedMilliseconds(const std::function<void()> &press)
         .count();
 }
 
-template <typename T> T &Control(QWidget &window, const char *name)
-{
-    T *control = window.findChild<T *>(QString::fromLatin1(name));
-    if (!control)
-        Fail(std::string("no control ") + name);
-    return *control;
-}
-
 // A bare window holding one control of the same size, at the same place, as the dialog's.
 template <typename T> T &FloorControl(QDialog &floorWindow, const QWidget &like)
 {
@@ -79,34 +68,27 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
                                       const std::function<double()> &floor)
 {
     std::vector<double> oursTimes, floorTimes;
-    for (int i = 0; i < pairs; ++i) {
-        if (i % 2 == 0) {
-            oursTimes.push_back(ours());
-            floorTimes.push_back(floor());
-        } else {
-            floorTimes.push_back(floor());
-            oursTimes.push_back(ours());
-        }
-    }
+    Alternate(
+        pairs, [&] { oursTimes.push_back(ours()); }, [&] { floorTimes.push_back(floor()); });
     return {Median(oursTimes), Median(floorTimes)};
 }
 
 // Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
-Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder &boxes,
+Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
                    const PressRuns &runs)
 {
     QDialog &window = program.form("DB_Read").window(&program.mainForm());
     window.show();
     Settle();
-    Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
-    Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
-    auto &read = Control<QAbstractButton>(window, "cmdDBRead");
-    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
+    control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
+    control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
+    auto &read = control<QAbstractButton>(window, "cmdDBRead");
+    auto &shown = control<QPlainTextEdit>(window, "txtBuffer");
     const auto ours = [&] {
         const double time = TimedMilliseconds([&] { read.click(); });
-        if (boxes.texts != QStringList{QStringLiteral("OK")})
-            Fail("the DB_Read press showed " + boxes.texts.join(u'|').toStdString());
-        boxes.texts.clear();
+        if (boxes.texts() != QStringList{QStringLiteral("OK")})
+            Fail("the DB_Read press showed " + boxes.texts().join(u'|').toStdString());
+        boxes.boxes.clear();
         return time;
     };
     ours();
@@ -120,7 +102,7 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder 
     const auto floor = [&] {
         return TimedMilliseconds([&] {
             DataBuffer buffer{};
-            std::int32_t amount = kBytes, bufferLength = kOfferedBytes, spare = 0;
+            std::int32_t amount = kBytes, bufferLength = DataBuffer::offered, spare = 0;
             if (library
                     .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
                                  &spare)
@@ -149,19 +131,19 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, BoxRecorder 
 
 // 409 entries, against the same call and the same lines added to a list in one step; then the
 // hundredth press into the same list against the first.
-void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder &boxes,
+void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
                     const PressRuns &runs, std::vector<Figure> &figures,
                     std::vector<std::string> &notes)
 {
     QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
     window.show();
     Settle();
-    auto &read = Control<QAbstractButton>(window, "IDOK");
-    auto &list = Control<QListWidget>(window, "lstDiagBuf");
+    auto &read = control<QAbstractButton>(window, "IDOK");
+    auto &list = control<QListWidget>(window, "lstDiagBuf");
     const auto ours = [&] {
         const int before = list.count();
         const double time = TimedMilliseconds([&] { read.click(); });
-        if (list.count() != before + FullDiagnosticBuffer::kEntries || !boxes.texts.isEmpty())
+        if (list.count() != before + FullDiagnosticBuffer::kEntries || !boxes.boxes.empty())
             Fail("the DIAG_BUF press did not list 409 entries");
         return time;
     };
@@ -175,9 +157,9 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder
     floorList.setUniformItemSizes(list.uniformItemSizes());
     const auto floor = [&] {
         return TimedMilliseconds([&] {
-            std::array<std::uint8_t, 8192> buffer{};
+            DiagnosticBuffer buffer{};
             std::int32_t count = 0;
-            if (library.read_diag_buf_ex6(8191, buffer.data(), &count).code != 0)
+            if (library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count).code != 0)
                 Fail("the floor's read_diag_buf_ex6 failed");
             floorList.addItems(lines);
         });
@@ -215,15 +197,9 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder
             emptied(list);
             emptied(floorList);
             std::vector<double> oursTimes, floorTimes;
-            for (int press = 0; press < kGrowthPresses; ++press) {
-                if (press % 2 == 0) {
-                    oursTimes.push_back(ours());
-                    floorTimes.push_back(floor());
-                } else {
-                    floorTimes.push_back(floor());
-                    oursTimes.push_back(ours());
-                }
-            }
+            Alternate(
+                kGrowthPresses, [&] { oursTimes.push_back(ours()); },
+                [&] { floorTimes.push_back(floor()); });
             oursFirst.push_back(oursTimes.front());
             oursLast.push_back(oursTimes.back());
             floorFirst.push_back(floorTimes.front());
@@ -246,21 +222,19 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, BoxRecorder
 
 } // namespace
 
-std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const PressRuns &runs,
+std::vector<Figure> MeasurePresses(const std::string &executableFolder, const PressRuns &runs,
                                    std::vector<std::string> &notes)
 {
-    BoxRecorder boxes;
+    RecordingPresenter boxes;
     const auto loaded = LoadCommunicationLibrary(
-        boxes, LibraryBinding::searchFolders(QString::fromStdString(libraryFolder)), false);
+        boxes, ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated));
     if (!loaded)
-        Fail("cannot load the simulator: " + boxes.texts.join(u' ').toStdString());
+        Fail("cannot load the simulator: " + boxes.texts().join(u' ').toStdString());
     FullDiagnosticBuffer library(*loaded);
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    if (const CallResult opened = library.LoadConnection_ex6(1, "K4ONLINE", 9, record.data());
-        opened.code != 0)
+    if (const CallResult opened = OpenTestConnection(library); opened.code != 0)
         Fail("the simulator refused the connection: " + std::to_string(opened.code));
 
-    Program program(library, boxes);
+    Program program(library, boxes, ControllerKind::Simulated);
     program.mainForm().show();
     Settle();
     std::vector<Figure> figures;

@@ -12,7 +12,8 @@ struct PressRuns {
     int growthRounds = 0; // rounds of 100 presses on an emptied list
 };
 
-// The press and growth figures, measured in this process against the simulator loaded from
-// libraryFolder. Needs the QApplication. notes receives what the table prints below itself.
-std::vector<Figure> MeasurePresses(const std::string &libraryFolder, const PressRuns &runs,
+// The press and growth figures, measured in this process against the simulator in the simulator
+// folder beside executableFolder. Needs the QApplication. notes receives what the table prints
+// below itself.
+std::vector<Figure> MeasurePresses(const std::string &executableFolder, const PressRuns &runs,
                                    std::vector<std::string> &notes);

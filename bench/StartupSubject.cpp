@@ -41,12 +41,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("k4test"));
 
     QtMessagePresenter presenter;
+    // As the program starts with --simulator.
     const auto library = LoadCommunicationLibrary(
-        presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
     if (!library)
         return 1;
 
-    Program program(*library, presenter);
+    Program program(*library, presenter, ControllerKind::Simulated);
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
         if (everyDialog)
             openEveryDialog(program);

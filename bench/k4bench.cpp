@@ -65,15 +65,9 @@ void AlternatingProcesses(int pairs, int warmUps, const std::string &ours,
         RunProcess(ours, oursArguments);
         RunProcess(floor, {});
     }
-    for (int i = 0; i < pairs; ++i) {
-        if (i % 2 == 0) {
-            oursRuns.push_back(RunProcess(ours, oursArguments));
-            floorRuns.push_back(RunProcess(floor, {}));
-        } else {
-            floorRuns.push_back(RunProcess(floor, {}));
-            oursRuns.push_back(RunProcess(ours, oursArguments));
-        }
-    }
+    Alternate(
+        pairs, [&] { oursRuns.push_back(RunProcess(ours, oursArguments)); },
+        [&] { floorRuns.push_back(RunProcess(floor, {})); });
 }
 
 template <typename Field> double MedianOf(const std::vector<ProcessRun> &runs, Field field)

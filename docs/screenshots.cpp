@@ -1,7 +1,10 @@
 // Takes the README's screenshots: the real program against the simulated controller, the main
 // window and two dialogs showing what the controller handed back. Run by tools/screenshots.
+#include "Controls.h"
 #include "LibraryBinding.h"
 #include "Program.h"
+#include "RecordingPresenter.h"
+#include "TestConnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,31 +14,18 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <array>
 #include <cstdio>
 
 namespace {
 
-// Boxes are confirmed at once, so that the presses run through.
-class SilentPresenter final : public MessagePresenter {
-public:
-    void showMessage(const QString &, const QString &) override {}
-};
-
 void setText(QWidget &window, const char *name, const QString &text)
 {
-    auto *box = window.findChild<QLineEdit *>(QString::fromLatin1(name));
-    if (!box)
-        qFatal("no box %s", name);
-    box->setText(text);
+    control<QLineEdit>(window, name).setText(text);
 }
 
 void press(QWidget &window, const char *name)
 {
-    auto *button = window.findChild<QAbstractButton *>(QString::fromLatin1(name));
-    if (!button)
-        qFatal("no button %s", name);
-    button->click();
+    control<QAbstractButton>(window, name).click();
 }
 
 bool save(QWidget &window, const QString &file)
@@ -57,17 +47,17 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(folder);
 
-    SilentPresenter presenter;
+    // Boxes are confirmed at once, so that the presses run through.
+    RecordingPresenter presenter;
     const auto library = LoadCommunicationLibrary(
-        presenter, LibraryBinding::searchFolders(QApplication::applicationDirPath()));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
     if (!library)
         return 1;
-    Program program(*library, presenter);
+    Program program(*library, presenter, ControllerKind::Simulated);
     MainForm &mainForm = program.mainForm();
     bool saved = save(mainForm, folder + QStringLiteral("/main-window.png"));
 
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    library->LoadConnection_ex6(1, "K4ONLINE", 9, record.data());
+    OpenTestConnection(*library);
 
     QDialog &write = program.form("DB_Write").window(&mainForm);
     setText(write, "txtblkNr", QStringLiteral("1"));
@@ -87,6 +77,6 @@ int main(int argc, char *argv[])
     saved = save(diagnostics, folder + QStringLiteral("/diag-buffer.png")) && saved;
     diagnostics.hide();
 
-    library->UnloadConnection_ex6(1);
+    CloseTestConnection(*library);
     return saved ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // any bytes and any count, stay inside their buffers and keep their fixed shapes.
 #include "ControllerInfoRecord.h"
 #include "DiagnosticLines.h"
-#include "DirectoryWalk.h"
+#include "DirectoryLines.h"
 #include "FuzzInput.h"
 #include "StatRecord.h"
 

@@ -45,9 +45,9 @@ QString WordPairText(std::span<const std::uint8_t> buffer, std::int32_t amount)
 {
     QString text;
     for (std::int64_t i = 0; i <= amount && std::size_t(i) + 1 < buffer.size(); i += 2) {
+        const unsigned word = unsigned(buffer[std::size_t(i) + 1]) << 8 | buffer[std::size_t(i)];
         text += u' ';
-        AppendDecimal(text, buffer[std::size_t(i) + 1]);
-        AppendDecimal(text, buffer[std::size_t(i)]);
+        text += QString::number(word);
     }
     return text;
 }

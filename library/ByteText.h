@@ -22,6 +22,7 @@ void AppendDecimal(QString &text, std::uint8_t byte);
 // Byte list text: a blank and the decimal value of each of bytes 0 to count - 1.
 QString ByteListText(std::span<const std::uint8_t> bytes, std::int64_t count);
 
-// Word pair text: for each even index i from 0 while i <= amount, a blank, the decimal text of
-// byte i + 1 and that of byte i, with nothing between them. Only whole pairs inside the span.
+// Word pair text: for each even index i from 0 while i <= amount, a blank and the decimal value
+// of the word whose high byte is byte i + 1 and whose low byte is byte i (0 to 65535). Only whole
+// pairs inside the span.
 QString WordPairText(std::span<const std::uint8_t> buffer, std::int32_t amount);

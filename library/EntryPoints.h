@@ -14,6 +14,14 @@
 
 namespace k4 {
 
+// The result codes that the tool counts as success besides 0, each for one entry point.
+// Closing a connection that is not open: it is closed all the same.
+inline constexpr std::int32_t kConnectionNotOpen = 28720;
+// The order number: delivered, the rest of the controller's record is not.
+inline constexpr std::int32_t kOrderNumberOnly = 28801;
+// A block's time stamp: delivered, and the block was changed since the controller started.
+inline constexpr std::int32_t kBlockChanged = 28774;
+
 enum class Entry : std::uint8_t {
 #define K4_ENTRY(name, success, ...) name,
 #include "EntryPoints.def"

@@ -1,6 +1,7 @@
 #include "ResultReporting.h"
 
 #include "ByteText.h"
+#include "OfferedBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -51,9 +52,9 @@ bool ResultReporting::succeeded(const CallResult &result,
 void ResultReporting::ReportLibraryError(std::int32_t code)
 {
     const QString title = ResultCodeTitle(code);
-    // One byte more than offered, so that the library's last byte is never the buffer's end.
-    std::array<std::uint8_t, 257> errorBuffer{};
-    const CallResult lookup = m_library.GetErrorMessage_ex6(code, 256, errorBuffer.data());
+    ErrorTextBuffer errorBuffer{};
+    const CallResult lookup =
+        m_library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
     if (!lookup.notCompleted.empty()) {
         m_presenter.showMessage(title, QString::fromStdString(lookup.notCompleted));
         return;

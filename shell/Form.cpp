@@ -5,8 +5,10 @@
 
 namespace {
 
-// A dialog window that knows whether its close box was used.
+// A dialog window that knows whether its close box was used, and owns its controls.
 class FormWindow final : public QDialog {
+    Q_OBJECT
+
 public:
     FormWindow(QWidget *owner, EscapeKey escape)
         : QDialog(owner)
@@ -15,6 +17,8 @@ public:
     }
 
     bool closed() const { return m_closed; }
+
+    std::unique_ptr<FormControls> controls;
 
     void reject() override
     {
@@ -65,6 +69,7 @@ QDialog &Form::window(QWidget *owner)
     if (!m_window) {
         auto *dialog = new FormWindow(owner, m_escape);
         m_window = dialog;
+        dialog->controls = setUpControls(*dialog);
         buildWindow(*dialog);
         if (m_fixedPlace)
             dialog->setGeometry(QRect(*m_fixedPlace, dialog->size()));
@@ -76,6 +81,12 @@ QDialog *Form::existingWindow() const
 {
     const auto *dialog = static_cast<const FormWindow *>(m_window.data());
     return dialog && !dialog->closed() ? m_window.data() : nullptr;
+}
+
+FormControls *Form::controls() const
+{
+    const auto *dialog = static_cast<const FormWindow *>(m_window.data());
+    return dialog ? dialog->controls.get() : nullptr;
 }
 
 void Form::hideWindow()
@@ -90,3 +101,5 @@ void Form::discardClosedWindow()
     if (dialog && dialog->closed())
         delete m_window.data();
 }
+
+#include "Form.moc"

@@ -1,22 +1,17 @@
 #include "MainForm.h"
 
-#include "CommunicationLibrary.h"
 #include "ui_MainForm.h"
 
 #include <QMenuBar>
 
-#include <array>
-
-MainForm::MainForm(CommunicationLibrary &library, QWidget *parent)
+MainForm::MainForm(ControllerKind controller, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainForm>())
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("VELMORA K4 v6.0"));
-
-    // The start-up call: its result and the text it writes are deliberately not looked at.
-    std::array<std::uint8_t, 257> buffer{};
-    library.GetErrorMessage_ex6(0, 256, buffer.data());
+    setWindowTitle(controller == ControllerKind::Simulated
+                       ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
+                       : QStringLiteral("VELMORA K4 v6.0"));
 
     // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134.
     setGeometry(QRect(QPoint(438, 134), QSize(394, 258 + menuBar()->sizeHint().height())));

@@ -4,18 +4,22 @@
 
 #include <memory>
 
-class CommunicationLibrary;
 class QAction;
 
 namespace Ui {
 class MainForm;
 }
 
-// The start-up window: a menu bar whose commands open the dialogs. Loading it sets its caption
-// and makes the program's first call into the library.
+// Which library the tool talks to: the real one, or the simulated controller (--simulator).
+enum class ControllerKind { Real, Simulated };
+
+// The start-up window: a menu bar whose commands open the dialogs, under its caption, which says
+// when the library is the simulated controller.
 class MainForm final : public QMainWindow {
+    Q_OBJECT
+
 public:
-    explicit MainForm(CommunicationLibrary &library, QWidget *parent = nullptr);
+    explicit MainForm(ControllerKind controller = ControllerKind::Real, QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;

@@ -32,8 +32,8 @@ void ValidatedNumberField::textChanged(const QString &text)
     if (stored)
         return;
     // This change runs the handling again, nested; the decimal text converts to the same value.
-    const auto current = std::visit([](auto *variable) { return std::int64_t(*variable); },
-                                    m_variable);
+    const auto current =
+        std::visit([](auto *variable) { return std::int64_t(*variable); }, m_variable);
     m_box.setText(DecimalText(current));
     m_presenter.showWithApplicationTitle(kValueNotCorrect);
 }

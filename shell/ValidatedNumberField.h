@@ -16,6 +16,8 @@ inline const QString kValueNotCorrect = QStringLiteral("value not correct");
 // leaves the variable alone; any other text is refused: the box shows the variable again and
 // "value not correct" is shown once. Lives as a child of its box.
 class ValidatedNumberField final : public QObject {
+    Q_OBJECT
+
 public:
     using Variable = std::variant<std::uint8_t *, std::int16_t *, std::int32_t *>;
 

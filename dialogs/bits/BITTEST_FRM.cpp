@@ -1,7 +1,7 @@
 #include "BITTEST_FRM.h"
 
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ui_BITTEST_FRM.h"
 
 #include <QDialog>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 BITTEST_FRM::BITTEST_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -17,8 +17,6 @@ BITTEST_FRM::~BITTEST_FRM() = default;
 
 void BITTEST_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::BITTEST_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { testBit(); });
 
     ui->txtMbNr->setText(QStringLiteral("0"));

@@ -1,12 +1,12 @@
 #include "SETBIT_FRM.h"
 
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ui_SETBIT_FRM.h"
 
 #include <QDialog>
 
 SETBIT_FRM::SETBIT_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -14,8 +14,6 @@ SETBIT_FRM::~SETBIT_FRM() = default;
 
 void SETBIT_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::SETBIT_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { setBit(); });
 
     ui->txtMbNr->setText(QStringLiteral("0"));

@@ -6,10 +6,12 @@
 static_assert(std::is_standard_layout_v<ConnectionRecord>);
 static_assert(std::is_trivially_copyable_v<ConnectionRecord>);
 
-std::uint8_t *ConnectionRecord::data() {
+std::uint8_t *ConnectionRecord::data()
+{
     return reinterpret_cast<std::uint8_t *>(this);
 }
 
-const std::uint8_t *ConnectionRecord::data() const {
+const std::uint8_t *ConnectionRecord::data() const
+{
     return reinterpret_cast<const std::uint8_t *>(this);
 }

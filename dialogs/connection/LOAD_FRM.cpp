@@ -1,8 +1,8 @@
 #include "LOAD_FRM.h"
 
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 #include "ui_LOAD_FRM.h"
 
@@ -11,17 +11,19 @@
 #include <algorithm>
 
 LOAD_FRM::LOAD_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel) {}
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
+{
+}
 
 LOAD_FRM::~LOAD_FRM() = default;
 
-const ConnectionRecord &LOAD_FRM::record() const {
+const ConnectionRecord &LOAD_FRM::record() const
+{
     return connectionRecord;
 }
 
-void LOAD_FRM::buildWindow(QDialog &window) {
-    ui = std::make_unique<Ui::LOAD_FRM>();
-    ui->setupUi(&window);
+void LOAD_FRM::buildWindow(QDialog &window)
+{
     KeepTypedText(*ui->ComboConNr);
     new ValidatedNumberField(*ui->STATIONADR, &connectionRecord.stationAddress[0],
                              services().presenter);
@@ -37,7 +39,8 @@ void LOAD_FRM::buildWindow(QDialog &window) {
     ui->RACKNO->setText(QStringLiteral("0"));
 }
 
-void LOAD_FRM::openConnection() {
+void LOAD_FRM::openConnection()
+{
     // Both texts are checked before the record is touched, so that a refusal changes nothing.
     const auto rackNumber = TakeNumber<std::uint8_t>(*ui->RACKNO, services().presenter);
     if (!rackNumber)

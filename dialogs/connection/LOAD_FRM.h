@@ -3,17 +3,16 @@
 #include "ConnectionRecord.h"
 #include "Form.h"
 
-#include <memory>
-
 namespace Ui {
 class LOAD_FRM;
 }
 
 // Opens a connection to a controller under a connection number, from its station address,
 // slot and rack.
-class LOAD_FRM final : public Form {
+class LOAD_FRM final : public DesignedForm<Ui::LOAD_FRM> {
 public:
     explicit LOAD_FRM(Services services);
+    // Where the generated controls are complete.
     ~LOAD_FRM() override;
 
     // The record as the last press sent it (and as the two bound boxes keep it since).
@@ -23,7 +22,6 @@ private:
     void buildWindow(QDialog &window) override;
     void openConnection();
 
-    std::unique_ptr<Ui::LOAD_FRM> ui;
     // Lives as long as the dialog, not its window: the bound boxes write into it.
     ConnectionRecord connectionRecord;
 };

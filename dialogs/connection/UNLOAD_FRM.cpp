@@ -1,20 +1,22 @@
 #include "UNLOAD_FRM.h"
 
-#include "EditableComboBox.h"
+#include "EntryPoints.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
+#include "TakeNumber.h"
 #include "ui_UNLOAD_FRM.h"
 
 #include <QDialog>
 
 UNLOAD_FRM::UNLOAD_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(521, 472)) {}
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(521, 472))
+{
+}
 
 UNLOAD_FRM::~UNLOAD_FRM() = default;
 
-void UNLOAD_FRM::buildWindow(QDialog &window) {
-    ui = std::make_unique<Ui::UNLOAD_FRM>();
-    ui->setupUi(&window);
+void UNLOAD_FRM::buildWindow(QDialog &window)
+{
     KeepTypedText(*ui->ComboConNr);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { unload(); });
 
@@ -23,7 +25,8 @@ void UNLOAD_FRM::buildWindow(QDialog &window) {
     ui->ComboConNr->setCurrentIndex(0);
 }
 
-void UNLOAD_FRM::unload() {
+void UNLOAD_FRM::unload()
+{
     // An empty text closes connection 0.
     std::int16_t connectionNumber = 0;
     if (!ui->ComboConNr->currentText().isEmpty()) {
@@ -35,8 +38,7 @@ void UNLOAD_FRM::unload() {
     }
 
     const CallResult call = services().library.UnloadConnection_ex6(connectionNumber);
-    // 28720 (no such connection) leaves the connection closed as well.
-    if (!services().results.succeeded(call, {0, 28720}))
+    if (!services().results.succeeded(call, {0, k4::kConnectionNotOpen}))
         return;
     services().results.showLowerCaseOk();
 }

@@ -4,7 +4,7 @@
 #include "DataTypes.h"
 
 DB_READ_FRM::DB_READ_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -12,8 +12,6 @@ DB_READ_FRM::~DB_READ_FRM() = default;
 
 void DB_READ_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DB_READ_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->cmdDBRead, &QPushButton::clicked, &window, [this] { read(); });
     BuildDataBlockInputs(*ui->ComboDatTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, numbers,
                          services().presenter);
@@ -23,14 +21,16 @@ void DB_READ_FRM::read()
 {
     DataBuffer buffer{};
     std::int32_t spare = 0;
-    bufferLength = kOfferedBytes;
+    bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     if (const auto code = DataTypeCodeOf(ui->ComboDatTyp->currentText()))
         dataTypeCode = *code;
 
+    const std::int32_t passed = numbers.amount;
     const CallResult call =
         services().library.db_read_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                        &numbers.amount, &bufferLength, buffer.data(), &spare);
+    ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);
     if (!services().results.succeeded(call))
         return;
     services().results.showOK();

@@ -5,7 +5,7 @@
 #include "DataTypes.h"
 
 DB_WRITE_FRM::DB_WRITE_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -13,8 +13,6 @@ DB_WRITE_FRM::~DB_WRITE_FRM() = default;
 
 void DB_WRITE_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DB_WRITE_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->cmdDBRead, &QPushButton::clicked, &window, [this] { write(); });
     BuildDataBlockInputs(*ui->ComboDatTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, numbers,
                          services().presenter);
@@ -23,14 +21,16 @@ void DB_WRITE_FRM::buildWindow(QDialog &window)
 void DB_WRITE_FRM::write()
 {
     DataBuffer buffer = TestPattern();
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     // Unlike the read dialog, a text that matches no type sends 0 rather than an earlier code.
     const std::uint8_t dataTypeCode = DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
 
+    const std::int32_t passed = numbers.amount;
     const CallResult call =
         services().library.db_write_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                         &numbers.amount, &bufferLength, buffer.data());
+    ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);
     if (!services().results.succeeded(call))
         return;
     services().results.showOK();

@@ -1,9 +1,10 @@
 #include "DataInputs.h"
 
 #include "DataTypes.h"
-#include "EditableComboBox.h"
 #include "FieldTypes.h"
-#include "PressInput.h"
+#include "KeepTypedText.h"
+#include "NumberText.h"
+#include "TakeNumber.h"
 #include "ValidatedNumberField.h"
 
 #include <QComboBox>
@@ -32,6 +33,13 @@ void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit
     ComboDatTyp.addItems(DataTypeNames());
     ComboDatTyp.setEditText(QStringLiteral("BYTE"));
     putZeros(txtblkNr, txtStartNr, txtAmount);
+}
+
+void ShowAmountLeft(QLineEdit &txtAmount, std::int32_t passed, std::int32_t left)
+{
+    // The bound field converts the decimal text back to the same number.
+    if (left != passed)
+        txtAmount.setText(DecimalText(left));
 }
 
 void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,

@@ -14,7 +14,7 @@ class QLineEdit;
 struct DataBlockNumbers {
     std::int16_t blockNumber = 0;
     std::int16_t startNumber = 0;
-    // The library may change it; the next press passes what it left.
+    // The library may change it; the next press passes what it left, and the box shows it.
     std::int32_t amount = 0;
 };
 
@@ -23,6 +23,10 @@ struct DataBlockNumbers {
 void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
                           QLineEdit &txtAmount, DataBlockNumbers &numbers,
                           MessagePresenter &presenter);
+
+// After a call: when the library left another amount than it was passed, the amount box shows
+// it, so that the box shows what the next press passes.
+void ShowAmountLeft(QLineEdit &txtAmount, std::int32_t passed, std::int32_t left);
 
 // The numbers of one field access, taken from their boxes at the press.
 struct FieldNumbers {

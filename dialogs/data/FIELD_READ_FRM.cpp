@@ -6,7 +6,7 @@
 #include "FieldTypes.h"
 
 FIELD_READ_FRM::FIELD_READ_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -14,8 +14,6 @@ FIELD_READ_FRM::~FIELD_READ_FRM() = default;
 
 void FIELD_READ_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::FIELD_READ_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->cmdFRead, &QPushButton::clicked, &window, [this] { read(); });
     BuildFieldInputs(*ui->ComboFieldTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount);
 }
@@ -28,7 +26,7 @@ void FIELD_READ_FRM::read()
         TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
     if (!numbers)
         return;
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 

@@ -6,7 +6,7 @@
 #include "FieldTypes.h"
 
 FIELD_WRITE_FRM::FIELD_WRITE_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173))
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173))
 {
 }
 
@@ -14,8 +14,6 @@ FIELD_WRITE_FRM::~FIELD_WRITE_FRM() = default;
 
 void FIELD_WRITE_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::FIELD_WRITE_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->cmdFRead, &QPushButton::clicked, &window, [this] { write(); });
     BuildFieldInputs(*ui->ComboFieldTyp, *ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount);
 }
@@ -26,7 +24,7 @@ void FIELD_WRITE_FRM::write()
         TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
     if (!numbers)
         return;
-    std::int32_t bufferLength = kOfferedBytes;
+    std::int32_t bufferLength = DataBuffer::offered;
     ui->txtBuffer->clear();
     DataBuffer buffer = TestPattern();
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());

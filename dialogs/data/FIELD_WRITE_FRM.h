@@ -2,21 +2,18 @@
 
 #include "Form.h"
 
-#include <memory>
-
 namespace Ui {
 class FIELD_WRITE_FRM;
 }
 
 // Writes the test pattern into one memory area of the controller and shows the bytes handed over.
-class FIELD_WRITE_FRM final : public Form {
+class FIELD_WRITE_FRM final : public DesignedForm<Ui::FIELD_WRITE_FRM> {
 public:
     explicit FIELD_WRITE_FRM(Services services);
+    // Where the generated controls are complete.
     ~FIELD_WRITE_FRM() override;
 
 private:
     void buildWindow(QDialog &window) override;
     void write();
-
-    std::unique_ptr<Ui::FIELD_WRITE_FRM> ui;
 };

@@ -2,10 +2,11 @@
 #include "ui_AG_INFO_FRM.h"
 
 #include "ControllerInfoRecord.h"
+#include "EntryPoints.h"
 #include "NumberText.h"
 
 AG_INFO_FRM::AG_INFO_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -13,8 +14,6 @@ AG_INFO_FRM::~AG_INFO_FRM() = default;
 
 void AG_INFO_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::AG_INFO_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
@@ -31,7 +30,7 @@ void AG_INFO_FRM::read()
     if (!infoCode)
         return;
     // A failed order number is shown in its text box, not reported: the state is still read.
-    if (*infoCode == 0 || *infoCode == 28801)
+    if (*infoCode == 0 || *infoCode == k4::kOrderNumberOnly)
         ui->txtMLFB->setText(OrderNumberText(record.bytes()));
     else
         ui->txtMLFB->setText(QStringLiteral("MLFB lesen nicht möglich"));

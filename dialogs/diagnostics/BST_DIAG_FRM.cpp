@@ -1,15 +1,16 @@
 #include "BST_DIAG_FRM.h"
 #include "ui_BST_DIAG_FRM.h"
 
+#include "BlockTime.h"
 #include "BlockTypeCode.h"
-#include "EditableComboBox.h"
+#include "EntryPoints.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
-#include "PressInput.h"
-
-#include <array>
+#include "OfferedBuffer.h"
+#include "TakeNumber.h"
 
 BST_DIAG_FRM::BST_DIAG_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox)
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
 }
 
@@ -17,8 +18,6 @@ BST_DIAG_FRM::~BST_DIAG_FRM() = default;
 
 void BST_DIAG_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::BST_DIAG_FRM>();
-    ui->setupUi(&window);
     KeepTypedText(*ui->ComboBlkTyp);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
 
@@ -35,21 +34,19 @@ void BST_DIAG_FRM::read()
     if (!blockNumber)
         return;
 
-    // One byte more than offered, so that the library's last byte is never the buffer's end.
-    std::array<std::uint8_t, 257> buffer{};
+    BlockTimeBuffer buffer{};
     std::int32_t one = 1;
-    std::int32_t bufferLength = 256;
+    std::int32_t bufferLength = buffer.offered;
     std::int32_t spare = 0;
     const CallResult call = services().library.bst_read_diag_ex6(
         blockTypeCode, *blockNumber, &one, &bufferLength, buffer.data(), &spare);
-    // 28774: the time stamp is delivered, the block was changed since the controller started.
-    if (!services().results.succeeded(call, {0, 28774}))
+    if (!services().results.succeeded(call, {0, k4::kBlockChanged}))
         return;
 
-    ui->txtHour->setText(DecimalText(buffer[12]));
-    ui->txtMin->setText(DecimalText(buffer[8]));
-    ui->txtSec->setText(DecimalText(buffer[4]));
-    ui->txtDay->setText(DecimalText(buffer[16]));
-    ui->txtMon->setText(DecimalText(buffer[20]));
-    ui->txtYear->setText(DecimalText(buffer[24] + 1900));
+    ui->txtHour->setText(DecimalText(buffer[BlockTime::kHour]));
+    ui->txtMin->setText(DecimalText(buffer[BlockTime::kMinute]));
+    ui->txtSec->setText(DecimalText(buffer[BlockTime::kSecond]));
+    ui->txtDay->setText(DecimalText(buffer[BlockTime::kDay]));
+    ui->txtMon->setText(DecimalText(buffer[BlockTime::kMonth]));
+    ui->txtYear->setText(DecimalText(buffer[BlockTime::kYear] + BlockTime::kYearBase));
 }

@@ -2,12 +2,12 @@
 #include "ui_BST_STAT_FRM.h"
 
 #include "BlockTypeCode.h"
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 #include "NumberText.h"
 #include "StatRecord.h"
 
 BST_STAT_FRM::BST_STAT_FRM(Services services)
-    : Form(services, EscapeKey::ClosesLikeCloseBox, QPoint(333, 253))
+    : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(333, 253))
 {
 }
 
@@ -15,8 +15,6 @@ BST_STAT_FRM::~BST_STAT_FRM() = default;
 
 void BST_STAT_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::BST_STAT_FRM>();
-    ui->setupUi(&window);
     KeepTypedText(*ui->ComboBlkTyp);
     QObject::connect(ui->cmdRead, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->cmdNext, &QPushButton::clicked, &window, [this] { next(); });

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace Ui {
 class BST_STAT_FRM;
@@ -12,9 +11,10 @@ class BST_STAT_FRM;
 
 // The block statistics dialog: reads the statistics of one block type and shows them record by
 // record, browsed with Next and Prev.
-class BST_STAT_FRM final : public Form {
+class BST_STAT_FRM final : public DesignedForm<Ui::BST_STAT_FRM> {
 public:
     explicit BST_STAT_FRM(Services services);
+    // Where the generated controls are complete.
     ~BST_STAT_FRM() override;
 
 private:
@@ -23,8 +23,6 @@ private:
     void next();
     void previous();
     void ShowStatRecord();
-
-    std::unique_ptr<Ui::BST_STAT_FRM> ui;
 
     // Never cleared: bytes that a read does not write keep what they held, also across the
     // close box. Far larger than offered, so that every record shown lies inside it.

@@ -1,13 +1,13 @@
 #include "DB_BUCH_FRM.h"
 #include "ui_DB_BUCH_FRM.h"
 
-#include "DirectoryWalk.h"
+#include "DirectoryLines.h"
+#include "OfferedBuffer.h"
 
-#include <array>
 #include <span>
 
 DB_BUCH_FRM::DB_BUCH_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -15,24 +15,20 @@ DB_BUCH_FRM::~DB_BUCH_FRM() = default;
 
 void DB_BUCH_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DB_BUCH_FRM>();
-    ui->setupUi(&window);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
 
 void DB_BUCH_FRM::read()
 {
-    // One byte more than offered, so that the library's last byte is never the buffer's end.
-    std::array<std::uint8_t, 1025> buffer{};
-    constexpr std::int32_t offered = 1024;
+    DataBuffer buffer{};
     std::int32_t count = 0;
 
-    const CallResult call = services().library.db_buch_ex6(offered, buffer.data(), &count);
+    const CallResult call = services().library.db_buch_ex6(buffer.offered, buffer.data(), &count);
     if (!services().results.succeeded(call))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
-    const QStringList lines = DirectoryLines(std::span(buffer).first(offered), count);
+    const QStringList lines = DirectoryLines(std::span(buffer).first(buffer.offered), count);
     if (!lines.isEmpty())
         ui->ID_DBBUCH_LIST->addItems(lines);
 }

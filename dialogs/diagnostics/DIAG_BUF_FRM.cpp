@@ -3,12 +3,12 @@
 
 #include "DiagnosticLines.h"
 
+#include "OfferedBuffer.h"
+
 #include <QFontDatabase>
 
-#include <array>
-
 DIAG_BUF_FRM::DIAG_BUF_FRM(Services services)
-    : Form(services, EscapeKey::HidesLikeCancel)
+    : DesignedForm(services, EscapeKey::HidesLikeCancel)
 {
 }
 
@@ -16,8 +16,6 @@ DIAG_BUF_FRM::~DIAG_BUF_FRM() = default;
 
 void DIAG_BUF_FRM::buildWindow(QDialog &window)
 {
-    ui = std::make_unique<Ui::DIAG_BUF_FRM>();
-    ui->setupUi(&window);
     // The columns of a line are padded to fixed widths; they line up only in a fixed-pitch font.
     ui->lstDiagBuf->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
@@ -26,11 +24,11 @@ void DIAG_BUF_FRM::buildWindow(QDialog &window)
 
 void DIAG_BUF_FRM::read()
 {
-    // One byte more than offered, so that the library's last byte is never the buffer's end.
-    std::array<std::uint8_t, 8192> buffer{};
+    DiagnosticBuffer buffer{};
     std::int32_t count = 0;
 
-    const CallResult call = services().library.read_diag_buf_ex6(8191, buffer.data(), &count);
+    const CallResult call =
+        services().library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count);
     if (!services().results.succeeded(call))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.

@@ -87,4 +87,43 @@ inline std::vector<int> bufferValues(const QByteArray &bytes, int count)
     return values;
 }
 
+// The amount that the library leaves behind its pointer, after a success or a failure: the amount
+// box shows it (without refusing anything) and the next press passes it.
+inline void amountLeftRows()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("success, fewer") << "10" << 0 << 5 << "5";
+    QTest::newRow("failure, fewer") << "10" << 28720 << 3 << "3";
+    QTest::newRow("failure, from negative to zero") << "-4" << 10 << 0 << "0";
+    QTest::newRow("unchanged: the typed text stays") << "010" << 0 << 10 << "010";
+    QTest::newRow("largest") << "5" << 0 << 2147483647 << "2147483647";
+    QTest::newRow("smallest") << "5" << 0 << (-2147483647 - 1) << "-2147483648";
+}
+
+template <typename Dialog> void checkAmountLeft(const char *entryPoint)
+{
+    QFETCH(QString, typed);
+    QFETCH(int, code);
+    QFETCH(int, left);
+    QFETCH(QString, shown);
+    Dialog dialog;
+    dialog.bench.library.script(entryPoint, {ScriptedAnswer(code, {}, left), ScriptedAnswer(0)});
+    dialog.bench.library.script("GetErrorMessage_ex6", {errorText("Fehler")});
+    enterNumber(dialog.box("txtAmount"), typed);
+    dialog.press();
+    QCOMPARE(dialog.box("txtAmount").text(), shown);
+    // The press's own box and no other: showing the amount refused nothing.
+    QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(dialog.bench.presenter.boxes[0].text,
+             code == 0 ? QStringLiteral("OK") : QStringLiteral("Fehler"));
+
+    dialog.press();
+    const auto calls = dialog.bench.library.callsOf(entryPoint);
+    QCOMPARE(calls.size(), std::size_t(2));
+    QCOMPARE(calls[1].values.at(3), left);
+}
+
 } // namespace DataDialogTesting

@@ -36,6 +36,7 @@ class DataSimulatorTest : public QObject {
 private Q_SLOTS:
     void dataBlockWrittenIsReadBack();
     void fieldWrittenIsReadBack();
+    void timerWordsShowTheirValues();
 };
 
 void DataSimulatorTest::dataBlockWrittenIsReadBack()
@@ -60,14 +61,14 @@ void DataSimulatorTest::dataBlockWrittenIsReadBack()
     QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(256));
 
     // A read from the middle of the block in words, running past its end: the controller
-    // shortens the amount, and the words that fit are shown.
+    // shortens the amount to the three words that fit; they are shown, and so is the amount.
     enterNumber(control<QLineEdit>(read, "txtStartNr"), QStringLiteral("250"));
     Operator::choose(control<QComboBox>(read, "ComboDatTyp"), QStringLiteral("WORD"));
     enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("10"));
     Operator::click(control<QPushButton>(read, "cmdDBRead"));
     QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(),
              QStringLiteral(" 250 251 252 253 254 255"));
-    QCOMPARE(control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("10"));
+    QCOMPARE(control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("3"));
 }
 
 void DataSimulatorTest::fieldWrittenIsReadBack()
@@ -92,6 +93,22 @@ void DataSimulatorTest::fieldWrittenIsReadBack()
     Operator::click(control<QPushButton>(read, "cmdFRead"));
     QCOMPARE(boxTexts(sim.presenter), QStringList());
     QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(300));
+}
+
+void DataSimulatorTest::timerWordsShowTheirValues()
+{
+    SimulatorBench sim;
+    K4_REQUIRE_CONNECTION(sim);
+
+    // Timer words 30 and 31 (from byte 60 on) stand still at 300 and 310.
+    FIELD_READ_FRM reader(sim.services());
+    QDialog &read = sim.show(reader);
+    Operator::choose(control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Timerwort"));
+    Operator::retype(control<QLineEdit>(read, "txtStartNr"), QStringLiteral("60"));
+    Operator::retype(control<QLineEdit>(read, "txtAmount"), QStringLiteral("2"));
+    Operator::click(control<QPushButton>(read, "cmdFRead"));
+    QCOMPARE(boxTexts(sim.presenter), QStringList());
+    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), QStringLiteral(" 300 310"));
 }
 
 QTEST_MAIN(DataSimulatorTest)

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void readShowsTheBytesOfTheAmountLeft();
     void failingReadAfterASuccessLeavesTheBoxEmpty();
     void amountLeftByTheLibraryIsPassedNextTime();
+    void amountBoxShowsTheAmountLeft_data() { amountLeftRows(); }
+    void amountBoxShowsTheAmountLeft() { checkAmountLeft<ReadDialog>("db_read_ex6"); }
     void unmatchedTypeTextKeepsTheLastMatch();
     void closeBoxReinitialisesButKeepsTheTypeCode();
     void enterPressesTheButtonFromAnyBox();
@@ -244,7 +246,7 @@ void DbReadFrmTest::amountLeftByTheLibraryIsPassedNextTime()
     enterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3 4"));
-    QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("10"));
+    QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("5"));
 
     dialog.press();
     QCOMPARE(dialog.reads().at(1).values.at(3), 5);

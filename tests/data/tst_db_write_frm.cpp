@@ -49,6 +49,8 @@ private Q_SLOTS:
     void writeOffersThePatternAndListsIt();
     void failingWriteAfterASuccessLeavesTheBoxEmpty();
     void amountLeftByTheLibraryIsPassedNextTime();
+    void amountBoxShowsTheAmountLeft_data() { amountLeftRows(); }
+    void amountBoxShowsTheAmountLeft() { checkAmountLeft<WriteDialog>("db_write_ex6"); }
     void everyPressStartsFromTypeCodeZero();
     void closeBoxReinitialises();
 };
@@ -175,7 +177,7 @@ void DbWriteFrmTest::amountLeftByTheLibraryIsPassedNextTime()
     enterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3 4"));
-    QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("10"));
+    QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("5"));
     dialog.press();
     QCOMPARE(dialog.writes().at(1).values.at(3), 5);
 }

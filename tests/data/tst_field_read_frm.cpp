@@ -151,28 +151,27 @@ void FieldReadFrmTest::readShowsBytesOrWordPairs_data()
     QTest::newRow("Timerwort 3") << "Timerwort"
                                  << "0"
                                  << "0"
-                                 << "3" << six << 116 << " 21 43";
+                                 << "3" << six << 116 << " 513 1027";
     QTest::newRow("Timerwort 4") << "Timerwort"
                                  << "0"
                                  << "0"
-                                 << "4" << six << 116 << " 21 43 65";
+                                 << "4" << six << 116 << " 513 1027 1541";
     QTest::newRow("Zaehlerwort 0 zero bytes") << kNames[5] << "0"
                                               << "0"
-                                              << "0" << QByteArray() << 122 << " 00";
+                                              << "0" << QByteArray() << 122 << " 0";
     QTest::newRow("Zaehlerwort 0") << kNames[5] << "0"
                                    << "0"
-                                   << "0" << QByteArray("\x12\x34", 2) << 122 << " 5218";
+                                   << "0" << QByteArray("\x12\x34", 2) << 122 << " 13330";
     QTest::newRow("Zaehlerwort typed") << "typed:" + kNames[5] << "0"
                                        << "0"
-                                       << "1" << six << 122 << " 21";
+                                       << "1" << six << 122 << " 513";
     QTest::newRow("Zaehlerwort negative") << kNames[5] << "0"
                                           << "0"
                                           << "-2" << six << 122 << "";
     // Past the bytes offered: only whole pairs inside the buffer, and bytes up to its last.
     QString pairs;
     for (int i = 0; i + 1 < 1025; i += 2)
-        pairs +=
-            u' ' + QString::number(i + 1 < 1024 ? (i + 1) % 251 : 0) + QString::number(i % 251);
+        pairs += u' ' + QString::number((i + 1 < 1024 ? (i + 1) % 251 : 0) * 256 + i % 251);
     QTest::newRow("Timerwort 1024") << "Timerwort"
                                     << "0"
                                     << "0"

@@ -77,9 +77,9 @@ void FieldWriteFrmTest::windowHoldsItsControlsAtItsPlace()
     QCOMPARE(dialog.type().count(), 6);
     QCOMPARE(dialog.type().itemText(5), kCounter);
     QCOMPARE(dialog.type().currentText(), QString());
-    // This button writes, under the read dialog's caption.
+    // The button keeps the read dialog's name, but says what it does.
     auto &button = control<QPushButton>(window, "cmdFRead");
-    QCOMPARE(button.text(), QStringLiteral("lesen/read"));
+    QCOMPARE(button.text(), QStringLiteral("schreiben/write"));
     QVERIFY(button.isDefault());
     QCOMPARE(dialog.buffer().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
@@ -103,16 +103,16 @@ void FieldWriteFrmTest::writeOffersThePatternAndShowsIt_data()
     QTest::newRow("Eingangsbyte 1025") << "Eingangsbyte"
                                        << "1025" << 101 << blankList(patternValues(1025));
     QTest::newRow("Timerwort 4") << "Timerwort"
-                                 << "4" << 116 << " 10 32 54";
+                                 << "4" << 116 << " 256 770 1284";
     QTest::newRow("Timerwort 0") << "Timerwort"
-                                 << "0" << 116 << " 10";
+                                 << "0" << 116 << " 256";
     QTest::newRow("Timerwort negative") << "Timerwort"
                                         << "-5" << 116 << "";
     QTest::newRow("Zaehlerwort 21")
-        << kCounter << "21" << 122 << " 10 32 54 76 98 1110 1312 1514 1716 1918 2120";
+        << kCounter << "21" << 122 << " 256 770 1284 1798 2312 2826 3340 3854 4368 4882 5396";
     QString pairs;
     for (int i = 0; i + 1 < 1025; i += 2)
-        pairs += u' ' + QString::number(i + 1 < 256 ? i + 1 : 0) + QString::number(i < 256 ? i : 0);
+        pairs += u' ' + QString::number((i + 1 < 256 ? i + 1 : 0) * 256 + (i < 256 ? i : 0));
     QTest::newRow("Zaehlerwort 1024") << kCounter << "1024" << 122 << pairs;
     QTest::newRow("Timer typed in lower case") << "timerwort"
                                                << "4" << 0 << "";

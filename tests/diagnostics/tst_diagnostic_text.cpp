@@ -1,6 +1,6 @@
 #include "ControllerInfoRecord.h"
 #include "DiagnosticLines.h"
-#include "DirectoryWalk.h"
+#include "DirectoryLines.h"
 
 #include <QTest>
 

@@ -278,9 +278,11 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     QFETCH(bool, inProcess);
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, {empty.path()}, false,
-                       inProcess ? LibraryPlace::InProcess : LibraryPlace::Host),
-             1);
+    const LibraryChoice choice{{empty.path()},
+                               false,
+                               ControllerKind::Simulated,
+                               inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
+    QCOMPARE(RunK4Test(presenter, choice), 1);
     QCOMPARE(boxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +
                                               LibraryBinding::failureText({empty.path()}, false)});
 }

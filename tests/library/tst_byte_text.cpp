@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <optional>
@@ -164,20 +165,28 @@ void ByteTextTest::byteListStopsAtTheBuffersEnd()
 
 void ByteTextTest::wordPairsRunWhileTheIndexIsAtMostTheAmount_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("amount");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0: one pair") << 0 << " 21";
-    QTest::newRow("3: two pairs") << 3 << " 21 43";
-    QTest::newRow("4: three pairs") << 4 << " 21 43 65";
-    QTest::newRow("negative: none") << -1 << "";
-    QTest::newRow("minimum: none") << int(INT32_MIN) << "";
+    const QByteArray six("\x01\x02\x03\x04\x05\x06", 6);
+    QTest::newRow("0: one pair") << six << 0 << " 513";
+    QTest::newRow("3: two pairs") << six << 3 << " 513 1027";
+    QTest::newRow("4: three pairs") << six << 4 << " 513 1027 1541";
+    QTest::newRow("negative: none") << six << -1 << "";
+    QTest::newRow("minimum: none") << six << int(INT32_MIN) << "";
+    // Byte i + 1 is the high byte; pairs that ran their two numbers together read alike.
+    QTest::newRow("18 52") << QByteArray("\x12\x34", 2) << 0 << " 13330";
+    QTest::newRow("122 1 and 22 11") << QByteArray("\x7a\x01\x16\x0b", 4) << 2 << " 378 2838";
+    QTest::newRow("zero and largest") << QByteArray("\x00\x00\xff\xff", 4) << 2 << " 0 65535";
 }
 
 void ByteTextTest::wordPairsRunWhileTheIndexIsAtMostTheAmount()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(int, amount);
     QFETCH(QString, text);
-    std::array<std::uint8_t, 1025> buffer{1, 2, 3, 4, 5, 6};
+    std::array<std::uint8_t, 1025> buffer{};
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
     QCOMPARE(WordPairText(buffer, amount), text);
 }
 

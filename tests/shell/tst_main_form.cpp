@@ -1,3 +1,4 @@
+#include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 #include "TestBench.h"
@@ -16,13 +17,16 @@ class MainFormTest : public QObject {
 private Q_SLOTS:
     void startUpMakesOneSilentLookup_data();
     void startUpMakesOneSilentLookup();
+    void captionIsSetBeforeTheWindowIsShown_data();
     void captionIsSetBeforeTheWindowIsShown();
+    void theSimulatorIsLookedForOnlyInItsOwnFolders();
     void menuHoldsEveryCommandInOrder();
     void clientAreaAndPlace();
     void everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data();
     void everyCommandOpensItsDialogModallyOwnedByTheMainWindow();
     void messageBoxHasNoIconAnOkButtonAndTheTitle();
     void missingLibraryIsExplainedInOneBox();
+    void aMissingSimulatorNamesItsFolders();
     // Last: it runs the application's event loop to its end.
     void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
 };
@@ -55,15 +59,41 @@ void MainFormTest::startUpMakesOneSilentLookup()
         QVERIFY(program.mainForm().command(command).isEnabled());
 }
 
+void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
+{
+    QTest::addColumn<ControllerKind>("controller");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("real") << ControllerKind::Real << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << ControllerKind::Simulated
+                               << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
+}
+
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
+    QFETCH(ControllerKind, controller);
+    QFETCH(QString, caption);
     FakeLibrary library;
     RecordingPresenter presenter;
-    Program program(library, presenter);
+    Program program(library, presenter, controller);
     MainForm &window = program.mainForm();
     QVERIFY(!window.isVisible());
-    QCOMPARE(window.windowTitle(), QStringLiteral("VELMORA K4 v6.0"));
+    QCOMPARE(window.windowTitle(), caption);
     QCOMPARE(window.objectName(), QStringLiteral("MainForm"));
+}
+
+void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
+{
+    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Real);
+    QCOMPARE(real.folders,
+             (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
+    QVERIFY(real.systemSearchPath);
+
+    const LibraryChoice simulated =
+        ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Simulated);
+    QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
+                                             QStringLiteral("/opt/k4/lib/simulator")}));
+    QVERIFY(!simulated.systemSearchPath);
+    QCOMPARE(simulated.controller, ControllerKind::Simulated);
 }
 
 void MainFormTest::menuHoldsEveryCommandInOrder()
@@ -215,11 +245,26 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, {empty.path()}, false), 1); // ends at once, not in a loop
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}),
+             1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
     QVERIFY(presenter.boxes[0].text.contains(QStringLiteral("libVelmora6.so")));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
+    QVERIFY(presenter.boxes[0].text.endsWith(
+        QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as: "
+                       "k4test --simulator")));
+}
+
+void MainFormTest::aMissingSimulatorNamesItsFolders()
+{
+    QTemporaryDir empty;
+    RecordingPresenter presenter;
+    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), ControllerKind::Simulated)), 1);
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
+    QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
 }
 
 QTEST_MAIN(MainFormTest)

@@ -16,7 +16,8 @@ namespace {
 // One box bound to one variable of the chosen type, with every change of the box watched after
 // the field has handled it.
 struct FieldBench {
-    explicit FieldBench(const QString &type) {
+    explicit FieldBench(const QString &type)
+    {
         if (type == QLatin1String("byte"))
             variable = &byte;
         else if (type == QLatin1String("16-bit"))
@@ -37,11 +38,13 @@ struct FieldBench {
         box.setFocus(Qt::TabFocusReason);
     }
 
-    std::int64_t value() const {
+    std::int64_t value() const
+    {
         return std::visit([](auto *bound) { return std::int64_t(*bound); }, variable);
     }
 
-    std::optional<std::int64_t> converted(const QString &text) const {
+    std::optional<std::int64_t> converted(const QString &text) const
+    {
         return std::visit(
             [&text](auto *bound) -> std::optional<std::int64_t> {
                 const auto number = ParseNumber<std::remove_pointer_t<decltype(bound)>>(text);
@@ -53,7 +56,8 @@ struct FieldBench {
     }
 
     // After each change the variable holds the converted text, or what it held before.
-    void watch(const QString &text) {
+    void watch(const QString &text)
+    {
         const auto number = converted(text);
         const std::int64_t expected = number ? *number : lastSeen;
         if (value() != expected)
@@ -63,7 +67,8 @@ struct FieldBench {
         lastSeen = value();
     }
 
-    void run(const QString &step) {
+    void run(const QString &step)
+    {
         const QString argument = step.section(u':', 1);
         if (step.startsWith(QLatin1String("type:"))) {
             QTest::keyClicks(&box, argument);
@@ -104,7 +109,8 @@ private Q_SLOTS:
     void changesOfTheText();
 };
 
-void ValidatedNumberFieldTest::changesOfTheText_data() {
+void ValidatedNumberFieldTest::changesOfTheText_data()
+{
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("steps");
     // The values the variable took, in order, from its first 0.
@@ -150,7 +156,8 @@ void ValidatedNumberFieldTest::changesOfTheText_data() {
         << QList<qint64>{0, -32768} << "-32768" << QStringList{"-32768"};
 }
 
-void ValidatedNumberFieldTest::changesOfTheText() {
+void ValidatedNumberFieldTest::changesOfTheText()
+{
     QFETCH(QString, type);
     QFETCH(QStringList, steps);
     QFETCH(QList<qint64>, stored);

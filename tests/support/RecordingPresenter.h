@@ -3,6 +3,7 @@
 #include "MessagePresenter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -16,12 +17,15 @@ struct ShownBox {
     std::size_t callsBefore; // library calls made before the box appeared
 };
 
-// Records every box instead of showing it; each returns at once, as if confirmed.
+// Records every box instead of showing it; each returns at once, as if confirmed. Tests,
+// benchmarks and the screenshot program all use it.
 class RecordingPresenter final : public MessagePresenter {
 public:
     void showMessage(const QString &title, const QString &text) override;
 
     std::vector<ShownBox> boxes;
+    // The texts of the boxes shown so far, in order.
+    QStringList texts() const;
     // Set by a test to capture what a dialog shows while a box is up.
     std::function<QString()> snapshot;
     // Set to count the library calls made so far.

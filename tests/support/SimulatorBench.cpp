@@ -1,8 +1,7 @@
 #include "SimulatorBench.h"
 
 #include "TestBench.h"
-
-#include <array>
+#include "TestConnection.h"
 
 SimulatorBench::SimulatorBench(Connection connection)
 {
@@ -15,15 +14,14 @@ SimulatorBench::SimulatorBench(Connection connection)
     m_results.emplace(*m_binding, presenter);
     if (connection == Connection::LeaveClosed)
         return;
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    m_opened = m_binding->LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code;
+    m_opened = OpenTestConnection(*m_binding).code;
 }
 
 SimulatorBench::~SimulatorBench()
 {
     // Only what this bench opened, so that a later bench can open connection 1 again.
     if (m_binding && m_opened == 0)
-        m_binding->UnloadConnection_ex6(1);
+        CloseTestConnection(*m_binding);
 }
 
 QDialog &SimulatorBench::show(Form &form)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "FakeLibrary.h"
 #include "Form.h"
 #include "RecordingPresenter.h"
@@ -28,15 +29,6 @@ struct TestBench {
 // Builds the form's window if needed and shows it, active, as the menu would (not modally, so
 // that the test can go on driving it).
 QDialog &ShowActive(Form &form);
-
-// The control of the given name and kind inside a window; fails the test run when missing.
-template <typename T> T &control(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return *found;
-}
 
 // The operator's hands: every keystroke is its own change; a click moves the focus.
 namespace Operator {

@@ -1,4 +1,4 @@
-#include "EditableComboBox.h"
+#include "KeepTypedText.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,4 +1,4 @@
-#include "PressInput.h"
+#include "TakeNumber.h"
 
 #include "MessagePresenter.h"
 #include "NumberText.h"

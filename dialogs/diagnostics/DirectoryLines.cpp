@@ -1,4 +1,4 @@
-#include "DirectoryWalk.h"
+#include "DirectoryLines.h"
 
 #include "NumberText.h"
 

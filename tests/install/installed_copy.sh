@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# installed_copy.sh BUILD: installs BUILD into a temporary prefix and starts the installed k4test.
+set -euo pipefail
+build=$1
+command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null || {
+    echo "SKIP: needs xvfb-run and xwininfo"
+    exit 77
+}
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The simulator has its own folder; none lies where the real library is looked for.
+test -f "$prefix/lib/simulator/libVelmora6.so" || fail "no lib/simulator/libVelmora6.so"
+for folder in bin lib; do
+    test ! -e "$prefix/$folder/libVelmora6.so" || fail "the simulator lies in $folder/"
+done
+grep -qx 'Exec=k4test --simulator' "$prefix/share/applications/k4test.desktop" \
+    || fail "the launcher has no action with --simulator"
+
+# The usage needs no display.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help >"$prefix/help.txt" \
+    || fail "--help ended with status $?"
+grep -q -- '--simulator' "$prefix/help.txt" || fail "--help does not name --simulator"
+status=0
+QT_QPA_PLATFORM=offscreen "$prefix/bin/k4test" --no-such-option >/dev/null 2>&1 || status=$?
+test "$status" -eq 1 || fail "an unknown option ended with status $status, not 1"
+
+# Starts the installed k4test with the given arguments under Xvfb, from / with an empty library
+# path, and prints the names of its top-level windows after they appeared (or 10 seconds), then
+# the files that the dynamic loader opened.
+windows_of() {
+    # In a sanitizer build: the X keyboard library hands strndup a counted string without a zero
+    # byte, which the strict string check takes for an overflow.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+        prefix=$1; shift
+        (cd / && LD_LIBRARY_PATH= LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
+            QT_QPA_PLATFORM=xcb exec "$prefix/bin/k4test" "$@") >/dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 100); do
+            xwininfo -root -children 2>/dev/null | grep -q "\"K4 Test\"\|\"VELMORA" && break
+            sleep 0.1
+        done
+        sleep 0.3
+        xwininfo -root -children | sed -n "s/^ *0x[0-9a-f]* \"\(.*\)\": .*/\1/p"
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+        cat "$prefix"/loader.* | sed -n "s/.*file=\([^ ]*\) .*/loaded \1/p"
+        rm -f "$prefix"/loader.*
+    ' windows "$prefix" "$@"
+}
+
+with=$(windows_of --simulator)
+echo "$with" | grep -qx 'VELMORA K4 v6.0 (simulated controller)' \
+    || fail "with --simulator the caption is not the simulated controller's: $with"
+echo "$with" | grep -qx "loaded $prefix/lib/simulator/libVelmora6.so" \
+    || fail "with --simulator lib/simulator/libVelmora6.so was not loaded: $with"
+
+without=$(windows_of)
+echo "$without" | grep -qx 'K4 Test' || fail "without a library no box was shown: $without"
+! echo "$without" | grep -q 'VELMORA' || fail "without a library a main window was shown"
+# The system search is tried (a bare name in the log); no file of that name is found.
+! echo "$without" | grep -q '^loaded /.*libVelmora6' || fail "without --simulator a library was loaded"
+echo "installed copy: simulator in lib/simulator, --simulator loads it, caption and box hold"

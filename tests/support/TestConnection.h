@@ -1,0 +1,9 @@
+#pragma once
+
+#include "CommunicationLibrary.h"
+
+// Opens connection 1 on the access point "K4ONLINE" with the record that the connection dialog
+// makes for station address 2, slot 2, rack 0, as a test, a benchmark or the
+// screenshot program needs it before a read.
+CallResult OpenTestConnection(CommunicationLibrary &library);
+CallResult CloseTestConnection(CommunicationLibrary &library);
