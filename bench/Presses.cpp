@@ -73,23 +73,52 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
     return {Median(oursTimes), Median(floorTimes)};
 }
 
+// The DB_Read dialog of a program, shown and filled in for block 20, 1024 bytes.
+class DbReadDialog {
+public:
+    DbReadDialog(Program &program, RecordingPresenter &boxes)
+        : m_window(program.form("DB_Read").window(&program.mainForm()))
+        , m_boxes(boxes)
+        , m_read(control<QAbstractButton>(m_window, "cmdDBRead"))
+    {
+        m_window.show();
+        Settle();
+        control<QLineEdit>(m_window, "txtblkNr").setText(QString::number(kBlock));
+        control<QLineEdit>(m_window, "txtAmount").setText(QString::number(kBytes));
+    }
+    ~DbReadDialog()
+    {
+        m_window.hide();
+        Settle();
+    }
+    DbReadDialog(const DbReadDialog &) = delete;
+    DbReadDialog &operator=(const DbReadDialog &) = delete;
+
+    // One press, timed, and its "OK" box checked.
+    double press()
+    {
+        const double time = TimedMilliseconds([&] { m_read.click(); });
+        if (m_boxes.texts() != QStringList{QStringLiteral("OK")})
+            Fail("the DB_Read press showed " + m_boxes.texts().join(u'|').toStdString());
+        m_boxes.boxes.clear();
+        return time;
+    }
+    QPlainTextEdit &shown() { return control<QPlainTextEdit>(m_window, "txtBuffer"); }
+
+private:
+    QDialog &m_window;
+    RecordingPresenter &m_boxes;
+    QAbstractButton &m_read;
+};
+
 // Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
 Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
                    const PressRuns &runs)
 {
-    QDialog &window = program.form("DB_Read").window(&program.mainForm());
-    window.show();
-    Settle();
-    control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
-    control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
-    auto &read = control<QAbstractButton>(window, "cmdDBRead");
-    auto &shown = control<QPlainTextEdit>(window, "txtBuffer");
+    DbReadDialog dialog(program, boxes);
+    QPlainTextEdit &shown = dialog.shown();
     const auto ours = [&] {
-        const double time = TimedMilliseconds([&] { read.click(); });
-        if (boxes.texts() != QStringList{QStringLiteral("OK")})
-            Fail("the DB_Read press showed " + boxes.texts().join(u'|').toStdString());
-        boxes.boxes.clear();
-        return time;
+        return dialog.press();
     };
     ours();
     const QString text = shown.toPlainText();
@@ -118,8 +147,6 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
         floor();
     }
     const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
-    window.hide();
-    Settle();
     return {"press_db_read",
             "DB_READ_FRM press, 1024 bytes (success box)",
             oursTime,
@@ -220,14 +247,52 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     Settle();
 }
 
+// The same DB_Read press in a program whose library runs in the library host, against one whose
+// library runs in this process.
+Figure HostPress(const std::string &executableFolder, Program &inProcess,
+                 RecordingPresenter &inProcessBoxes, const PressRuns &runs)
+{
+    RecordingPresenter boxes;
+    const auto hosted = LoadCommunicationLibrary(
+        boxes, ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated));
+    if (!hosted)
+        Fail("the library host did not load the simulator: " +
+             boxes.texts().join(u' ').toStdString());
+    if (const CallResult opened = OpenTestConnection(*hosted); opened.code != 0)
+        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
+    Program program(*hosted, boxes, ControllerKind::Simulated);
+    program.mainForm().show();
+    Settle();
+    DbReadDialog host(program, boxes);
+    DbReadDialog local(inProcess, inProcessBoxes);
+    const auto ours = [&] {
+        return host.press();
+    };
+    const auto floor = [&] {
+        return local.press();
+    };
+    for (int i = 0; i < runs.warmUps; ++i) {
+        ours();
+        floor();
+    }
+    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    return {"press_host", "DB_READ_FRM press through the library host against in process",
+            oursTime,     floorTime,
+            "ms",         Figure::Judged::Ratio,
+            1.1};
+}
+
 } // namespace
 
 std::vector<Figure> MeasurePresses(const std::string &executableFolder, const PressRuns &runs,
                                    std::vector<std::string> &notes)
 {
     RecordingPresenter boxes;
-    const auto loaded = LoadCommunicationLibrary(
-        boxes, ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated));
+    // In this process: these figures set the dialogs against Qt alone.
+    LibraryChoice choice =
+        ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated);
+    choice.place = LibraryPlace::InProcess;
+    const auto loaded = LoadCommunicationLibrary(boxes, choice);
     if (!loaded)
         Fail("cannot load the simulator: " + boxes.texts().join(u' ').toStdString());
     FullDiagnosticBuffer library(*loaded);
@@ -242,5 +307,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
         figures.push_back(DbReadPress(program, library, boxes, runs));
     if (runs.diagBuf || runs.growth)
         DiagBufPresses(program, library, boxes, runs, figures, notes);
+    if (runs.host)
+        figures.push_back(HostPress(executableFolder, program, boxes, runs));
     return figures;
 }

@@ -24,8 +24,8 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
-                                    "memory"};
+constexpr const char *kFigures[] = {"startup",         "press_db_read", "press_diag_buf",
+                                    "growth_diag_buf", "press_host",    "memory"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -110,13 +110,14 @@ int main(int argc, char *argv[])
     }
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
-        options.wants("growth_diag_buf")) {
+        options.wants("growth_diag_buf") || options.wants("press_host")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
         runs.dbRead = options.wants("press_db_read");
         runs.diagBuf = options.wants("press_diag_buf");
         runs.growth = options.wants("growth_diag_buf");
+        runs.host = options.wants("press_host");
         runs.pairs = options.quick ? 1 : 201;
         runs.warmUps = options.quick ? 0 : 10;
         runs.growthRounds = options.quick ? 1 : 7;

@@ -19,7 +19,8 @@ namespace {
 
 // The indicator appears after this long without an answer.
 constexpr int kIndicatorAfterMs = 500;
-// A call answered within this long is waited for without the event loop: no window can tell.
+// A call answered within this long is waited for without the event loop: no window can tell,
+// and input made meanwhile comes as if made right after.
 constexpr qint64 kQuickWaitMs = 5;
 
 bool isInput(QEvent::Type type)
@@ -329,7 +330,7 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     std::optional<Frame> frame = takeFrame();
     if (frame || m_broken)
         return frame;
-    const InputDrop drop(m_watcher.get());
+    // No event is handled meanwhile: a quick answer neither paints nor takes input.
     QElapsedTimer quick;
     quick.start();
     while (!frame && !m_broken && m_process->state() != QProcess::NotRunning &&
@@ -340,6 +341,7 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     if (frame || m_broken || m_process->state() == QProcess::NotRunning)
         return frame;
 
+    const InputDrop drop(m_watcher.get());
     QEventLoop loop;
     bool shown = false;
     int seconds = 0;
