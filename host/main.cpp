@@ -148,9 +148,18 @@ LONG CALLBACK onException(EXCEPTION_POINTERS *exception)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// A fault nobody handles ends the process with the exception's code as its exit status, at
+// once: no error report of the system, no debugger (Wine starts one).
+LONG WINAPI onUnhandled(EXCEPTION_POINTERS *exception)
+{
+    TerminateProcess(GetCurrentProcess(), UINT(exception->ExceptionRecord->ExceptionCode));
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 void watchFaults()
 {
     AddVectoredExceptionHandler(1, onException);
+    SetUnhandledExceptionFilter(onUnhandled);
     // No error dialog of the system: the tool reports the end itself.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 }

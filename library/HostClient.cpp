@@ -132,6 +132,17 @@ QString crashName(int signal)
 }
 #endif
 
+bool endedByFault(const QProcess &process)
+{
+#if defined(_WIN32)
+    // An exception's code is the status, whatever Qt makes of it.
+    return process.exitStatus() == QProcess::CrashExit ||
+           std::uint32_t(process.exitCode()) >= 0x80000000u;
+#else
+    return process.exitStatus() == QProcess::CrashExit;
+#endif
+}
+
 QString gone()
 {
     return QStringLiteral("Connections that the library held are gone; the next call starts it "
@@ -403,7 +414,7 @@ QString HostClient::endReason()
         m_process->waitForFinished(-1);
     } else if (m_endedByOperator) {
         reason = QStringLiteral("ended by the operator");
-    } else if (m_process->exitStatus() == QProcess::CrashExit) {
+    } else if (endedByFault(*m_process)) {
         reason = crashName(m_process->exitCode());
     } else {
         reason = QStringLiteral("exit status %1").arg(m_process->exitCode());

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
