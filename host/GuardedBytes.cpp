@@ -70,8 +70,14 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
 #endif
     m_guard = m_base + dataPages;
     m_data = m_guard - span;
-    for (std::size_t i = offered; i < span; ++i)
-        m_data[i] = patternAt(i - offered);
+    rearm();
+}
+
+void GuardedBytes::rearm()
+{
+    const std::size_t checked = std::size_t(m_guard - m_data) - m_offered;
+    for (std::size_t i = 0; i < checked; ++i)
+        m_data[m_offered + i] = patternAt(i);
 }
 
 GuardedBytes::~GuardedBytes()

@@ -23,6 +23,8 @@ public:
     std::uint8_t *data() const { return m_data; }
     std::uint32_t offered() const { return m_offered; }
 
+    // Writes the check pattern again, for the next call that offers as many bytes.
+    void rearm();
     // How far beyond the offered bytes the last changed check byte lies (1 for the byte right
     // after them), 0 when the pattern is whole.
     std::uint32_t overrun() const;

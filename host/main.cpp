@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,20 +231,27 @@ bool send(const std::vector<std::uint8_t> &frame)
     return writeAll(frame.data(), frame.size());
 }
 
+// The guarded memory of each parameter, kept for the next call that offers as many bytes.
+std::array<std::unique_ptr<GuardedBytes>, k4::host::kMostParameters> g_memory;
+
 // Makes one call in guarded memory and sends its answer. False when the tool is gone.
 bool serve(NativeLibrary &library, k4::host::Reader &payload)
 {
-    std::array<std::optional<GuardedBytes>, k4::host::kMostParameters> memory;
+    std::array<GuardedBytes *, k4::host::kMostParameters> memory{};
     k4::host::HostCall call;
     const bool decoded =
         k4::host::DecodeCall(payload, call, [&](std::size_t index, std::uint32_t bytes) {
-            memory[index].emplace(bytes);
-            return memory[index]->valid() ? memory[index]->data() : nullptr;
+            std::unique_ptr<GuardedBytes> &kept = g_memory[index];
+            if (kept && kept->offered() == bytes)
+                kept->rearm();
+            else
+                kept = std::make_unique<GuardedBytes>(bytes);
+            memory[index] = kept.get();
+            return kept->valid() ? kept->data() : nullptr;
         });
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
-    for (std::size_t i = 0; i < memory.size(); ++i)
-        g_guarded[i] = memory[i] ? &*memory[i] : nullptr;
+    g_guarded = memory;
     const CallResult result = Dispatch(library, call.entry->entry, call.arguments.data());
     g_guarded.fill(nullptr);
 

@@ -22,6 +22,7 @@ constexpr int kIndicatorAfterMs = 500;
 // A call answered within this long is waited for without the event loop: no window can tell,
 // and input made meanwhile comes as if made right after.
 constexpr qint64 kQuickWaitMs = 5;
+constexpr qint64 kLookNs = 300'000;
 
 bool isInput(QEvent::Type type)
 {
@@ -344,8 +345,16 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     // No event is handled meanwhile: a quick answer neither paints nor takes input.
     QElapsedTimer quick;
     quick.start();
-    while (!frame && !m_broken && m_process->state() != QProcess::NotRunning &&
-           quick.elapsed() < kQuickWaitMs) {
+    const auto waiting = [&] {
+        return !frame && !m_broken && m_process->state() != QProcess::NotRunning;
+    };
+    // The first moments by looking without sleeping: most calls end within them, and a
+    // sleeping tool wakes late.
+    while (waiting() && quick.nsecsElapsed() < kLookNs) {
+        m_process->waitForReadyRead(0);
+        frame = takeFrame();
+    }
+    while (waiting() && quick.elapsed() < kQuickWaitMs) {
         m_process->waitForReadyRead(int(std::max<qint64>(1, kQuickWaitMs - quick.elapsed())));
         frame = takeFrame();
     }
