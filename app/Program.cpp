@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "CallIndicator.h"
+#include "CallTrace.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
@@ -22,22 +23,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
+#include <QFile>
 
 #include <cstring>
+#include <optional>
 
 LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
 {
-    const QStringList folders = LibraryBinding::searchFolders(executableFolder);
     if (controller == ControllerKind::Real)
-        return {folders, true, controller};
-    QStringList simulatorFolders;
-    for (const QString &folder : folders)
-        simulatorFolders << QDir(folder).filePath(kSimulatorFolder);
-    return {simulatorFolders, false, controller};
+        return {LibraryBinding::searchFolders(executableFolder), true, controller};
+    return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
 }
 
-CommandLine ReadCommandLine(const QStringList &arguments)
+CommandLine ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -47,15 +45,19 @@ CommandLine ReadCommandLine(const QStringList &arguments)
         QStringLiteral("simulator"),
         QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
                        "the real library."));
-    parser.addOption(simulator);
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
+        QStringLiteral("file"));
     const QCommandLineOption inProcess(
         QStringLiteral("in-process"),
         QStringLiteral("Load the library into K4 Test itself rather than into a process of its "
                        "own (for debugging a library: a fault of the library then ends the "
                        "tool)."));
-    parser.addOption(inProcess);
+    parser.addOptions({simulator, trace, inProcess});
     parser.process(arguments);
     return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+            parser.value(trace),
             parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
 
@@ -85,12 +87,26 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
     return nullptr;
 }
 
-int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice)
+int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
 {
+    std::unique_ptr<QFile> traceOut;
+    if (!traceFile.isEmpty()) {
+        QString error;
+        traceOut = OpenTraceFile(traceFile, error);
+        if (!traceOut) {
+            presenter.showWithApplicationTitle(error);
+            return 1;
+        }
+    }
     const auto library = LoadCommunicationLibrary(presenter, choice);
     if (!library)
         return 1;
-    Program program(*library, presenter, choice.controller);
+    // The trace wraps the library that the dialogs are given, so that it sees every call.
+    std::optional<CallTrace> trace;
+    if (traceOut)
+        trace.emplace(*library, *traceOut);
+    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter,
+                    choice.controller);
     program.mainForm().show();
     return QApplication::exec();
 }

@@ -23,21 +23,18 @@ struct LibraryChoice {
     LibraryPlace place = LibraryPlace::Host;
 };
 
-// The folder, beside the executable and in an installed K4 Test's lib folder, that holds the
-// simulated controller: never one where the real library is looked for.
-inline const QString kSimulatorFolder = QStringLiteral("simulator");
-
 // The real library's search from the executable's folder, or the simulated controller's folders
 // (the executable's simulator/, then ../lib/simulator/) without the system's search path.
 LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller);
 
-// K4 Test's command line: --simulator, --in-process, --help. --help and an unknown option end the
-// process there (the usage on standard output, an error and exit status 1).
+// K4 Test's command line: --simulator, --trace FILE, --in-process, --help. --help and an unknown
+// option end the process there (the usage on standard output, an error and exit status 1).
 struct CommandLine {
     ControllerKind controller = ControllerKind::Real;
+    QString traceFile; // empty: no trace
     LibraryPlace place = LibraryPlace::Host;
 };
-CommandLine ReadCommandLine(const QStringList &arguments);
+CommandLine ParseCommandLine(const QStringList &arguments);
 
 // Loads the library chosen; when it cannot be loaded, says so in one box naming the file and the
 // folders searched (for the real library, and how to start with the simulated controller
@@ -45,10 +42,12 @@ CommandLine ReadCommandLine(const QStringList &arguments);
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice);
 
-// The whole run of K4 Test after the application object exists: loads the library chosen, shows
-// the main window and runs until it is closed. Without a library it returns 1 after the one box
-// that explains it.
-int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice);
+// The whole run of K4 Test after the application object exists: opens the trace file when one
+// is given, loads the library chosen, shows the main window and runs until it is closed. Without
+// a library, or with a trace file that cannot be opened, it returns 1 after the one box that
+// explains it.
+int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
+              const QString &traceFile = {});
 
 // One run of K4 Test: the result reporting, every dialog, and the main window whose menu
 // commands open them. The dialogs are wired to their commands here and nowhere else.

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool asksForHelp(int argc, char *argv[])
+bool AsksForHelp(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -22,16 +22,16 @@ bool asksForHelp(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     // The usage needs no display, so it is printed before the application object that does.
-    if (asksForHelp(argc, argv)) {
+    if (AsksForHelp(argc, argv)) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("k4test"));
-        ReadCommandLine(QCoreApplication::arguments()); // prints it and ends
+        ParseCommandLine(QCoreApplication::arguments()); // prints it and ends
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("k4test"));
     QtMessagePresenter presenter;
-    const CommandLine line = ReadCommandLine(QApplication::arguments());
-    LibraryChoice choice = ChooseLibrary(QApplication::applicationDirPath(), line.controller);
-    choice.place = line.place;
-    return RunK4Test(presenter, choice);
+    const CommandLine options = ParseCommandLine(QApplication::arguments());
+    LibraryChoice choice = ChooseLibrary(QApplication::applicationDirPath(), options.controller);
+    choice.place = options.place;
+    return RunK4Test(presenter, choice, options.traceFile);
 }

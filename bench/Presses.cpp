@@ -4,6 +4,7 @@
 
 #include "Controls.h"
 
+#include "CallTrace.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
 #include "Program.h"
@@ -14,10 +15,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <array>
 #include <chrono>
@@ -73,53 +76,32 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
     return {Median(oursTimes), Median(floorTimes)};
 }
 
-// The DB_Read dialog of a program, shown and filled in for block 20, 1024 bytes.
-class DbReadDialog {
-public:
-    DbReadDialog(Program &program, RecordingPresenter &boxes)
-        : m_window(program.form("DB_Read").window(&program.mainForm()))
-        , m_boxes(boxes)
-        , m_read(control<QAbstractButton>(m_window, "cmdDBRead"))
-    {
-        m_window.show();
-        Settle();
-        control<QLineEdit>(m_window, "txtblkNr").setText(QString::number(kBlock));
-        control<QLineEdit>(m_window, "txtAmount").setText(QString::number(kBytes));
-    }
-    ~DbReadDialog()
-    {
-        m_window.hide();
-        Settle();
-    }
-    DbReadDialog(const DbReadDialog &) = delete;
-    DbReadDialog &operator=(const DbReadDialog &) = delete;
-
-    // One press, timed, and its "OK" box checked.
-    double press()
-    {
-        const double time = TimedMilliseconds([&] { m_read.click(); });
-        if (m_boxes.texts() != QStringList{QStringLiteral("OK")})
-            Fail("the DB_Read press showed " + m_boxes.texts().join(u'|').toStdString());
-        m_boxes.boxes.clear();
+// The timed DB_Read press of the program's dialog, shown and filled in for block 20, 1024 bytes;
+// each press is checked for its "OK" box.
+std::function<double()> DbReadPresser(Program &program, RecordingPresenter &boxes)
+{
+    QDialog &window = program.form("DB_Read").window(&program.mainForm());
+    window.show();
+    Settle();
+    Control<QLineEdit>(window, "txtblkNr").setText(QString::number(kBlock));
+    Control<QLineEdit>(window, "txtAmount").setText(QString::number(kBytes));
+    auto &read = Control<QAbstractButton>(window, "cmdDBRead");
+    return [&read, &boxes] {
+        const double time = TimedMilliseconds([&] { read.click(); });
+        if (boxes.texts() != QStringList{QStringLiteral("OK")})
+            Fail("the DB_Read press showed " + boxes.texts().join(u'|').toStdString());
+        boxes.boxes.clear();
         return time;
-    }
-    QPlainTextEdit &shown() { return control<QPlainTextEdit>(m_window, "txtBuffer"); }
-
-private:
-    QDialog &m_window;
-    RecordingPresenter &m_boxes;
-    QAbstractButton &m_read;
-};
+    };
+}
 
 // Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
 Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
                    const PressRuns &runs)
 {
-    DbReadDialog dialog(program, boxes);
-    QPlainTextEdit &shown = dialog.shown();
-    const auto ours = [&] {
-        return dialog.press();
-    };
+    const auto ours = DbReadPresser(program, boxes);
+    QDialog &window = program.form("DB_Read").window(&program.mainForm());
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
     ours();
     const QString text = shown.toPlainText();
     if (text.split(u' ', Qt::SkipEmptyParts).size() != kBytes)
@@ -147,6 +129,8 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
         floor();
     }
     const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    window.hide();
+    Settle();
     return {"press_db_read",
             "DB_READ_FRM press, 1024 bytes (success box)",
             oursTime,
@@ -165,8 +149,8 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     QDialog &window = program.form("DIAG_BUF").window(&program.mainForm());
     window.show();
     Settle();
-    auto &read = control<QAbstractButton>(window, "IDOK");
-    auto &list = control<QListWidget>(window, "lstDiagBuf");
+    auto &read = Control<QAbstractButton>(window, "IDOK");
+    auto &list = Control<QListWidget>(window, "lstDiagBuf");
     const auto ours = [&] {
         const int before = list.count();
         const double time = TimedMilliseconds([&] { read.click(); });
@@ -247,36 +231,63 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     Settle();
 }
 
-// The same DB_Read press in a program whose library runs in the library host, against one whose
-// library runs in this process.
-Figure HostPress(const std::string &executableFolder, Program &inProcess,
-                 RecordingPresenter &inProcessBoxes, const PressRuns &runs)
+// The same press in a second program whose library is wrapped in the call trace, as k4test
+// --trace makes it, writing to a file; its floor is the press without the trace.
+Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
+                   const PressRuns &runs)
 {
-    RecordingPresenter boxes;
-    const auto hosted = LoadCommunicationLibrary(
-        boxes, ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated));
-    if (!hosted)
-        Fail("the library host did not load the simulator: " +
-             boxes.texts().join(u' ').toStdString());
-    if (const CallResult opened = OpenTestConnection(*hosted); opened.code != 0)
-        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
-    Program program(*hosted, boxes, ControllerKind::Simulated);
-    program.mainForm().show();
+    QTemporaryDir folder;
+    QString error;
+    const auto file = OpenTraceFile(folder.filePath(QStringLiteral("trace.jsonl")), error);
+    if (!file)
+        Fail(error.toStdString());
+    CallTrace trace(library, *file);
+    Program traced(trace, boxes, ControllerKind::Simulated);
+    traced.mainForm().show();
     Settle();
-    DbReadDialog host(program, boxes);
-    DbReadDialog local(inProcess, inProcessBoxes);
-    const auto ours = [&] {
-        return host.press();
-    };
-    const auto floor = [&] {
-        return local.press();
-    };
+    const auto ours = DbReadPresser(traced, boxes);
+    const auto floor = DbReadPresser(program, boxes);
     for (int i = 0; i < runs.warmUps; ++i) {
         ours();
         floor();
     }
     const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
-    return {"press_host", "DB_READ_FRM press through the library host against in process",
+    if (file->size() == 0)
+        Fail("the traced press wrote no trace");
+    return {"press_traced",
+            "DB_READ_FRM press under --trace, against without",
+            oursTime,
+            floorTime,
+            "ms",
+            Figure::Judged::Ratio,
+            1.05};
+}
+
+// The same press in a second program whose library runs in the library host, as k4test runs it
+// by default; its floor is the press in the program whose library runs in this process.
+Figure HostPress(const std::string &executableFolder, Program &program, RecordingPresenter &boxes,
+                 const PressRuns &runs)
+{
+    RecordingPresenter hostBoxes;
+    const auto hosted =
+        LoadCommunicationLibrary(hostBoxes, ChooseLibrary(QString::fromStdString(executableFolder),
+                                                          ControllerKind::Simulated));
+    if (!hosted)
+        Fail("the library host did not load the simulator: " +
+             hostBoxes.texts().join(u' ').toStdString());
+    if (const CallResult opened = OpenTestConnection(*hosted); opened.code != 0)
+        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
+    Program inHost(*hosted, hostBoxes, ControllerKind::Simulated);
+    inHost.mainForm().show();
+    Settle();
+    const auto ours = DbReadPresser(inHost, hostBoxes);
+    const auto floor = DbReadPresser(program, boxes);
+    for (int i = 0; i < runs.warmUps; ++i) {
+        ours();
+        floor();
+    }
+    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    return {"press_host", "DB_READ_FRM press through the library host, against in process",
             oursTime,     floorTime,
             "ms",         Figure::Judged::Ratio,
             1.1};
@@ -307,6 +318,8 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
         figures.push_back(DbReadPress(program, library, boxes, runs));
     if (runs.diagBuf || runs.growth)
         DiagBufPresses(program, library, boxes, runs, figures, notes);
+    if (runs.traced)
+        figures.push_back(TracedPress(program, library, boxes, runs));
     if (runs.host)
         figures.push_back(HostPress(executableFolder, program, boxes, runs));
     return figures;

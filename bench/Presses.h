@@ -6,7 +6,7 @@
 #include <vector>
 
 struct PressRuns {
-    bool dbRead = true, diagBuf = true, growth = true, host = true; // the figures wanted
+    bool dbRead = true, diagBuf = true, growth = true, traced = true, host = true; // the figures
     int pairs = 0;        // timed presses of each kind, ours and floor alternating
     int warmUps = 0;      // untimed presses of each kind before them
     int growthRounds = 0; // rounds of 100 presses on an emptied list

@@ -20,7 +20,7 @@ constexpr const char *kCommands[] = {"Load",        "Unload", "DB_Read", "field_
                                      "field_write", "AGInfo", "DB_BUCH", "BST_DIAG",   "DIAG_BUF",
                                      "BST_STAT",    "SetBit", "BitTest"};
 
-void openEveryDialog(Program &program)
+void OpenEveryDialog(Program &program)
 {
     for (const char *command : kCommands) {
         // The same window the command is about to show, built first so that it can be watched.
@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     Program program(*library, presenter, ControllerKind::Simulated);
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
         if (everyDialog)
-            openEveryDialog(program);
+            OpenEveryDialog(program);
         QApplication::quit();
     });
     program.mainForm().show();

@@ -1,5 +1,6 @@
 // Measures K4 Test against what Qt alone costs for the same work, side by side in one run, and
-// prints the figures: start-up, two presses, the growth of the diagnostic list, peak memory.
+// prints the figures: start-up, two presses, the growth of the diagnostic list, peak memory, a
+// press under the call trace, one k4call call.
 //   k4bench [--json] [--quick] [--only NAME]
 // --quick runs each figure once (to keep the benchmark working in CI); --only runs one figure
 // (to profile it, or to measure it again after a change). It never fails on a figure, only
@@ -24,8 +25,8 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup",         "press_db_read", "press_diag_buf",
-                                    "growth_diag_buf", "press_host",    "memory"};
+constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
+                                    "memory",  "press_traced",  "press_host",     "k4call"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -59,15 +60,16 @@ Options Parse(int argc, char *argv[])
 // Runs ours and the floor as whole processes, alternately and each first in turn.
 void AlternatingProcesses(int pairs, int warmUps, const std::string &ours,
                           const std::vector<std::string> &oursArguments, const std::string &floor,
+                          const std::vector<std::string> &floorArguments,
                           std::vector<ProcessRun> &oursRuns, std::vector<ProcessRun> &floorRuns)
 {
     for (int i = 0; i < warmUps; ++i) {
         RunProcess(ours, oursArguments);
-        RunProcess(floor, {});
+        RunProcess(floor, floorArguments);
     }
     Alternate(
         pairs, [&] { oursRuns.push_back(RunProcess(ours, oursArguments)); },
-        [&] { floorRuns.push_back(RunProcess(floor, {})); });
+        [&] { floorRuns.push_back(RunProcess(floor, floorArguments)); });
 }
 
 template <typename Field> double MedianOf(const std::vector<ProcessRun> &runs, Field field)
@@ -92,8 +94,8 @@ int main(int argc, char *argv[])
     // The whole processes first, while this one is still small and holds no window.
     if (options.wants("startup")) {
         std::vector<ProcessRun> ours, floor;
-        AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, subject, {}, bare, ours,
-                             floor);
+        AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, subject, {}, bare, {},
+                             ours, floor);
         figures.push_back({"startup", "k4test start to main window shown (process)",
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
@@ -101,22 +103,36 @@ int main(int argc, char *argv[])
     }
     if (options.wants("memory")) {
         std::vector<ProcessRun> ours, floor;
-        AlternatingProcesses(options.quick ? 1 : 5, 0, subject, {"--open-every-dialog"}, bare, ours,
-                             floor);
+        AlternatingProcesses(options.quick ? 1 : 5, 0, subject, {"--open-every-dialog"}, bare, {},
+                             ours, floor);
         figures.push_back({"memory", "peak resident memory, every dialog opened once",
                            MedianOf(ours, &ProcessRun::peakMegabytes),
                            MedianOf(floor, &ProcessRun::peakMegabytes), "MB",
                            Figure::Judged::Excess, 10});
     }
 
+    if (options.wants("k4call")) {
+        std::vector<ProcessRun> ours, floor;
+        const std::string library = K4_SIMULATOR_PATH;
+        AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, folder + "/k4call",
+                             {"--library", library, "LoadConnection_ex6", "connectionNumber=1"},
+                             folder + "/k4bench_call_floor", {library}, ours, floor);
+        figures.push_back({"k4call", "one k4call call (process), against a bare Qt Core caller",
+                           MedianOf(ours, &ProcessRun::milliseconds),
+                           MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
+                           1.1});
+    }
+
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
-        options.wants("growth_diag_buf") || options.wants("press_host")) {
+        options.wants("growth_diag_buf") || options.wants("press_traced") ||
+        options.wants("press_host")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
         runs.dbRead = options.wants("press_db_read");
         runs.diagBuf = options.wants("press_diag_buf");
         runs.growth = options.wants("growth_diag_buf");
+        runs.traced = options.wants("press_traced");
         runs.host = options.wants("press_host");
         runs.pairs = options.quick ? 1 : 201;
         runs.warmUps = options.quick ? 0 : 10;

@@ -28,3 +28,4 @@ if(K4_BUILD_FUZZERS)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+

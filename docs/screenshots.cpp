@@ -18,17 +18,17 @@
 
 namespace {
 
-void setText(QWidget &window, const char *name, const QString &text)
+void SetText(QWidget &window, const char *name, const QString &text)
 {
-    control<QLineEdit>(window, name).setText(text);
+    Control<QLineEdit>(window, name).setText(text);
 }
 
-void press(QWidget &window, const char *name)
+void Press(QWidget &window, const char *name)
 {
-    control<QAbstractButton>(window, name).click();
+    Control<QAbstractButton>(window, name).click();
 }
 
-bool save(QWidget &window, const QString &file)
+bool Save(QWidget &window, const QString &file)
 {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -55,26 +55,26 @@ int main(int argc, char *argv[])
         return 1;
     Program program(*library, presenter, ControllerKind::Simulated);
     MainForm &mainForm = program.mainForm();
-    bool saved = save(mainForm, folder + QStringLiteral("/main-window.png"));
+    bool saved = Save(mainForm, folder + QStringLiteral("/main-window.png"));
 
     OpenTestConnection(*library);
 
     QDialog &write = program.form("DB_Write").window(&mainForm);
-    setText(write, "txtblkNr", QStringLiteral("1"));
-    setText(write, "txtAmount", QStringLiteral("16"));
-    press(write, "cmdDBRead");
+    SetText(write, "txtblkNr", QStringLiteral("1"));
+    SetText(write, "txtAmount", QStringLiteral("16"));
+    Press(write, "cmdDBRead");
     write.hide();
 
     QDialog &read = program.form("DB_Read").window(&mainForm);
-    setText(read, "txtblkNr", QStringLiteral("1"));
-    setText(read, "txtAmount", QStringLiteral("64"));
-    press(read, "cmdDBRead");
-    saved = save(read, folder + QStringLiteral("/db-read.png")) && saved;
+    SetText(read, "txtblkNr", QStringLiteral("1"));
+    SetText(read, "txtAmount", QStringLiteral("64"));
+    Press(read, "cmdDBRead");
+    saved = Save(read, folder + QStringLiteral("/db-read.png")) && saved;
     read.hide();
 
     QDialog &diagnostics = program.form("DIAG_BUF").window(&mainForm);
-    press(diagnostics, "IDOK");
-    saved = save(diagnostics, folder + QStringLiteral("/diag-buffer.png")) && saved;
+    Press(diagnostics, "IDOK");
+    saved = Save(diagnostics, folder + QStringLiteral("/diag-buffer.png")) && saved;
     diagnostics.hide();
 
     CloseTestConnection(*library);

@@ -5,7 +5,7 @@
 
 namespace {
 
-template <typename T> void check(const QString &text)
+template <typename T> void Check(const QString &text)
 {
     const auto value = ParseNumber<T>(text);
     if (!value)
@@ -24,8 +24,8 @@ template <typename T> void check(const QString &text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    check<std::uint8_t>(text);
-    check<std::int16_t>(text);
-    check<std::int32_t>(text);
+    Check<std::uint8_t>(text);
+    Check<std::int16_t>(text);
+    Check<std::int32_t>(text);
     return 0;
 }

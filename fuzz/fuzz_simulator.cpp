@@ -8,12 +8,12 @@
 namespace {
 
 // A buffer of the offered length (none when the length is not positive or absurdly large).
-std::vector<std::uint8_t> offered(std::int32_t length)
+std::vector<std::uint8_t> Offered(std::int32_t length)
 {
     return std::vector<std::uint8_t>(length > 0 && length <= 70000 ? std::size_t(length) : 0);
 }
 
-std::uint8_t *dataOrNull(std::vector<std::uint8_t> &buffer, bool null)
+std::uint8_t *DataOrNull(std::vector<std::uint8_t> &buffer, bool null)
 {
     return null || buffer.empty() ? nullptr : buffer.data();
 }
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool null = (input.take<std::uint8_t>() & 7) == 0;
         std::int32_t out = 0, one = 1;
         std::uint8_t byte = 0;
-        auto buffer = offered(length);
-        std::uint8_t *bytes = dataOrNull(buffer, null);
+        auto buffer = Offered(length);
+        std::uint8_t *bytes = DataOrNull(buffer, null);
         switch (entry % 15) {
         case 0: {
             auto record = input.bytes(9);

@@ -11,13 +11,13 @@
 
 namespace {
 
-std::uint8_t patternAt(std::size_t index)
+std::uint8_t PatternAt(std::size_t index)
 {
     // Neither 0 nor 0xFF nor a run of one value: the bytes a library is likeliest to write.
     return std::uint8_t(0xA5 ^ (index * 0x3B));
 }
 
-std::size_t pageSize()
+std::size_t PageSize()
 {
 #if defined(_WIN32)
     SYSTEM_INFO system{};
@@ -28,7 +28,7 @@ std::size_t pageSize()
 #endif
 }
 
-std::size_t roundUp(std::size_t value, std::size_t step)
+std::size_t RoundUp(std::size_t value, std::size_t step)
 {
     return (value + step - 1) / step * step;
 }
@@ -36,12 +36,12 @@ std::size_t roundUp(std::size_t value, std::size_t step)
 } // namespace
 
 GuardedBytes::GuardedBytes(std::uint32_t offered)
-    : m_page(pageSize())
+    : m_page(PageSize())
     , m_offered(offered)
 {
     // At least one check byte, as the tool's own buffers hold one byte more than they offer.
-    const std::size_t span = roundUp(std::size_t(offered) + 1, kAlignment);
-    const std::size_t dataPages = roundUp(span, m_page);
+    const std::size_t span = RoundUp(std::size_t(offered) + 1, kAlignment);
+    const std::size_t dataPages = RoundUp(span, m_page);
     // More than one trapping page, so that a long run of writes that skips ahead is still caught.
     m_guardBytes = std::max(m_page, kGuardBytes);
     m_mapped = dataPages + m_guardBytes;
@@ -77,7 +77,7 @@ void GuardedBytes::rearm()
 {
     const std::size_t checked = std::size_t(m_guard - m_data) - m_offered;
     for (std::size_t i = 0; i < checked; ++i)
-        m_data[m_offered + i] = patternAt(i);
+        m_data[m_offered + i] = PatternAt(i);
 }
 
 GuardedBytes::~GuardedBytes()
@@ -95,7 +95,7 @@ std::uint32_t GuardedBytes::overrun() const
 {
     const std::size_t checked = std::size_t(m_guard - m_data) - m_offered;
     for (std::size_t i = checked; i > 0; --i) {
-        if (m_data[m_offered + i - 1] != patternAt(i - 1))
+        if (m_data[m_offered + i - 1] != PatternAt(i - 1))
             return std::uint32_t(i);
     }
     return 0;

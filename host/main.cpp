@@ -44,26 +44,26 @@ int g_in = -1;
 int g_out = -1;
 
 #if defined(_WIN32)
-int readSome(int file, void *to, unsigned count)
+int ReadSome(int file, void *to, unsigned count)
 {
     return _read(file, to, count);
 }
-int writeSome(int file, const void *from, unsigned count)
+int WriteSome(int file, const void *from, unsigned count)
 {
     return _write(file, from, count);
 }
 #else
-int readSome(int file, void *to, unsigned count)
+int ReadSome(int file, void *to, unsigned count)
 {
     return int(read(file, to, count));
 }
-int writeSome(int file, const void *from, unsigned count)
+int WriteSome(int file, const void *from, unsigned count)
 {
     return int(write(file, from, count));
 }
 #endif
 
-void takeStandardStreams()
+void TakeStandardStreams()
 {
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
@@ -88,11 +88,11 @@ void takeStandardStreams()
 #endif
 }
 
-bool readAll(void *to, std::size_t count)
+bool ReadAll(void *to, std::size_t count)
 {
     auto *at = static_cast<std::uint8_t *>(to);
     while (count > 0) {
-        const int got = readSome(g_in, at, unsigned(count));
+        const int got = ReadSome(g_in, at, unsigned(count));
         if (got <= 0)
             return false;
         at += got;
@@ -102,11 +102,11 @@ bool readAll(void *to, std::size_t count)
 }
 
 // Safe in a fault handler: no allocation, no lock.
-bool writeAll(const void *from, std::size_t count)
+bool WriteAll(const void *from, std::size_t count)
 {
     const auto *at = static_cast<const std::uint8_t *>(from);
     while (count > 0) {
-        const int put = writeSome(g_out, at, unsigned(count));
+        const int put = WriteSome(g_out, at, unsigned(count));
         if (put <= 0)
             return false;
         at += put;
@@ -119,14 +119,14 @@ bool writeAll(const void *from, std::size_t count)
 std::array<GuardedBytes *, k4::host::kMostParameters> g_guarded{};
 
 // When `address` lies in a guard page of the call in flight: reports the overrun and ends.
-void endIfGuardPage(const void *address)
+void EndIfGuardPage(const void *address)
 {
     for (std::size_t i = 0; i < g_guarded.size(); ++i) {
         std::uint32_t beyond = 0;
         if (g_guarded[i] && g_guarded[i]->traps(address, beyond)) {
             const auto frame =
                 k4::host::OverrunFrame({std::uint8_t(i), g_guarded[i]->offered(), beyond, true});
-            writeAll(frame.data(), frame.size());
+            WriteAll(frame.data(), frame.size());
 #if defined(_WIN32)
             TerminateProcess(GetCurrentProcess(), kTrappedExit);
 #else
@@ -138,41 +138,41 @@ void endIfGuardPage(const void *address)
 
 #if defined(_WIN32)
 
-LONG CALLBACK onException(EXCEPTION_POINTERS *exception)
+LONG CALLBACK OnException(EXCEPTION_POINTERS *exception)
 {
     const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
-        endIfGuardPage(reinterpret_cast<const void *>(record.ExceptionInformation[1]));
+        EndIfGuardPage(reinterpret_cast<const void *>(record.ExceptionInformation[1]));
     // Any other fault ends the process with its own code, which the tool names.
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 // A fault nobody handles ends the process with the exception's code as its exit status, at
 // once: no error report of the system, no debugger (Wine starts one).
-LONG WINAPI onUnhandled(EXCEPTION_POINTERS *exception)
+LONG WINAPI OnUnhandled(EXCEPTION_POINTERS *exception)
 {
     TerminateProcess(GetCurrentProcess(), UINT(exception->ExceptionRecord->ExceptionCode));
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void watchFaults()
+void WatchFaults()
 {
-    AddVectoredExceptionHandler(1, onException);
-    SetUnhandledExceptionFilter(onUnhandled);
+    AddVectoredExceptionHandler(1, OnException);
+    SetUnhandledExceptionFilter(OnUnhandled);
     // No error dialog of the system: the tool reports the end itself.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 }
 
 #else
 
-void onFault(int, siginfo_t *info, void *)
+void OnFault(int, siginfo_t *info, void *)
 {
-    endIfGuardPage(info->si_addr);
+    EndIfGuardPage(info->si_addr);
     // Any other fault: the handler is reset, the access repeats and the process ends with its
     // signal, which the tool names.
 }
 
-void watchFaults()
+void WatchFaults()
 {
     // Its own stack, so that a library that overflows the stack is still told apart.
     static std::array<char, 65536> faultStack;
@@ -181,7 +181,7 @@ void watchFaults()
     stack.ss_size = faultStack.size();
     sigaltstack(&stack, nullptr);
     struct sigaction action {};
-    action.sa_sigaction = onFault;
+    action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, nullptr);
@@ -191,7 +191,7 @@ void watchFaults()
 #endif
 
 // The arguments after the program's name: UTF-8 on Windows, the system's bytes elsewhere.
-std::vector<std::string> arguments(int argc, char *argv[])
+std::vector<std::string> CommandLineArguments(int argc, char *argv[])
 {
 #if defined(_WIN32)
     (void)argc;
@@ -213,7 +213,7 @@ std::vector<std::string> arguments(int argc, char *argv[])
 #endif
 }
 
-std::unique_ptr<NativeLibrary> load(const std::vector<std::string> &files, std::string &loaded)
+std::unique_ptr<NativeLibrary> Load(const std::vector<std::string> &files, std::string &loaded)
 {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool search = files[i] == "--search" && i + 1 < files.size();
@@ -226,16 +226,16 @@ std::unique_ptr<NativeLibrary> load(const std::vector<std::string> &files, std::
     return nullptr;
 }
 
-bool send(const std::vector<std::uint8_t> &frame)
+bool Send(const std::vector<std::uint8_t> &frame)
 {
-    return writeAll(frame.data(), frame.size());
+    return WriteAll(frame.data(), frame.size());
 }
 
 // The guarded memory of each parameter, kept for the next call that offers as many bytes.
 std::array<std::unique_ptr<GuardedBytes>, k4::host::kMostParameters> g_memory;
 
 // Makes one call in guarded memory and sends its answer. False when the tool is gone.
-bool serve(NativeLibrary &library, k4::host::Reader &payload)
+bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 {
     std::array<GuardedBytes *, k4::host::kMostParameters> memory{};
     k4::host::HostCall call;
@@ -261,42 +261,42 @@ bool serve(NativeLibrary &library, k4::host::Reader &payload)
             const auto frame = k4::host::OverrunFrame(
                 {std::uint8_t(i), memory[i]->offered(), memory[i]->overrun(), false});
             answer.assign(frame.begin(), frame.end());
-            return send(answer);
+            return Send(answer);
         }
     }
     k4::host::EncodeReturned(call, result, answer);
-    return send(answer);
+    return Send(answer);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    takeStandardStreams();
-    watchFaults();
+    TakeStandardStreams();
+    WatchFaults();
 
     std::string loaded;
-    const std::unique_ptr<NativeLibrary> library = load(arguments(argc, argv), loaded);
+    const std::unique_ptr<NativeLibrary> library = Load(CommandLineArguments(argc, argv), loaded);
     std::vector<std::uint8_t> frame;
     k4::host::EncodeReady({library != nullptr, library ? loaded : "no file could be loaded"},
                           frame);
-    if (!send(frame) || !library)
+    if (!Send(frame) || !library)
         return library ? 0 : 1;
 
     std::vector<std::uint8_t> payload;
     for (;;) {
         std::array<std::uint8_t, k4::host::kFrameHeader> header{};
-        if (!readAll(header.data(), header.size()))
+        if (!ReadAll(header.data(), header.size()))
             return 0; // the tool closed the pipe: its run has ended
         k4::host::Message kind{};
         std::uint32_t length = 0;
         if (!k4::host::ReadHeader(header.data(), kind, length) || kind != k4::host::Message::Call)
             return 2;
         payload.resize(length);
-        if (!readAll(payload.data(), length))
+        if (!ReadAll(payload.data(), length))
             return 0;
         k4::host::Reader reader(payload.data(), payload.size());
-        if (!serve(*library, reader))
+        if (!Serve(*library, reader))
             return 2;
     }
 }

@@ -127,13 +127,13 @@ inline constexpr EntryInfo kEntries[] = {
 };
 inline constexpr std::size_t kEntryCount = std::size(kEntries);
 
-constexpr const EntryInfo &info(Entry entry)
+constexpr const EntryInfo &Info(Entry entry)
 {
     return kEntries[std::size_t(entry)];
 }
 
 // The entry point of this name, null when the library has none.
-constexpr const EntryInfo *findEntry(std::string_view name)
+constexpr const EntryInfo *FindEntry(std::string_view name)
 {
     for (const EntryInfo &entry : kEntries) {
         if (entry.name == name)
@@ -143,7 +143,7 @@ constexpr const EntryInfo *findEntry(std::string_view name)
 }
 
 // Every buffer's and record's length names a scalar parameter of its own entry.
-constexpr bool lengthsResolve()
+constexpr bool LengthsResolve()
 {
     for (const EntryInfo &entry : kEntries) {
         for (const ParamInfo &param : entry.params) {
@@ -156,7 +156,7 @@ constexpr bool lengthsResolve()
     }
     return true;
 }
-static_assert(lengthsResolve());
+static_assert(LengthsResolve());
 
 // The scalar of `param`'s width and sign at `address`.
 std::int64_t ReadScalar(const ParamInfo &param, const void *address);

@@ -24,7 +24,7 @@ constexpr int kIndicatorAfterMs = 500;
 constexpr qint64 kQuickWaitMs = 5;
 constexpr qint64 kLookNs = 300'000;
 
-bool isInput(QEvent::Type type)
+bool IsInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
@@ -59,6 +59,8 @@ bool isInput(QEvent::Type type)
 
 // While it lives, every input event of the application is dropped, except the indicator's.
 class InputDrop final : public QObject {
+    Q_OBJECT
+
 public:
     explicit InputDrop(const CallWatcher *watcher)
         : m_watcher(watcher)
@@ -73,7 +75,7 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        return isInput(event->type()) && !(m_watcher && m_watcher->takesInput(receiver));
+        return IsInput(event->type()) && !(m_watcher && m_watcher->takesInput(receiver));
     }
 
 private:
@@ -81,7 +83,7 @@ private:
 };
 
 #if defined(_WIN32)
-QString crashName(int code)
+QString CrashName(int code)
 {
     const auto exception = std::uint32_t(code);
     struct Named {
@@ -110,7 +112,7 @@ QString crashName(int code)
     return QStringLiteral("exception %1").arg(hex);
 }
 #else
-QString crashName(int signal)
+QString CrashName(int signal)
 {
     switch (signal) {
     case SIGSEGV:
@@ -133,7 +135,7 @@ QString crashName(int signal)
 }
 #endif
 
-bool endedByFault(const QProcess &process)
+bool EndedByFault(const QProcess &process)
 {
 #if defined(_WIN32)
     // An exception's code is the status, whatever Qt makes of it.
@@ -144,23 +146,23 @@ bool endedByFault(const QProcess &process)
 #endif
 }
 
-QString gone()
+QString Gone()
 {
     return QStringLiteral("Connections that the library held are gone; the next call starts it "
                           "again.");
 }
 
-QString bytes(std::uint32_t count)
+QString Bytes(std::uint32_t count)
 {
     return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
 }
 
-QString latin1(std::string_view text)
+QString Latin1(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-CallResult notCompleted(const QString &text)
+CallResult NotCompleted(const QString &text)
 {
     CallResult result;
     result.notCompleted = text.toStdString();
@@ -168,7 +170,7 @@ CallResult notCompleted(const QString &text)
 }
 
 // The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
-QString fileFromHost(const std::string &name)
+QString FileFromHost(const std::string &name)
 {
 #if defined(_WIN32)
     return QString::fromStdString(name);
@@ -263,7 +265,7 @@ HostClient::Launch HostClient::launch(QString &why)
         why = endReason();
         return Launch::Ended;
     }
-    const QString path = fileFromHost(ready.text);
+    const QString path = FileFromHost(ready.text);
     if (!ready.loaded || LibraryBinding::liesInWorkingDirectory(path)) {
         endProcess(false);
         m_process->waitForFinished(-1);
@@ -276,10 +278,10 @@ HostClient::Launch HostClient::launch(QString &why)
 
 CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::info(entry);
-    const QString name = latin1(info.name);
+    const k4::EntryInfo &info = k4::Info(entry);
+    const QString name = Latin1(info.name);
     if (m_inCall)
-        return notCompleted(
+        return NotCompleted(
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
                 .arg(name));
     const QScopedValueRollback inCall(m_inCall, true);
@@ -289,7 +291,7 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
         if (launched == Launch::NotLoaded)
             why = QStringLiteral("it could not load %1").arg(LibraryBinding::fileName());
         if (launched != Launch::Loaded)
-            return notCompleted(
+            return NotCompleted(
                 QStringLiteral("%1 was not called: the library's process could not be started "
                                "again (%2).")
                     .arg(name, why));
@@ -314,27 +316,27 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
         }
         m_broken = true;
     }
-    return notCompleted(
+    return NotCompleted(
         QStringLiteral("%1 did not complete: the library's process ended (%2).\n\n%3")
-            .arg(name, endReason(), gone()));
+            .arg(name, endReason(), Gone()));
 }
 
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
 {
     const QString what =
         QStringLiteral("the %1 bytes offered for its %2")
-            .arg(QString::number(overrun.offered), latin1(entry.params[overrun.parameter].name));
+            .arg(QString::number(overrun.offered), Latin1(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
-        return notCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
-                                .arg(latin1(entry.name), bytes(overrun.beyond), what));
+        return NotCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
+                                .arg(Latin1(entry.name), Bytes(overrun.beyond), what));
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
         endProcess(false);
     forget();
-    return notCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
+    return NotCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
                                        "nothing it returned is used.\n\nThe library's process "
                                        "has ended. %4")
-                            .arg(latin1(entry.name), bytes(overrun.beyond), what, gone()));
+                            .arg(Latin1(entry.name), Bytes(overrun.beyond), what, Gone()));
 }
 
 std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
@@ -423,8 +425,8 @@ QString HostClient::endReason()
         m_process->waitForFinished(-1);
     } else if (m_endedByOperator) {
         reason = QStringLiteral("ended by the operator");
-    } else if (endedByFault(*m_process)) {
-        reason = crashName(m_process->exitCode());
+    } else if (EndedByFault(*m_process)) {
+        reason = CrashName(m_process->exitCode());
     } else {
         reason = QStringLiteral("exit status %1").arg(m_process->exitCode());
     }
@@ -447,3 +449,5 @@ void HostClient::forget()
     m_broken = false;
     m_endedByOperator = false;
 }
+
+#include "HostClient.moc"

@@ -8,7 +8,7 @@ namespace {
 
 static_assert(std::size(kEntries) < 256);
 
-constexpr bool parametersFit()
+constexpr bool ParametersFit()
 {
     for (const EntryInfo &entry : kEntries) {
         if (entry.params.size() > kMostParameters)
@@ -16,9 +16,9 @@ constexpr bool parametersFit()
     }
     return true;
 }
-static_assert(parametersFit());
+static_assert(ParametersFit());
 
-bool isOutBytes(const ParamInfo &param)
+bool IsOutBytes(const ParamInfo &param)
 {
     return param.isBytes() && param.direction == Direction::Out;
 }
@@ -149,7 +149,7 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
         const ParamInfo &param = entry.params[i];
         if (param.isScalar() && param.isOutput()) {
             check.take(param.width);
-        } else if (isOutBytes(param)) {
+        } else if (IsOutBytes(param)) {
             if (check.u32() != offered[i])
                 return false;
             check.take(offered[i]);
@@ -161,7 +161,7 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
         const ParamInfo &param = entry.params[i];
         if (param.isScalar() && param.isOutput()) {
             payload.bytes(arguments[i], param.width);
-        } else if (isOutBytes(param)) {
+        } else if (IsOutBytes(param)) {
             payload.u32();
             payload.bytes(arguments[i], offered[i]);
         }
@@ -216,7 +216,7 @@ void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<
         const ParamInfo &param = entry.params[i];
         if (param.isScalar() && param.isOutput()) {
             frame.bytes(call.arguments[i], param.width);
-        } else if (isOutBytes(param)) {
+        } else if (IsOutBytes(param)) {
             frame.u32(call.offered[i]);
             frame.bytes(call.arguments[i], call.offered[i]);
         }

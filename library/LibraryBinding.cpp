@@ -21,6 +21,14 @@ QStringList LibraryBinding::searchFolders(const QString &executableFolder)
             QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib")))};
 }
 
+QStringList LibraryBinding::simulatorFolders(const QString &executableFolder)
+{
+    QStringList folders;
+    for (const QString &folder : searchFolders(executableFolder))
+        folders << QDir(folder).filePath(QStringLiteral("simulator"));
+    return folders;
+}
+
 bool LibraryBinding::liesInWorkingDirectory(const QString &file)
 {
     const QString folder = QFileInfo(file).absoluteDir().canonicalPath();

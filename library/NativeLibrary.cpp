@@ -15,7 +15,7 @@ namespace {
 
 #if defined(_WIN32)
 
-std::wstring wide(const std::string &text)
+std::wstring Wide(const std::string &text)
 {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring converted(std::size_t(length), L'\0');
@@ -23,26 +23,26 @@ std::wstring wide(const std::string &text)
     return converted;
 }
 
-void *openLibrary(const std::string &path, bool systemSearchPath)
+void *OpenLibrary(const std::string &path, bool systemSearchPath)
 {
     // The safe search of Windows: the application's folder and the system folders, never the
     // current directory.
     const DWORD flags =
         systemSearchPath ? LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : LOAD_WITH_ALTERED_SEARCH_PATH;
-    return LoadLibraryExW(wide(path).c_str(), nullptr, flags);
+    return LoadLibraryExW(Wide(path).c_str(), nullptr, flags);
 }
 
-void closeLibrary(void *handle)
+void CloseLibrary(void *handle)
 {
     FreeLibrary(static_cast<HMODULE>(handle));
 }
 
-void *symbol(void *handle, const char *name)
+void *Symbol(void *handle, const char *name)
 {
     return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 
-std::string loadedFileOf(void *handle)
+std::string LoadedFileOf(void *handle)
 {
     wchar_t path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(handle), path, MAX_PATH);
@@ -55,22 +55,22 @@ std::string loadedFileOf(void *handle)
 
 #else
 
-void *openLibrary(const std::string &path, bool)
+void *OpenLibrary(const std::string &path, bool)
 {
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void closeLibrary(void *handle)
+void CloseLibrary(void *handle)
 {
     dlclose(handle);
 }
 
-void *symbol(void *handle, const char *name)
+void *Symbol(void *handle, const char *name)
 {
     return dlsym(handle, name);
 }
 
-std::string loadedFileOf(void *handle)
+std::string LoadedFileOf(void *handle)
 {
     link_map *map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
@@ -84,7 +84,7 @@ std::string loadedFileOf(void *handle)
 
 std::unique_ptr<NativeLibrary> NativeLibrary::open(const std::string &path, bool systemSearchPath)
 {
-    void *handle = openLibrary(path, systemSearchPath);
+    void *handle = OpenLibrary(path, systemSearchPath);
     if (!handle)
         return nullptr;
     return std::unique_ptr<NativeLibrary>(new NativeLibrary(handle));
@@ -94,7 +94,7 @@ NativeLibrary::NativeLibrary(void *handle)
     : m_handle(handle)
 {
     for (const k4::EntryInfo &entry : k4::kEntries)
-        m_entry[std::size_t(entry.entry)] = symbol(m_handle, std::string(entry.name).c_str());
+        m_entry[std::size_t(entry.entry)] = Symbol(m_handle, std::string(entry.name).c_str());
 }
 
 NativeLibrary::NativeLibrary(NativeLibrary &&loaded) noexcept
@@ -106,12 +106,12 @@ NativeLibrary::NativeLibrary(NativeLibrary &&loaded) noexcept
 NativeLibrary::~NativeLibrary()
 {
     if (m_handle)
-        closeLibrary(m_handle);
+        CloseLibrary(m_handle);
 }
 
 std::string NativeLibrary::loadedFile() const
 {
-    return loadedFileOf(m_handle);
+    return LoadedFileOf(m_handle);
 }
 
 #define K4_ENTRY(name, success, ...)                                                               \

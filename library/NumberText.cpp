@@ -4,7 +4,7 @@
 
 namespace {
 
-std::optional<std::int64_t> parseInRange(QStringView text, std::int64_t min, std::int64_t max)
+std::optional<std::int64_t> ParseInRange(QStringView text, std::int64_t min, std::int64_t max)
 {
     const bool negative = text.startsWith(u'-');
     const QStringView digits = negative ? text.mid(1) : text;
@@ -30,7 +30,7 @@ std::optional<std::int64_t> parseInRange(QStringView text, std::int64_t min, std
 template <typename T> std::optional<T> ParseNumber(QStringView text)
 {
     const auto value =
-        parseInRange(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+        ParseInRange(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     if (!value)
         return std::nullopt;
     return static_cast<T>(*value);

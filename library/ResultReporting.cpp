@@ -49,21 +49,28 @@ bool ResultReporting::succeeded(const CallResult &result,
     return false;
 }
 
+ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code)
+{
+    ErrorTextBuffer errorBuffer{};
+    const CallResult lookup =
+        library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
+    if (lookup.missingEntryPoint || !lookup.notCompleted.empty())
+        return {lookup, {}};
+    return {lookup, TextBeforeFirstZero(BufferToText(errorBuffer, 200))};
+}
+
 void ResultReporting::ReportLibraryError(std::int32_t code)
 {
     const QString title = ResultCodeTitle(code);
-    ErrorTextBuffer errorBuffer{};
-    const CallResult lookup =
-        m_library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
-    if (!lookup.notCompleted.empty()) {
-        m_presenter.showMessage(title, QString::fromStdString(lookup.notCompleted));
+    const ErrorTextLookup error = LookUpErrorText(m_library, code);
+    if (!error.lookup.notCompleted.empty()) {
+        m_presenter.showMessage(title, QString::fromStdString(error.lookup.notCompleted));
         return;
     }
-    if (lookup.missingEntryPoint) {
-        m_presenter.showMessage(title, MissingEntryPointText(lookup.missingEntryPoint));
+    if (error.lookup.missingEntryPoint) {
+        m_presenter.showMessage(title, MissingEntryPointText(error.lookup.missingEntryPoint));
         return;
     }
-    m_lastResult = lookup.code;
-    const QString errorText = BufferToText(errorBuffer, 200);
-    m_presenter.showMessage(title, TextBeforeFirstZero(errorText));
+    m_lastResult = error.lookup.code;
+    m_presenter.showMessage(title, error.text);
 }

@@ -13,6 +13,15 @@ QString ResultCodeTitle(std::int32_t code);
 // The message shown when the loaded library lacks an entry point that a press needs.
 QString MissingEntryPointText(const char *entryPoint);
 
+// The library's own text for a code, as a failure report shows it: looked up with 256 bytes
+// offered, its first 201 characters up to the first zero byte. The lookup's own result comes
+// back too; a missing entry point gives no text.
+struct ErrorTextLookup {
+    CallResult lookup;
+    QString text;
+};
+ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code);
+
 // How every dialog ends a library call: the code goes into lastResult, then the dialog shows
 // its data or hands the code to ReportLibraryError, which shows the library's own error text.
 class ResultReporting final {

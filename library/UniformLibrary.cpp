@@ -5,7 +5,7 @@
 
 namespace {
 
-template <typename T> T argumentAs(void *address)
+template <typename T> T ArgumentAs(void *address)
 {
     if constexpr (std::is_pointer_v<T>)
         return static_cast<T>(address);
@@ -14,18 +14,18 @@ template <typename T> T argumentAs(void *address)
 }
 
 template <typename... A, std::size_t... I>
-CallResult callWith(CommunicationLibrary &library,
+CallResult CallWith(CommunicationLibrary &library,
                     CallResult (CommunicationLibrary::*function)(A...), k4::Arguments arguments,
                     std::index_sequence<I...>)
 {
-    return (library.*function)(argumentAs<A>(arguments[I])...);
+    return (library.*function)(ArgumentAs<A>(arguments[I])...);
 }
 
 template <typename... A>
-CallResult callWith(CommunicationLibrary &library,
+CallResult CallWith(CommunicationLibrary &library,
                     CallResult (CommunicationLibrary::*function)(A...), k4::Arguments arguments)
 {
-    return callWith(library, function, arguments, std::index_sequence_for<A...>{});
+    return CallWith(library, function, arguments, std::index_sequence_for<A...>{});
 }
 
 } // namespace
@@ -35,7 +35,7 @@ CallResult Dispatch(CommunicationLibrary &library, k4::Entry entry, k4::Argument
     switch (entry) {
 #define K4_ENTRY(name, success, ...)                                                               \
     case k4::Entry::name:                                                                          \
-        return callWith(library, &CommunicationLibrary::name, arguments);
+        return CallWith(library, &CommunicationLibrary::name, arguments);
 #include "EntryPoints.def"
 #undef K4_ENTRY
     }

@@ -13,6 +13,8 @@ class QPushButton;
 // second: it names the entry point, counts the seconds, and its one button ends the library's
 // process. It is the only window that takes input meanwhile.
 class CallIndicator final : public QDialog, public CallWatcher {
+    Q_OBJECT
+
 public:
     CallIndicator();
 

@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "ScreenPlace.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 
@@ -72,7 +74,7 @@ QDialog &Form::window(QWidget *owner)
         dialog->controls = setUpControls(*dialog);
         buildWindow(*dialog);
         if (m_fixedPlace)
-            dialog->setGeometry(QRect(*m_fixedPlace, dialog->size()));
+            PlaceOnScreen(*dialog, *m_fixedPlace);
     }
     return *m_window;
 }

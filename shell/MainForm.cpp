@@ -1,20 +1,24 @@
 #include "MainForm.h"
 
+#include "ScreenPlace.h"
 #include "ui_MainForm.h"
 
 #include <QMenuBar>
 
 MainForm::MainForm(ControllerKind controller, QWidget *parent)
     : QMainWindow(parent)
-    , ui(std::make_unique<Ui::MainForm>())
+    , m_ui(std::make_unique<Ui::MainForm>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowTitle(controller == ControllerKind::Simulated
                        ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
                        : QStringLiteral("VELMORA K4 v6.0"));
 
-    // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134.
-    setGeometry(QRect(QPoint(438, 134), QSize(394, 258 + menuBar()->sizeHint().height())));
+    // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134: the menu
+    // bar lies above that corner.
+    const int menuHeight = menuBar()->sizeHint().height();
+    resize(394, 258 + menuHeight);
+    PlaceOnScreen(*this, QPoint(438, 134 - menuHeight));
 }
 
 MainForm::~MainForm() = default;

@@ -28,5 +28,5 @@ public:
     QAction &command(const char *name) const;
 
 private:
-    std::unique_ptr<Ui::MainForm> ui;
+    std::unique_ptr<Ui::MainForm> m_ui;
 };

@@ -1,7 +1,25 @@
 #include "QtMessagePresenter.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+
+namespace {
+
+// The window system draws the title beside the window's icon and buttons: a box made only as wide
+// as a short text ("OK") leaves no room for the title. Room for both, in a bold font as title
+// bars often use, with the title bar's own height as the size of each button.
+int widthForTitle(const QMessageBox &box, const QString &title)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    const int button = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * button;
+}
+
+} // namespace
 
 void QtMessagePresenter::showMessage(const QString &title, const QString &text)
 {
@@ -11,5 +29,10 @@ void QtMessagePresenter::showMessage(const QString &title, const QString &text)
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
     // The library's texts are shown as they stand, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    // The message box sets its own size at showing; a spacer across its grid widens it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(widthForTitle(box, title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }

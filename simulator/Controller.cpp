@@ -51,7 +51,7 @@ constexpr std::uint16_t kLiveCounterStart[Controller::kLiveWords] = {0, 100, 500
 
 constexpr std::uint8_t kByteDataType = 2;
 
-int dataTypeSize(std::uint8_t dataTypeCode)
+int DataTypeSize(std::uint8_t dataTypeCode)
 {
     switch (dataTypeCode) {
     case kByteDataType:
@@ -65,22 +65,22 @@ int dataTypeSize(std::uint8_t dataTypeCode)
     }
 }
 
-std::uint8_t highByte(int value)
+std::uint8_t HighByte(int value)
 {
     return std::uint8_t((value >> 8) & 0xFF);
 }
-std::uint8_t lowByte(int value)
+std::uint8_t LowByte(int value)
 {
     return std::uint8_t(value & 0xFF);
 }
 
-void putWord(std::uint8_t *at, std::uint16_t value)
+void PutWord(std::uint8_t *at, std::uint16_t value)
 {
-    at[0] = lowByte(value);
-    at[1] = highByte(value);
+    at[0] = LowByte(value);
+    at[1] = HighByte(value);
 }
 
-void putLong(std::uint8_t *at, std::uint32_t value)
+void PutLong(std::uint8_t *at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = std::uint8_t((value >> (8 * i)) & 0xFF);
@@ -90,7 +90,7 @@ struct CalendarTime {
     int year, month, day, hour, minute, second, millisecond, isoWeekday;
 };
 
-CalendarTime calendar(Controller::Time time)
+CalendarTime Calendar(Controller::Time time)
 {
     const sys_days day = floor<days>(time);
     const year_month_day date{day};
@@ -106,9 +106,9 @@ CalendarTime calendar(Controller::Time time)
 }
 
 // The eight bytes of a diagnostic time stamp.
-void putStamp(std::uint8_t *at, Controller::Time time)
+void PutStamp(std::uint8_t *at, Controller::Time time)
 {
-    const CalendarTime t = calendar(time);
+    const CalendarTime t = Calendar(time);
     const std::uint8_t bytes[8] = {std::uint8_t(t.year - 2000),
                                    std::uint8_t(t.month),
                                    std::uint8_t(t.day),
@@ -154,9 +154,9 @@ Controller::Controller(SteadyNow now)
     for (int i = 0; i < kInputBytes; ++i)
         inputs_[std::size_t(i)] = std::uint8_t((37 * i) & 0xFF);
     for (int k = kLiveWords; k < kTimerWords; ++k)
-        putWord(&timers_[std::size_t(2 * k)], std::uint16_t(10 * k));
+        PutWord(&timers_[std::size_t(2 * k)], std::uint16_t(10 * k));
     for (int k = kLiveWords; k < kCounterWords; ++k)
-        putWord(&counters_[std::size_t(2 * k)], std::uint16_t(k));
+        PutWord(&counters_[std::size_t(2 * k)], std::uint16_t(k));
     for (int k = 0; k < kLiveWords; ++k) {
         liveTimers_[std::size_t(k)] = {kLiveTimerStart[k], steadyStart_};
         liveCounters_[std::size_t(k)] = {kLiveCounterStart[k], steadyStart_};
@@ -198,7 +198,7 @@ std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTyp
 std::int32_t Controller::findDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
                                        Area &area)
 {
-    const int elementSize = dataTypeSize(dataTypeCode);
+    const int elementSize = DataTypeSize(dataTypeCode);
     if (!elementSize)
         return BadDataType;
     const auto found = dataBlocks_.find(blockNumber);
@@ -261,11 +261,11 @@ void Controller::refreshLiveWords()
     for (int k = 0; k < kLiveWords; ++k) {
         const LiveWord &timer = liveTimers_[std::size_t(k)];
         const auto ticks = elapsed(timer) / 100ms;
-        putWord(&timers_[std::size_t(2 * k)],
+        PutWord(&timers_[std::size_t(2 * k)],
                 std::uint16_t(ticks >= timer.value ? 0 : timer.value - ticks));
         const LiveWord &counter = liveCounters_[std::size_t(k)];
         const auto counted = duration_cast<seconds>(elapsed(counter)).count();
-        putWord(&counters_[std::size_t(2 * k)], std::uint16_t((counter.value + counted) & 0xFFFF));
+        PutWord(&counters_[std::size_t(2 * k)], std::uint16_t((counter.value + counted) & 0xFFFF));
     }
 }
 
@@ -288,10 +288,10 @@ void Controller::restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first
 void Controller::record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info)
 {
     std::array<std::uint8_t, kDiagnosticEntrySize> entry{};
-    entry[0] = highByte(eventId);
-    entry[1] = lowByte(eventId);
+    entry[0] = HighByte(eventId);
+    entry[1] = LowByte(eventId);
     std::copy_n(info.begin(), std::min<std::size_t>(info.size(), 10), entry.begin() + 2);
-    putStamp(entry.data() + 12, now());
+    PutStamp(entry.data() + 12, now());
     diagnostics_.push_front(entry);
     if (diagnostics_.size() > kDiagnosticCapacity)
         diagnostics_.pop_back();
@@ -389,8 +389,8 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
     if (bytes > 0) {
         blockWritten(blockNumber);
         record(kEventDataBlockWritten,
-               {highByte(blockNumber), lowByte(blockNumber), highByte(startNumber),
-                lowByte(startNumber), highByte(bytes), lowByte(bytes)});
+               {HighByte(blockNumber), LowByte(blockNumber), HighByte(startNumber),
+                LowByte(startNumber), HighByte(bytes), LowByte(bytes)});
     }
     return Ok;
 }
@@ -444,8 +444,8 @@ std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blo
             blockWritten(blockNumber);
         const int shownBlock = dataBlock ? blockNumber : 0;
         record(kEventAreaWritten,
-               {fieldTypeCode, highByte(shownBlock), lowByte(shownBlock), highByte(startNumber),
-                lowByte(startNumber), highByte(bytes), lowByte(bytes)});
+               {fieldTypeCode, HighByte(shownBlock), LowByte(shownBlock), HighByte(startNumber),
+                LowByte(startNumber), HighByte(bytes), LowByte(bytes)});
     }
     return Ok;
 }
@@ -464,7 +464,7 @@ std::int32_t Controller::controllerInfo(std::int32_t recordSize, std::uint8_t *r
     // Through an expansion rack the controller names itself but not its firmware.
     if (connection->address[8] != 0)
         return FirmwareNotAvailable;
-    putLong(record, kSerialNumber);
+    PutLong(record, kSerialNumber);
     record[4] = kFirmwareMajor;
     record[5] = kFirmwareMinor;
     return Ok;
@@ -493,7 +493,7 @@ std::int32_t Controller::dataBlockDirectory(std::int32_t bufferLength, std::uint
     for (const auto &[number, block] : dataBlocks_) {
         if (filled + 2 > bufferLength)
             break;
-        putWord(buffer + filled, std::uint16_t(number));
+        PutWord(buffer + filled, std::uint16_t(number));
         filled += 2;
     }
     *count = filled;
@@ -541,11 +541,11 @@ std::int32_t Controller::blockTime(std::int32_t blockTypeCode, std::int16_t bloc
     if (*bufferLength < kBlockTimeSize)
         return BufferTooSmall;
     const Block &block = found->second;
-    const CalendarTime t = calendar(block.changedSinceStart ? block.changed : block.loaded);
+    const CalendarTime t = Calendar(block.changedSinceStart ? block.changed : block.loaded);
     const std::int32_t fields[kBlockTimeSize / 4] = {
         t.millisecond, t.second, t.minute, t.hour, t.day, t.month, t.year - 1900, block.length};
     for (int i = 0; i < kBlockTimeSize / 4; ++i)
-        putLong(buffer + 4 * i, std::uint32_t(fields[i]));
+        PutLong(buffer + 4 * i, std::uint32_t(fields[i]));
     *bufferLength = kBlockTimeSize;
     return block.changedSinceStart ? BlockChanged : Ok;
 }
@@ -571,10 +571,10 @@ std::int32_t Controller::blockStatistics(std::int32_t blockTypeCode, std::int32_
         std::uint8_t *statistics = buffer + at;
         statistics[0] = std::uint8_t(blockTypeCode);
         statistics[1] = block.changedSinceStart ? 1 : 0;
-        putWord(statistics + 2, std::uint16_t(number));
-        putLong(statistics + 4, std::uint32_t(block.length));
-        putStamp(statistics + 8, block.loaded);
-        putStamp(statistics + 16, block.changed);
+        PutWord(statistics + 2, std::uint16_t(number));
+        PutLong(statistics + 4, std::uint32_t(block.length));
+        PutStamp(statistics + 8, block.loaded);
+        PutStamp(statistics + 16, block.changed);
         ++records;
     }
     if (recordCount)
@@ -597,7 +597,7 @@ std::int32_t Controller::setMarkerBit(std::int16_t markerByteNumber, std::uint8_
     const auto mask = std::uint8_t(1u << bitNumber);
     marker = std::uint8_t(value ? marker | mask : marker & ~mask);
     record(kEventMarkerBitSet,
-           {highByte(markerByteNumber), lowByte(markerByteNumber), bitNumber, value});
+           {HighByte(markerByteNumber), LowByte(markerByteNumber), bitNumber, value});
     return Ok;
 }
 

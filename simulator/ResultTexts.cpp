@@ -48,7 +48,7 @@ constexpr CodeText kTexts[] = {
 };
 
 // Our texts use ASCII and the Latin-1 letters only, which Windows-1252 holds at the same values.
-std::string toWindows1252(std::string_view utf8)
+std::string ToWindows1252(std::string_view utf8)
 {
     std::string out;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -85,7 +85,7 @@ std::int32_t WriteResultText(std::int32_t code, std::int32_t bufferLength, std::
     std::string text;
     const char *known = ResultText(code);
     if (known) {
-        text = toWindows1252(known);
+        text = ToWindows1252(known);
     } else {
         char named[96];
         const auto bits = static_cast<std::uint32_t>(code);

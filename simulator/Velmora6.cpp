@@ -9,14 +9,14 @@
 
 namespace {
 
-std::mutex &stateLock()
+std::mutex &StateLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-// Call only while holding stateLock().
-velmora::Controller &controller()
+// Call only while holding StateLock().
+velmora::Controller &Controller()
 {
     static velmora::Controller instance;
     return instance;
@@ -29,14 +29,14 @@ extern "C" {
 int32_t VELMORA6_CALL LoadConnection_ex6(int16_t connectionNumber, const char *accessPointName,
                                          int16_t recordLength, uint8_t *record)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().loadConnection(connectionNumber, accessPointName, recordLength, record);
+    const std::lock_guard guard(StateLock());
+    return Controller().loadConnection(connectionNumber, accessPointName, recordLength, record);
 }
 
 int32_t VELMORA6_CALL UnloadConnection_ex6(int16_t connectionNumber)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().unloadConnection(connectionNumber);
+    const std::lock_guard guard(StateLock());
+    return Controller().unloadConnection(connectionNumber);
 }
 
 int32_t VELMORA6_CALL GetErrorMessage_ex6(int32_t code, int32_t bufferLength, uint8_t *buffer)
@@ -49,16 +49,16 @@ int32_t VELMORA6_CALL db_read_ex6(int16_t blockNumber, uint8_t dataTypeCode, int
                                   int32_t *amount, int32_t *bufferLength, uint8_t *buffer,
                                   int32_t *)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().dbRead(blockNumber, dataTypeCode, startNumber, amount, bufferLength,
+    const std::lock_guard guard(StateLock());
+    return Controller().dbRead(blockNumber, dataTypeCode, startNumber, amount, bufferLength,
                                buffer);
 }
 
 int32_t VELMORA6_CALL db_write_ex6(int16_t blockNumber, uint8_t dataTypeCode, int16_t startNumber,
                                    int32_t *amount, int32_t *bufferLength, uint8_t *buffer)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().dbWrite(blockNumber, dataTypeCode, startNumber, amount, bufferLength,
+    const std::lock_guard guard(StateLock());
+    return Controller().dbWrite(blockNumber, dataTypeCode, startNumber, amount, bufferLength,
                                 buffer);
 }
 
@@ -66,8 +66,8 @@ int32_t VELMORA6_CALL field_read_ex6(uint8_t fieldTypeCode, int16_t blockNumber,
                                      int16_t startNumber, int32_t amount, int32_t *bufferLength,
                                      uint8_t *buffer, int32_t *)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().fieldRead(fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
+    const std::lock_guard guard(StateLock());
+    return Controller().fieldRead(fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
                                   buffer);
 }
 
@@ -75,58 +75,58 @@ int32_t VELMORA6_CALL field_write_ex6(uint8_t fieldTypeCode, int16_t blockNumber
                                       int16_t startNumber, int32_t amount, int32_t *bufferLength,
                                       uint8_t *buffer)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().fieldWrite(fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
+    const std::lock_guard guard(StateLock());
+    return Controller().fieldWrite(fieldTypeCode, blockNumber, startNumber, amount, bufferLength,
                                    buffer);
 }
 
 int32_t VELMORA6_CALL as_info_ex6(int32_t recordSize, uint8_t *record, int32_t *)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().controllerInfo(recordSize, record);
+    const std::lock_guard guard(StateLock());
+    return Controller().controllerInfo(recordSize, record);
 }
 
 int32_t VELMORA6_CALL as_zustand_ex6(uint8_t *state)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().operatingState(state);
+    const std::lock_guard guard(StateLock());
+    return Controller().operatingState(state);
 }
 
 int32_t VELMORA6_CALL db_buch_ex6(int32_t bufferLength, uint8_t *buffer, int32_t *count)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().dataBlockDirectory(bufferLength, buffer, count);
+    const std::lock_guard guard(StateLock());
+    return Controller().dataBlockDirectory(bufferLength, buffer, count);
 }
 
 int32_t VELMORA6_CALL read_diag_buf_ex6(int32_t bufferLength, uint8_t *buffer, int32_t *count)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().diagnosticBuffer(bufferLength, buffer, count);
+    const std::lock_guard guard(StateLock());
+    return Controller().diagnosticBuffer(bufferLength, buffer, count);
 }
 
 int32_t VELMORA6_CALL bst_read_diag_ex6(int32_t blockTypeCode, int16_t blockNumber, int32_t *one,
                                         int32_t *bufferLength, uint8_t *buffer, int32_t *)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().blockTime(blockTypeCode, blockNumber, one, bufferLength, buffer);
+    const std::lock_guard guard(StateLock());
+    return Controller().blockTime(blockTypeCode, blockNumber, one, bufferLength, buffer);
 }
 
 int32_t VELMORA6_CALL bst_read_stat_ex6(int32_t blockTypeCode, int32_t bufferLength,
                                         uint8_t *buffer, int32_t *spare)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().blockStatistics(blockTypeCode, bufferLength, buffer, spare);
+    const std::lock_guard guard(StateLock());
+    return Controller().blockStatistics(blockTypeCode, bufferLength, buffer, spare);
 }
 
 int32_t VELMORA6_CALL mb_setbit_ex6(int16_t markerByteNumber, uint8_t bitNumber, uint8_t value)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().setMarkerBit(markerByteNumber, bitNumber, value);
+    const std::lock_guard guard(StateLock());
+    return Controller().setMarkerBit(markerByteNumber, bitNumber, value);
 }
 
 int32_t VELMORA6_CALL mb_bittest_ex6(int16_t markerByteNumber, uint8_t bitNumber, uint8_t *value)
 {
-    const std::lock_guard guard(stateLock());
-    return controller().testMarkerBit(markerByteNumber, bitNumber, value);
+    const std::lock_guard guard(StateLock());
+    return Controller().testMarkerBit(markerByteNumber, bitNumber, value);
 }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-void putZeros(QLineEdit &txtblkNr, QLineEdit &txtStartNr, QLineEdit &txtAmount)
+void PutZeros(QLineEdit &txtblkNr, QLineEdit &txtStartNr, QLineEdit &txtAmount)
 {
     txtblkNr.setText(QStringLiteral("0"));
     txtStartNr.setText(QStringLiteral("0"));
@@ -32,7 +32,7 @@ void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit
 
     ComboDatTyp.addItems(DataTypeNames());
     ComboDatTyp.setEditText(QStringLiteral("BYTE"));
-    putZeros(txtblkNr, txtStartNr, txtAmount);
+    PutZeros(txtblkNr, txtStartNr, txtAmount);
 }
 
 void ShowAmountLeft(QLineEdit &txtAmount, std::int32_t passed, std::int32_t left)
@@ -49,7 +49,7 @@ void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &
     ComboFieldTyp.addItems(FieldTypeNames());
     ComboFieldTyp.setCurrentIndex(-1);
     ComboFieldTyp.clearEditText();
-    putZeros(txtblkNr, txtStartNr, txtAmount);
+    PutZeros(txtblkNr, txtStartNr, txtAmount);
 }
 
 std::optional<FieldNumbers> TakeFieldNumbers(QLineEdit &txtblkNr, QLineEdit &txtStartNr,

@@ -9,6 +9,29 @@
 #include "OfferedBuffer.h"
 #include "TakeNumber.h"
 
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace {
+
+// Makes the box at least wide enough to show the text whole, in its own font and style, so that
+// it holds at any scale.
+void showWhole(QLineEdit &box, const QString &text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    const QMargins margins = box.textMargins();
+    // The line edit keeps 2 pixels free on either side of its text.
+    const QSize contents(box.fontMetrics().horizontalAdvance(text) + 4 + margins.left() +
+                             margins.right(),
+                         box.fontMetrics().height());
+    box.setMinimumWidth(
+        box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &box).width());
+}
+
+} // namespace
+
 BST_DIAG_FRM::BST_DIAG_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
 {
@@ -25,6 +48,11 @@ void BST_DIAG_FRM::buildWindow(QDialog &window)
     // The first item added becomes current; the operator starts from an empty type.
     ui->ComboBlkTyp->setCurrentIndex(-1);
     ui->txtBlkNr->setText(QStringLiteral("0"));
+
+    // The largest value each box can be given: a byte, and the year of the largest byte.
+    for (QLineEdit *box : {ui->txtHour, ui->txtMin, ui->txtSec, ui->txtDay, ui->txtMon})
+        showWhole(*box, DecimalText(255));
+    showWhole(*ui->txtYear, DecimalText(255 + BlockTime::kYearBase));
 }
 
 void BST_DIAG_FRM::read()

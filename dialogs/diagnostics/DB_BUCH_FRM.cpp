@@ -3,6 +3,7 @@
 
 #include "DirectoryLines.h"
 #include "OfferedBuffer.h"
+#include "ResultLines.h"
 
 #include <span>
 
@@ -15,6 +16,7 @@ DB_BUCH_FRM::~DB_BUCH_FRM() = default;
 
 void DB_BUCH_FRM::buildWindow(QDialog &window)
 {
+    MakeLinesCopyable(*ui->ID_DBBUCH_LIST);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
@@ -28,7 +30,6 @@ void DB_BUCH_FRM::read()
     if (!services().results.succeeded(call))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
-    const QStringList lines = DirectoryLines(std::span(buffer).first(buffer.offered), count);
-    if (!lines.isEmpty())
-        ui->ID_DBBUCH_LIST->addItems(lines);
+    AppendLines(*ui->ID_DBBUCH_LIST,
+                DirectoryLines(std::span(buffer).first(buffer.offered), count));
 }

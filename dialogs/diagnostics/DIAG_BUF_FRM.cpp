@@ -4,6 +4,7 @@
 #include "DiagnosticLines.h"
 
 #include "OfferedBuffer.h"
+#include "ResultLines.h"
 
 #include <QFontDatabase>
 
@@ -18,6 +19,7 @@ void DIAG_BUF_FRM::buildWindow(QDialog &window)
 {
     // The columns of a line are padded to fixed widths; they line up only in a fixed-pitch font.
     ui->lstDiagBuf->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MakeLinesCopyable(*ui->lstDiagBuf);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 }
@@ -32,7 +34,5 @@ void DIAG_BUF_FRM::read()
     if (!services().results.succeeded(call))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
-    const QStringList lines = DiagnosticLines(buffer, count);
-    if (!lines.isEmpty())
-        ui->lstDiagBuf->addItems(lines);
+    AppendLines(*ui->lstDiagBuf, DiagnosticLines(buffer, count));
 }

@@ -5,13 +5,13 @@
 namespace {
 
 // Ends a column that began at start: a shorter text is filled with blanks, a longer one cut.
-void endColumn(QString &line, qsizetype start, qsizetype width)
+void EndColumn(QString &line, qsizetype start, qsizetype width)
 {
     line.resize(start + width, u' ');
 }
 
 // The bytes' decimal texts joined by single blanks, as one column of the line.
-void appendColumn(QString &line, std::span<const std::uint8_t> bytes, qsizetype width)
+void AppendColumn(QString &line, std::span<const std::uint8_t> bytes, qsizetype width)
 {
     const qsizetype start = line.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -19,7 +19,7 @@ void appendColumn(QString &line, std::span<const std::uint8_t> bytes, qsizetype 
             line += u' ';
         AppendDecimal(line, bytes[i]);
     }
-    endColumn(line, start, width);
+    EndColumn(line, start, width);
 }
 
 } // namespace
@@ -33,11 +33,11 @@ QString DiagnosticLine(std::span<const std::uint8_t, kDiagnosticEntrySize> entry
     line += QLatin1StringView("EventID: 0x");
     const qsizetype start = line.size();
     line += QString::number(entry[0] * 256u + entry[1], 16).toUpper();
-    endColumn(line, start, 5);
+    EndColumn(line, start, 5);
     line += QLatin1StringView("   EventInfo: ");
-    appendColumn(line, entry.subspan<2, 10>(), 39);
+    AppendColumn(line, entry.subspan<2, 10>(), 39);
     line += QLatin1StringView("   Timestamp: ");
-    appendColumn(line, entry.subspan<12, 8>(), 15);
+    AppendColumn(line, entry.subspan<12, 8>(), 15);
     return line;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool inside(std::span<const std::uint8_t> buffer, std::int64_t offset)
+bool Inside(std::span<const std::uint8_t> buffer, std::int64_t offset)
 {
     return offset >= 0 && offset < std::int64_t(buffer.size());
 }
@@ -22,7 +22,7 @@ std::uint16_t StatRecordBlockNumber(std::span<const std::uint8_t> buffer, std::i
 
 QString StatRecordText(std::span<const std::uint8_t> buffer, std::int64_t offset)
 {
-    if (!inside(buffer, offset))
+    if (!Inside(buffer, offset))
         return {};
     return ByteListText(buffer.subspan(std::size_t(offset)), kStatRecordSize);
 }

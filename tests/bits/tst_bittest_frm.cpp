@@ -26,16 +26,16 @@ struct BitTestDialog {
     TestBench bench;
     BITTEST_FRM form{bench.services};
     QDialog &window = bench.show(form);
-    QLineEdit &txtMbNr = control<QLineEdit>(window, "txtMbNr");
-    QLineEdit &txtBitNr = control<QLineEdit>(window, "txtBitNr");
-    QLineEdit &txtValue = control<QLineEdit>(window, "txtValue");
-    QPushButton &IDOK = control<QPushButton>(window, "IDOK");
+    QLineEdit &txtMbNr = Control<QLineEdit>(window, "txtMbNr");
+    QLineEdit &txtBitNr = Control<QLineEdit>(window, "txtBitNr");
+    QLineEdit &txtValue = Control<QLineEdit>(window, "txtValue");
+    QPushButton &IDOK = Control<QPushButton>(window, "IDOK");
 
     // A press that reads the given byte.
     void read(std::int64_t value)
     {
         bench.library.script("mb_bittest_ex6", {ScriptedAnswer(0, {}, value)});
-        Operator::click(IDOK);
+        Operator::Click(IDOK);
     }
 };
 
@@ -65,7 +65,7 @@ void BitTestTest::formIsLaidOutAsGiven()
     QCOMPARE(dialog.window.objectName(), QStringLiteral("BITTEST_FRM"));
     QCOMPARE(dialog.window.windowTitle(), QStringLiteral("mb_BitTest"));
     QCOMPARE(dialog.window.size(), QSize(312, 149));
-    auto &frame = control<QGroupBox>(dialog.window, "Frame2");
+    auto &frame = Control<QGroupBox>(dialog.window, "Frame2");
     QCOMPARE(frame.title(), QStringLiteral("Bit Test"));
 
     const struct {
@@ -77,7 +77,7 @@ void BitTestTest::formIsLaidOutAsGiven()
                   {"Label4", "BitNr", &dialog.txtBitNr, true},
                   {"Label3", "Bit-Value", &dialog.txtValue, false}};
     for (const auto &field : fields) {
-        auto &label = control<QLabel>(dialog.window, field.label);
+        auto &label = Control<QLabel>(dialog.window, field.label);
         QCOMPARE(label.text(), QString::fromUtf8(field.caption));
         QCOMPARE(label.buddy(), field.box);
         QCOMPARE(frame.isAncestorOf(field.box), field.inFrame);
@@ -140,7 +140,7 @@ void BitTestTest::readShowsTheWholeByteAndNoBox()
     // After a wide value the next read shows its own text, and typing is back to one character.
     dialog.read(1);
     QCOMPARE(dialog.txtValue.text(), QStringLiteral("1"));
-    Operator::retype(dialog.txtValue, QStringLiteral("78"));
+    Operator::Retype(dialog.txtValue, QStringLiteral("78"));
     QCOMPARE(dialog.txtValue.text(), QStringLiteral("7"));
 }
 
@@ -169,8 +169,8 @@ void BitTestTest::inputsReachTheLibraryAsTyped()
     QFETCH(std::vector<std::int64_t>, passed);
 
     BitTestDialog dialog;
-    Operator::retype(dialog.txtMbNr, markerByte);
-    Operator::retype(dialog.txtBitNr, bit);
+    Operator::Retype(dialog.txtMbNr, markerByte);
+    Operator::Retype(dialog.txtBitNr, bit);
     dialog.read(1);
 
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(1));
@@ -191,7 +191,7 @@ void BitTestTest::failureKeepsTheEarlierValue()
         "GetErrorMessage_ex6",
         {ScriptedAnswer(0, LibraryText("Bitnummer falsch / bad bit number")), ScriptedAnswer(0)});
 
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     const ShownBox &report = dialog.bench.presenter.boxes[0];
     QCOMPARE(report.title, QStringLiteral("0x7071"));
@@ -199,7 +199,7 @@ void BitTestTest::failureKeepsTheEarlierValue()
     QCOMPARE(report.snapshot, QStringLiteral("1"));
     QCOMPARE(dialog.txtValue.text(), QStringLiteral("1"));
 
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(2));
     QCOMPARE(dialog.bench.presenter.boxes[1].title, QStringLiteral("0xFFFFFFFE"));
     QCOMPARE(dialog.bench.presenter.boxes[1].text, QString());
@@ -211,7 +211,7 @@ void BitTestTest::missingEntryPointKeepsTheEarlierValue()
     BitTestDialog dialog;
     dialog.read(1);
     dialog.bench.library.remove("mb_bittest_ex6");
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(1));
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     QVERIFY(dialog.bench.presenter.boxes.front().text.contains(QStringLiteral("mb_bittest_ex6")));
@@ -222,7 +222,7 @@ void BitTestTest::typedValueIsIgnoredAndReplaced()
 {
     BitTestDialog dialog;
     for (const QString &typed : {QStringLiteral("x"), QStringLiteral("7"), QString()}) {
-        Operator::retype(dialog.txtValue, typed);
+        Operator::Retype(dialog.txtValue, typed);
         dialog.read(0);
         QCOMPARE(dialog.bench.library.calls.back().values, (std::vector<std::int64_t>{0, 0, 0}));
         QCOMPARE(dialog.txtValue.text(), QStringLiteral("0"));
@@ -272,15 +272,15 @@ void BitTestTest::badTextIsRefusedBeforeAnyCall()
     dialog.read(1);
     const std::size_t callsBefore = dialog.bench.library.calls.size();
 
-    Operator::retype(dialog.txtMbNr, markerByte);
-    Operator::retype(dialog.txtBitNr, bit);
-    Operator::click(dialog.IDOK);
+    Operator::Retype(dialog.txtMbNr, markerByte);
+    Operator::Retype(dialog.txtBitNr, bit);
+    Operator::Click(dialog.IDOK);
 
     QCOMPARE(dialog.bench.library.calls.size(), callsBefore);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(dialog.bench.presenter.boxes.front().title, kApplicationTitle);
     QCOMPARE(dialog.bench.presenter.boxes.front().text, kValueNotCorrect);
-    auto &box = control<QLineEdit>(dialog.window, qPrintable(offending));
+    auto &box = Control<QLineEdit>(dialog.window, qPrintable(offending));
     QCOMPARE(QApplication::focusWidget(), &box);
     QCOMPARE(box.selectedText(), box.text());
     QCOMPARE(dialog.txtMbNr.text(), markerByte);
@@ -291,16 +291,16 @@ void BitTestTest::badTextIsRefusedBeforeAnyCall()
 void BitTestTest::closeBoxInitialisesTheNextOpening()
 {
     BitTestDialog dialog;
-    Operator::retype(dialog.txtMbNr, QStringLiteral("12"));
-    Operator::retype(dialog.txtBitNr, QStringLiteral("5"));
+    Operator::Retype(dialog.txtMbNr, QStringLiteral("12"));
+    Operator::Retype(dialog.txtBitNr, QStringLiteral("5"));
     dialog.read(255);
-    Operator::closeWindow(dialog.window);
+    Operator::CloseWindow(dialog.window);
 
     QDialog &again = dialog.bench.show(dialog.form);
-    QCOMPARE(control<QLineEdit>(again, "txtMbNr").text(), QStringLiteral("0"));
-    QCOMPARE(control<QLineEdit>(again, "txtBitNr").text(), QStringLiteral("0"));
-    QCOMPARE(control<QLineEdit>(again, "txtValue").text(), QString());
-    QCOMPARE(control<QLineEdit>(again, "txtValue").maxLength(), 1);
+    QCOMPARE(Control<QLineEdit>(again, "txtMbNr").text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLineEdit>(again, "txtBitNr").text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLineEdit>(again, "txtValue").text(), QString());
+    QCOMPARE(Control<QLineEdit>(again, "txtValue").maxLength(), 1);
 }
 
 QTEST_MAIN(BitTestTest)

@@ -25,20 +25,20 @@ void MarkerBitsSimulatorTest::setBitIsReadBackAndClearedAgain()
     QDialog &testWindow = testForm.window();
 
     const auto set = [&](const char *markerByte, const char *bit, const char *value) {
-        Operator::retype(control<QLineEdit>(setWindow, "txtMbNr"), QString::fromLatin1(markerByte));
-        Operator::retype(control<QLineEdit>(setWindow, "txtBitNr"), QString::fromLatin1(bit));
-        Operator::retype(control<QLineEdit>(setWindow, "txtValue"), QString::fromLatin1(value));
+        Operator::Retype(Control<QLineEdit>(setWindow, "txtMbNr"), QString::fromLatin1(markerByte));
+        Operator::Retype(Control<QLineEdit>(setWindow, "txtBitNr"), QString::fromLatin1(bit));
+        Operator::Retype(Control<QLineEdit>(setWindow, "txtValue"), QString::fromLatin1(value));
         presenter.boxes.clear();
-        Operator::click(control<QPushButton>(setWindow, "IDOK"));
+        Operator::Click(Control<QPushButton>(setWindow, "IDOK"));
         return presenter.boxes.size() == 1 && presenter.boxes.front().text == QLatin1String("OK");
     };
     const auto test = [&](const char *markerByte, const char *bit) {
-        Operator::retype(control<QLineEdit>(testWindow, "txtMbNr"),
+        Operator::Retype(Control<QLineEdit>(testWindow, "txtMbNr"),
                          QString::fromLatin1(markerByte));
-        Operator::retype(control<QLineEdit>(testWindow, "txtBitNr"), QString::fromLatin1(bit));
+        Operator::Retype(Control<QLineEdit>(testWindow, "txtBitNr"), QString::fromLatin1(bit));
         presenter.boxes.clear();
-        Operator::click(control<QPushButton>(testWindow, "IDOK"));
-        return presenter.boxes.empty() ? control<QLineEdit>(testWindow, "txtValue").text()
+        Operator::Click(Control<QPushButton>(testWindow, "IDOK"));
+        return presenter.boxes.empty() ? Control<QLineEdit>(testWindow, "txtValue").text()
                                        : QStringLiteral("box");
     };
 

@@ -19,10 +19,10 @@ struct SetBitDialog {
     TestBench bench;
     SETBIT_FRM form{bench.services};
     QDialog &window = bench.show(form);
-    QLineEdit &txtMbNr = control<QLineEdit>(window, "txtMbNr");
-    QLineEdit &txtBitNr = control<QLineEdit>(window, "txtBitNr");
-    QLineEdit &txtValue = control<QLineEdit>(window, "txtValue");
-    QPushButton &IDOK = control<QPushButton>(window, "IDOK");
+    QLineEdit &txtMbNr = Control<QLineEdit>(window, "txtMbNr");
+    QLineEdit &txtBitNr = Control<QLineEdit>(window, "txtBitNr");
+    QLineEdit &txtValue = Control<QLineEdit>(window, "txtValue");
+    QPushButton &IDOK = Control<QPushButton>(window, "IDOK");
 
     QStringList texts() const { return {txtMbNr.text(), txtBitNr.text(), txtValue.text()}; }
 };
@@ -51,7 +51,7 @@ void SetBitTest::formIsLaidOutAsGiven()
     QCOMPARE(dialog.window.objectName(), QStringLiteral("SETBIT_FRM"));
     QCOMPARE(dialog.window.windowTitle(), QStringLiteral("SetBit"));
     QCOMPARE(dialog.window.size(), QSize(282, 157));
-    auto &frame = control<QGroupBox>(dialog.window, "Frame2");
+    auto &frame = Control<QGroupBox>(dialog.window, "Frame2");
     QCOMPARE(frame.title(), QStringLiteral("Bit setzen"));
 
     const struct {
@@ -62,7 +62,7 @@ void SetBitTest::formIsLaidOutAsGiven()
                   {"Label4", "BitNr", &dialog.txtBitNr},
                   {"Label3", "Value", &dialog.txtValue}};
     for (const auto &field : fields) {
-        auto &label = control<QLabel>(frame, field.label);
+        auto &label = Control<QLabel>(frame, field.label);
         QCOMPARE(label.text(), QString::fromUtf8(field.caption));
         QCOMPARE(label.buddy(), field.box);
         QVERIFY(frame.isAncestorOf(field.box));
@@ -85,7 +85,7 @@ void SetBitTest::initialContentsSetBit0OfMarkerByte0To0()
     SetBitDialog dialog;
     QCOMPARE(dialog.texts(), (QStringList{"0", "0", "0"}));
 
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
 
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(1));
     const RecordedCall &call = dialog.bench.library.calls.front();
@@ -143,10 +143,10 @@ void SetBitTest::inputsReachTheLibrary()
     QFETCH(std::vector<std::int64_t>, passed);
 
     SetBitDialog dialog;
-    Operator::retype(dialog.txtMbNr, markerByte);
-    Operator::retype(dialog.txtBitNr, bit);
-    Operator::retype(dialog.txtValue, value);
-    Operator::click(dialog.IDOK);
+    Operator::Retype(dialog.txtMbNr, markerByte);
+    Operator::Retype(dialog.txtBitNr, bit);
+    Operator::Retype(dialog.txtValue, value);
+    Operator::Click(dialog.IDOK);
 
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(1));
     QCOMPARE(dialog.bench.library.calls.front().values, passed);
@@ -163,10 +163,10 @@ void SetBitTest::failureShowsOnlyTheLibrarysReport()
     dialog.bench.library.script(
         "GetErrorMessage_ex6", {ScriptedAnswer(0, LibraryText("Bitnummer falsch / bad bit number")),
                                 ScriptedAnswer(9, LibraryText("Fehler / failure"))});
-    Operator::retype(dialog.txtBitNr, QStringLiteral("8"));
-    Operator::retype(dialog.txtValue, QStringLiteral("1"));
+    Operator::Retype(dialog.txtBitNr, QStringLiteral("8"));
+    Operator::Retype(dialog.txtValue, QStringLiteral("1"));
 
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(dialog.bench.presenter.boxes[0].title, QStringLiteral("0x7071"));
     QCOMPARE(dialog.bench.presenter.boxes[0].text,
@@ -174,7 +174,7 @@ void SetBitTest::failureShowsOnlyTheLibrarysReport()
     QCOMPARE(dialog.bench.library.callsOf("GetErrorMessage_ex6").front().values.front(), 28785);
     QCOMPARE(dialog.bench.results.lastResult(), 0);
 
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(2));
     QCOMPARE(dialog.bench.presenter.boxes[1].title, QStringLiteral("0xFFFFFFFF"));
     QCOMPARE(dialog.bench.presenter.boxes[1].text, QStringLiteral("Fehler / failure"));
@@ -186,7 +186,7 @@ void SetBitTest::missingEntryPointShowsOneBoxAndNoOK()
 {
     SetBitDialog dialog;
     dialog.bench.library.remove("mb_setbit_ex6");
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(0));
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     QVERIFY(dialog.bench.presenter.boxes.front().text.contains(QStringLiteral("mb_setbit_ex6")));
@@ -272,20 +272,20 @@ void SetBitTest::badTextIsRefusedBeforeAnyCall()
     // An earlier failed press leaves a lastResult that the refusal must not touch.
     dialog.bench.library.script("mb_setbit_ex6", {ScriptedAnswer(28720)});
     dialog.bench.library.script("GetErrorMessage_ex6", {ScriptedAnswer(77)});
-    Operator::click(dialog.IDOK);
+    Operator::Click(dialog.IDOK);
     const std::size_t callsBefore = dialog.bench.library.calls.size();
     dialog.bench.presenter.boxes.clear();
 
-    Operator::retype(dialog.txtMbNr, markerByte);
-    Operator::retype(dialog.txtBitNr, bit);
-    Operator::retype(dialog.txtValue, value);
-    Operator::click(dialog.IDOK);
+    Operator::Retype(dialog.txtMbNr, markerByte);
+    Operator::Retype(dialog.txtBitNr, bit);
+    Operator::Retype(dialog.txtValue, value);
+    Operator::Click(dialog.IDOK);
 
     QCOMPARE(dialog.bench.library.calls.size(), callsBefore);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(dialog.bench.presenter.boxes.front().title, kApplicationTitle);
     QCOMPARE(dialog.bench.presenter.boxes.front().text, kValueNotCorrect);
-    auto &box = control<QLineEdit>(dialog.window, qPrintable(offending));
+    auto &box = Control<QLineEdit>(dialog.window, qPrintable(offending));
     QCOMPARE(QApplication::focusWidget(), &box);
     QCOMPARE(box.selectedText(), box.text());
     QCOMPARE(dialog.texts(), (QStringList{markerByte, bit, value}));
@@ -295,7 +295,7 @@ void SetBitTest::badTextIsRefusedBeforeAnyCall()
 void SetBitTest::enterPressesTheSetButton()
 {
     SetBitDialog dialog;
-    Operator::retype(dialog.txtValue, QStringLiteral("1"));
+    Operator::Retype(dialog.txtValue, QStringLiteral("1"));
     QTest::keyClick(&dialog.txtValue, Qt::Key_Return);
     QCOMPARE(dialog.bench.library.callsOf("mb_setbit_ex6").size(), std::size_t(1));
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
@@ -307,24 +307,24 @@ void SetBitTest::closeBoxAndEscapeInitialiseTheNextOpening()
     TestBench bench;
     SETBIT_FRM form(bench.services);
     const auto fill = [](QDialog &window) {
-        Operator::retype(control<QLineEdit>(window, "txtMbNr"), QStringLiteral("12"));
-        Operator::retype(control<QLineEdit>(window, "txtBitNr"), QStringLiteral("5"));
-        Operator::retype(control<QLineEdit>(window, "txtValue"), QStringLiteral("1"));
+        Operator::Retype(Control<QLineEdit>(window, "txtMbNr"), QStringLiteral("12"));
+        Operator::Retype(Control<QLineEdit>(window, "txtBitNr"), QStringLiteral("5"));
+        Operator::Retype(Control<QLineEdit>(window, "txtValue"), QStringLiteral("1"));
     };
     const auto isInitialised = [](QDialog &window) {
-        return control<QLineEdit>(window, "txtMbNr").text() == QLatin1String("0") &&
-               control<QLineEdit>(window, "txtBitNr").text() == QLatin1String("0") &&
-               control<QLineEdit>(window, "txtValue").text() == QLatin1String("0");
+        return Control<QLineEdit>(window, "txtMbNr").text() == QLatin1String("0") &&
+               Control<QLineEdit>(window, "txtBitNr").text() == QLatin1String("0") &&
+               Control<QLineEdit>(window, "txtValue").text() == QLatin1String("0");
     };
 
     QDialog &first = bench.show(form);
     fill(first);
-    Operator::closeWindow(first);
+    Operator::CloseWindow(first);
     QDialog &second = bench.show(form);
     QVERIFY(isInitialised(second));
 
     fill(second);
-    QTest::keyClick(&control<QLineEdit>(second, "txtMbNr"), Qt::Key_Escape);
+    QTest::keyClick(&Control<QLineEdit>(second, "txtMbNr"), Qt::Key_Escape);
     QVERIFY(!form.existingWindow());
     QVERIFY(isInitialised(bench.show(form)));
     QVERIFY(bench.library.calls.empty());

@@ -23,29 +23,29 @@ void ConnectionSimulatorTest::openAndCloseConnectionOne()
 
     LOAD_FRM load(simulator.services());
     QDialog &loadWindow = simulator.show(load);
-    auto &loadCombo = control<QComboBox>(loadWindow, "ComboConNr");
-    auto &station = control<QLineEdit>(loadWindow, "STATIONADR");
-    auto &openButton = control<QPushButton>(loadWindow, "IDOK");
-    Operator::choose(loadCombo, QStringLiteral("1"));
-    Operator::retype(station, QStringLiteral("2"));
-    Operator::retype(control<QLineEdit>(loadWindow, "SLOTNO"), QStringLiteral("1"));
-    Operator::click(openButton);
+    auto &loadCombo = Control<QComboBox>(loadWindow, "ComboConNr");
+    auto &station = Control<QLineEdit>(loadWindow, "STATIONADR");
+    auto &openButton = Control<QPushButton>(loadWindow, "IDOK");
+    Operator::Choose(loadCombo, QStringLiteral("1"));
+    Operator::Retype(station, QStringLiteral("2"));
+    Operator::Retype(Control<QLineEdit>(loadWindow, "SLOTNO"), QStringLiteral("1"));
+    Operator::Click(openButton);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, kApplicationTitle);
     QCOMPARE(presenter.boxes[0].text, QStringLiteral("OK"));
     QCOMPARE(results.lastResult(), 0);
 
     // The same number with another station is refused by the controller with its own text.
-    Operator::retype(station, QStringLiteral("3"));
-    Operator::click(openButton);
+    Operator::Retype(station, QStringLiteral("3"));
+    Operator::Click(openButton);
     QCOMPARE(presenter.boxes.size(), std::size_t(2));
     QCOMPARE(presenter.boxes[1].title, QStringLiteral("0x7032"));
     QVERIFY(!presenter.boxes[1].text.isEmpty());
 
     UNLOAD_FRM unload(simulator.services());
     QDialog &unloadWindow = simulator.show(unload);
-    Operator::choose(control<QComboBox>(unloadWindow, "ComboConNr"), QStringLiteral("1"));
-    Operator::click(control<QPushButton>(unloadWindow, "IDOK"));
+    Operator::Choose(Control<QComboBox>(unloadWindow, "ComboConNr"), QStringLiteral("1"));
+    Operator::Click(Control<QPushButton>(unloadWindow, "IDOK"));
     QCOMPARE(presenter.boxes.size(), std::size_t(3));
     QCOMPARE(presenter.boxes[2].title, kApplicationTitle);
     QCOMPARE(presenter.boxes[2].text, QStringLiteral("ok"));

@@ -8,14 +8,14 @@
 
 namespace {
 
-QList<int> listOf(const std::vector<std::uint8_t> &bytes)
+QList<int> ListOf(const std::vector<std::uint8_t> &bytes)
 {
     return {bytes.begin(), bytes.end()};
 }
 
-QList<int> listOf(const ConnectionRecord &record)
+QList<int> ListOf(const ConnectionRecord &record)
 {
-    return listOf(std::vector<std::uint8_t>(record.data(), record.data() + 9));
+    return ListOf(std::vector<std::uint8_t>(record.data(), record.data() + 9));
 }
 
 // The connection dialog, open, with its controls at hand.
@@ -24,21 +24,21 @@ struct LoadBench {
     LOAD_FRM form{bench.services};
     QDialog *window = &bench.show(form);
 
-    QComboBox &combo() { return control<QComboBox>(*window, "ComboConNr"); }
-    QLineEdit &station() { return control<QLineEdit>(*window, "STATIONADR"); }
-    QLineEdit &slot() { return control<QLineEdit>(*window, "SLOTNO"); }
-    QLineEdit &rack() { return control<QLineEdit>(*window, "RACKNO"); }
-    void press() { Operator::click(control<QPushButton>(*window, "IDOK")); }
+    QComboBox &combo() { return Control<QComboBox>(*window, "ComboConNr"); }
+    QLineEdit &station() { return Control<QLineEdit>(*window, "STATIONADR"); }
+    QLineEdit &slot() { return Control<QLineEdit>(*window, "SLOTNO"); }
+    QLineEdit &rack() { return Control<QLineEdit>(*window, "RACKNO"); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "IDOK")); }
 
     // The inputs as an operator gives them; an empty text leaves the box as it is.
     void enter(const QString &stationText, const QString &slotText, const QString &rackText)
     {
         if (!stationText.isEmpty())
-            Operator::retype(station(), stationText);
+            Operator::Retype(station(), stationText);
         if (!slotText.isEmpty())
-            Operator::retype(slot(), slotText);
+            Operator::Retype(slot(), slotText);
         if (!rackText.isEmpty())
-            Operator::retype(rack(), rackText);
+            Operator::Retype(rack(), rackText);
     }
 
     RecordedCall lastOpen() const
@@ -77,7 +77,7 @@ void LoadFormTest::theFormAsItOpens()
     QCOMPARE(window.windowTitle(), QStringLiteral("Load"));
     QCOMPARE(window.size(), QSize(194, 282));
 
-    auto &frame1 = control<QGroupBox>(window, "Frame1");
+    auto &frame1 = Control<QGroupBox>(window, "Frame1");
     QCOMPARE(frame1.title(), QStringLiteral("Verbindung/connection"));
     QVERIFY(frame1.autoFillBackground());
     QCOMPARE(frame1.palette().color(QPalette::Window), QColor(192, 192, 192));
@@ -88,21 +88,21 @@ void LoadFormTest::theFormAsItOpens()
         QCOMPARE(load.combo().itemText(i), QString::number(i));
     QCOMPARE(load.combo().currentText(), QStringLiteral("0"));
 
-    auto &frame2 = control<QGroupBox>(window, "Frame2");
+    auto &frame2 = Control<QGroupBox>(window, "Frame2");
     QCOMPARE(frame2.title(), QStringLiteral("LOAD"));
     const std::pair<const char *, QLineEdit *> labels[] = {
         {"Label1", &load.station()}, {"Label4", &load.slot()}, {"Label3", &load.rack()}};
     const QStringList captions{"station adr", "slot no", "rack no"};
     for (int i = 0; i < 3; ++i) {
-        auto &label = control<QLabel>(window, labels[i].first);
+        auto &label = Control<QLabel>(window, labels[i].first);
         QCOMPARE(label.text(), captions[i]);
         QCOMPARE(label.buddy(), labels[i].second);
         QCOMPARE(labels[i].second->parentWidget(), &frame2);
         QCOMPARE(labels[i].second->text(), QStringLiteral("0"));
     }
 
-    auto &open = control<QPushButton>(window, "IDOK");
-    auto &cancel = control<QPushButton>(window, "IDCANCEL");
+    auto &open = Control<QPushButton>(window, "IDOK");
+    auto &cancel = Control<QPushButton>(window, "IDCANCEL");
     QCOMPARE(open.text(), QStringLiteral("öffnen/open"));
     QCOMPARE(cancel.text(), QStringLiteral("zurück/cancel"));
     QVERIFY(open.isDefault());
@@ -162,17 +162,17 @@ void LoadFormTest::pressSendsTheRecord()
     LoadBench load;
     load.enter(stationText, slotText, rackText);
     if (connection.startsWith(QLatin1String("choose:")))
-        Operator::choose(load.combo(), connection.section(u':', 1));
+        Operator::Choose(load.combo(), connection.section(u':', 1));
     else if (connection.startsWith(QLatin1String("type:")))
-        Operator::retype(load.combo(), connection.section(u':', 1));
+        Operator::Retype(load.combo(), connection.section(u':', 1));
     load.press();
 
     QCOMPARE(load.bench.library.calls.size(), std::size_t(1));
     const RecordedCall call = load.lastOpen();
     QCOMPARE(call.values, (std::vector<std::int64_t>{connectionNumber, 9}));
     QCOMPARE(call.text, std::string("K4ONLINE"));
-    QCOMPARE(listOf(call.bytes), record);
-    QCOMPARE(listOf(load.form.record()), record);
+    QCOMPARE(ListOf(call.bytes), record);
+    QCOMPARE(ListOf(load.form.record()), record);
 
     QCOMPARE(load.bench.presenter.boxes.size(), std::size_t(1));
     const ShownBox &box = load.bench.presenter.boxes.front();
@@ -186,11 +186,11 @@ void LoadFormTest::emptiedStationBoxSendsTheLastAcceptedAddress()
 {
     LoadBench load;
     load.enter("45", "3", "");
-    Operator::clear(load.station());
+    Operator::Clear(load.station());
     load.press();
 
     QCOMPARE(load.station().text(), QString());
-    QCOMPARE(listOf(load.lastOpen().bytes), (QList<int>{45, 0, 0, 0, 0, 0, 1, 3, 0}));
+    QCOMPARE(ListOf(load.lastOpen().bytes), (QList<int>{45, 0, 0, 0, 0, 0, 1, 3, 0}));
 }
 
 void LoadFormTest::secondPressSendsTheSameBytesAgain()
@@ -206,8 +206,8 @@ void LoadFormTest::secondPressSendsTheSameBytesAgain()
     const auto opens = load.bench.library.callsOf("LoadConnection_ex6");
     QCOMPARE(opens.size(), std::size_t(2));
     const QList<int> sent{45, 0, 0, 0, 0, 0, 1, 2, 3};
-    QCOMPARE(listOf(opens[0].bytes), sent);
-    QCOMPARE(listOf(opens[1].bytes), sent);
+    QCOMPARE(ListOf(opens[0].bytes), sent);
+    QCOMPARE(ListOf(opens[1].bytes), sent);
     QCOMPARE(load.bench.presenter.boxes.size(), std::size_t(2));
 }
 
@@ -215,9 +215,9 @@ void LoadFormTest::cancelKeepsTheTypedNumbers()
 {
     LoadBench load;
     load.enter("45", "2", "3");
-    Operator::retype(load.combo(), QStringLiteral("7"));
+    Operator::Retype(load.combo(), QStringLiteral("7"));
     QDialog *first = load.window;
-    Operator::click(control<QPushButton>(*first, "IDCANCEL"));
+    Operator::Click(Control<QPushButton>(*first, "IDCANCEL"));
     QVERIFY(!first->isVisible());
 
     load.window = &load.bench.show(load.form);
@@ -229,16 +229,16 @@ void LoadFormTest::cancelKeepsTheTypedNumbers()
     QCOMPARE(load.combo().count(), 64);
     load.press();
     QCOMPARE(load.lastOpen().values, (std::vector<std::int64_t>{7, 9}));
-    QCOMPARE(listOf(load.lastOpen().bytes), (QList<int>{45, 0, 0, 0, 0, 0, 1, 2, 3}));
+    QCOMPARE(ListOf(load.lastOpen().bytes), (QList<int>{45, 0, 0, 0, 0, 0, 1, 2, 3}));
 }
 
 void LoadFormTest::closeBoxInitialisesAgain()
 {
     LoadBench load;
     load.enter("45", "2", "3");
-    Operator::retype(load.combo(), QStringLiteral("7"));
+    Operator::Retype(load.combo(), QStringLiteral("7"));
     load.press();
-    Operator::closeWindow(*load.window);
+    Operator::CloseWindow(*load.window);
     QVERIFY(!load.form.existingWindow());
 
     load.window = &load.bench.show(load.form);
@@ -248,11 +248,11 @@ void LoadFormTest::closeBoxInitialisesAgain()
     QCOMPARE(load.combo().currentText(), QStringLiteral("0"));
     QCOMPARE(load.combo().count(), 64);
     // The boxes set their bytes back to 0; the bytes that only a press sets keep their values.
-    QCOMPARE(listOf(load.form.record()), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 3}));
+    QCOMPARE(ListOf(load.form.record()), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 3}));
 
     load.press();
     QCOMPARE(load.lastOpen().values, (std::vector<std::int64_t>{0, 9}));
-    QCOMPARE(listOf(load.lastOpen().bytes), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 0}));
+    QCOMPARE(ListOf(load.lastOpen().bytes), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 0}));
 }
 
 void LoadFormTest::failureShowsTheLibrarysText()
@@ -277,16 +277,16 @@ void LoadFormTest::failureShowsTheLibrarysText()
 void LoadFormTest::enterPressesOpen()
 {
     LoadBench load;
-    Operator::retype(load.combo(), QStringLiteral("12"));
+    Operator::Retype(load.combo(), QStringLiteral("12"));
     QTest::keyClick(load.combo().lineEdit(), Qt::Key_Return);
-    Operator::retype(load.rack(), QStringLiteral("4"));
+    Operator::Retype(load.rack(), QStringLiteral("4"));
     QTest::keyClick(&load.rack(), Qt::Key_Return);
 
     const auto opens = load.bench.library.callsOf("LoadConnection_ex6");
     QCOMPARE(opens.size(), std::size_t(2));
     QCOMPARE(opens[0].values, (std::vector<std::int64_t>{12, 9}));
     QCOMPARE(opens[1].values, (std::vector<std::int64_t>{12, 9}));
-    QCOMPARE(listOf(opens[1].bytes), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 4}));
+    QCOMPARE(ListOf(opens[1].bytes), (QList<int>{0, 0, 0, 0, 0, 0, 1, 0, 4}));
     QCOMPARE(load.combo().count(), 64);
     QVERIFY(load.window->isVisible());
 }
@@ -342,15 +342,15 @@ void LoadFormTest::textThatIsNoNumberIsRefusedBeforeAnything()
                               {ScriptedAnswer(28721, {45, 9, 9, 9, 9, 9, 9, 2, 9})});
     load.bench.library.script("GetErrorMessage_ex6", {ScriptedAnswer(77)});
     load.press();
-    const QList<int> recordBefore = listOf(load.form.record());
+    const QList<int> recordBefore = ListOf(load.form.record());
     const std::size_t callsBefore = load.bench.library.calls.size();
     const std::size_t boxesBefore = load.bench.presenter.boxes.size();
     QCOMPARE(load.bench.results.lastResult(), 77);
 
-    Operator::clear(load.rack());
-    Operator::type(load.rack(), rackText);
-    Operator::clear(load.combo());
-    Operator::type(load.combo(), connectionText);
+    Operator::Clear(load.rack());
+    Operator::Type(load.rack(), rackText);
+    Operator::Clear(load.combo());
+    Operator::Type(load.combo(), connectionText);
     load.press();
 
     QCOMPARE(load.bench.library.calls.size(), callsBefore);
@@ -358,7 +358,7 @@ void LoadFormTest::textThatIsNoNumberIsRefusedBeforeAnything()
     const ShownBox &box = load.bench.presenter.boxes.back();
     QCOMPARE(box.title, kApplicationTitle);
     QCOMPARE(box.text, QStringLiteral("value not correct"));
-    QCOMPARE(listOf(load.form.record()), recordBefore);
+    QCOMPARE(ListOf(load.form.record()), recordBefore);
     QCOMPARE(load.bench.results.lastResult(), 77);
 
     QLineEdit &editor =

@@ -12,8 +12,8 @@ struct UnloadBench {
     UNLOAD_FRM form{bench.services};
     QDialog *window = &bench.show(form);
 
-    QComboBox &combo() { return control<QComboBox>(*window, "ComboConNr"); }
-    void press() { Operator::click(control<QPushButton>(*window, "IDOK")); }
+    QComboBox &combo() { return Control<QComboBox>(*window, "ComboConNr"); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "IDOK")); }
     std::vector<RecordedCall> unloads() const
     {
         return bench.library.callsOf("UnloadConnection_ex6");
@@ -47,7 +47,7 @@ void UnloadFormTest::theFormAsItOpens()
     QCOMPARE(window.size(), QSize(195, 74));
     QCOMPARE(window.geometry().topLeft(), QPoint(521, 472));
 
-    auto &frame1 = control<QGroupBox>(window, "Frame1");
+    auto &frame1 = Control<QGroupBox>(window, "Frame1");
     QCOMPARE(frame1.title(), QStringLiteral("Verbindung/connection"));
     QVERIFY(frame1.autoFillBackground());
     QCOMPARE(frame1.palette().color(QPalette::Window), QColor(192, 192, 192));
@@ -58,7 +58,7 @@ void UnloadFormTest::theFormAsItOpens()
         QCOMPARE(unload.combo().itemText(i), QString::number(i));
     QCOMPARE(unload.combo().currentText(), QStringLiteral("0"));
 
-    auto &button = control<QPushButton>(window, "IDOK");
+    auto &button = Control<QPushButton>(window, "IDOK");
     QCOMPARE(button.text(), QStringLiteral("Unload"));
     QVERIFY(button.isDefault());
 
@@ -87,11 +87,11 @@ void UnloadFormTest::pressClosesTheConnection()
 
     UnloadBench unload;
     if (connection == QLatin1String("clear"))
-        Operator::clear(unload.combo());
+        Operator::Clear(unload.combo());
     else if (connection.startsWith(QLatin1String("choose:")))
-        Operator::choose(unload.combo(), connection.section(u':', 1));
+        Operator::Choose(unload.combo(), connection.section(u':', 1));
     else if (connection.startsWith(QLatin1String("type:")))
-        Operator::retype(unload.combo(), connection.section(u':', 1));
+        Operator::Retype(unload.combo(), connection.section(u':', 1));
     unload.press();
 
     QCOMPARE(unload.bench.library.calls.size(), std::size_t(1));
@@ -123,7 +123,7 @@ void UnloadFormTest::resultDecidesTheBox()
     QFETCH(QString, text);
 
     UnloadBench unload;
-    Operator::retype(unload.combo(), QStringLiteral("5"));
+    Operator::Retype(unload.combo(), QStringLiteral("5"));
     unload.bench.library.script("UnloadConnection_ex6", {ScriptedAnswer(result)});
     unload.bench.library.script("GetErrorMessage_ex6",
                                 {ScriptedAnswer(0, LibraryText("Verbindung nicht bekannt"))});
@@ -141,7 +141,7 @@ void UnloadFormTest::resultDecidesTheBox()
 void UnloadFormTest::twoPressesMakeTwoCalls()
 {
     UnloadBench unload;
-    Operator::choose(unload.combo(), QStringLiteral("3"));
+    Operator::Choose(unload.combo(), QStringLiteral("3"));
     unload.bench.library.script("UnloadConnection_ex6", {ScriptedAnswer(28720), ScriptedAnswer(5)});
     unload.press();
     unload.press();
@@ -159,7 +159,7 @@ void UnloadFormTest::twoPressesMakeTwoCalls()
 void UnloadFormTest::enterPressesUnload()
 {
     UnloadBench unload;
-    Operator::retype(unload.combo(), QStringLiteral("100"));
+    Operator::Retype(unload.combo(), QStringLiteral("100"));
     QTest::keyClick(unload.combo().lineEdit(), Qt::Key_Return);
 
     QCOMPARE(unload.unloads().size(), std::size_t(1));
@@ -190,7 +190,7 @@ void UnloadFormTest::textThatIsNoNumberIsRefusedBeforeTheCall()
     const std::size_t callsBefore = unload.bench.library.calls.size();
     const std::size_t boxesBefore = unload.bench.presenter.boxes.size();
 
-    Operator::retype(unload.combo(), connectionText);
+    Operator::Retype(unload.combo(), connectionText);
     unload.press();
 
     QCOMPARE(unload.bench.library.calls.size(), callsBefore);
@@ -207,8 +207,8 @@ void UnloadFormTest::textThatIsNoNumberIsRefusedBeforeTheCall()
 void UnloadFormTest::closeBoxInitialisesAgain()
 {
     UnloadBench unload;
-    Operator::retype(unload.combo(), QStringLiteral("100"));
-    Operator::closeWindow(*unload.window);
+    Operator::Retype(unload.combo(), QStringLiteral("100"));
+    Operator::CloseWindow(*unload.window);
     QVERIFY(!unload.form.existingWindow());
 
     unload.window = &unload.bench.show(unload.form);

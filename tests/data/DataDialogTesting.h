@@ -20,28 +20,28 @@ namespace DataDialogTesting {
 
 // Types a number as an operator must into a validated field, which refuses a lone "-":
 // the digits first, then the minus sign in front of them.
-inline void enterNumber(QLineEdit &box, const QString &text)
+inline void EnterNumber(QLineEdit &box, const QString &text)
 {
     if (!text.startsWith(u'-')) {
-        Operator::retype(box, text);
+        Operator::Retype(box, text);
         return;
     }
-    Operator::retype(box, text.mid(1));
+    Operator::Retype(box, text.mid(1));
     QTest::keyClick(&box, Qt::Key_Home);
     QTest::keyClicks(&box, QStringLiteral("-"));
 }
 
 // Chooses an item of the list by mouse, or types any other text key by key.
-inline void enterType(QComboBox &box, const QString &text)
+inline void EnterType(QComboBox &box, const QString &text)
 {
     if (box.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
-        Operator::choose(box, text);
+        Operator::Choose(box, text);
     else
-        Operator::retype(box, text);
+        Operator::Retype(box, text);
 }
 
 // The bytes i % 251 for i = 0 to count - 1: no two neighbours alike, so a shifted list shows.
-inline QByteArray rampBytes(int count)
+inline QByteArray RampBytes(int count)
 {
     QByteArray bytes;
     for (int i = 0; i < count; ++i)
@@ -50,7 +50,7 @@ inline QByteArray rampBytes(int count)
 }
 
 // The test pattern as the library must receive it: 1024 offered bytes, i below 256, else 0.
-inline std::vector<std::uint8_t> offeredPattern()
+inline std::vector<std::uint8_t> OfferedPattern()
 {
     std::vector<std::uint8_t> bytes(1024, 0);
     for (int i = 0; i < 256; ++i)
@@ -59,18 +59,18 @@ inline std::vector<std::uint8_t> offeredPattern()
 }
 
 // The error text that the library's lookup writes.
-inline ScriptedAnswer errorText(const std::string &text)
+inline ScriptedAnswer ErrorText(const std::string &text)
 {
     return ScriptedAnswer(0, {text.begin(), text.end()});
 }
 
-inline std::vector<std::uint8_t> bytesOf(const QByteArray &bytes)
+inline std::vector<std::uint8_t> BytesOf(const QByteArray &bytes)
 {
     return {bytes.begin(), bytes.end()};
 }
 
 // " a b c": a blank before each value.
-inline QString blankList(const std::vector<int> &values)
+inline QString BlankList(const std::vector<int> &values)
 {
     QString text;
     for (int value : values)
@@ -79,7 +79,7 @@ inline QString blankList(const std::vector<int> &values)
 }
 
 // The values of bytes 0 to count - 1 of a 1025-byte buffer that holds `bytes` from byte 0.
-inline std::vector<int> bufferValues(const QByteArray &bytes, int count)
+inline std::vector<int> BufferValues(const QByteArray &bytes, int count)
 {
     std::vector<int> values;
     for (int i = 0; i < count; ++i)
@@ -89,7 +89,7 @@ inline std::vector<int> bufferValues(const QByteArray &bytes, int count)
 
 // The amount that the library leaves behind its pointer, after a success or a failure: the amount
 // box shows it (without refusing anything) and the next press passes it.
-inline void amountLeftRows()
+inline void AmountLeftRows()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("code");
@@ -103,7 +103,7 @@ inline void amountLeftRows()
     QTest::newRow("smallest") << "5" << 0 << (-2147483647 - 1) << "-2147483648";
 }
 
-template <typename Dialog> void checkAmountLeft(const char *entryPoint)
+template <typename Dialog> void CheckAmountLeft(const char *entryPoint)
 {
     QFETCH(QString, typed);
     QFETCH(int, code);
@@ -111,8 +111,8 @@ template <typename Dialog> void checkAmountLeft(const char *entryPoint)
     QFETCH(QString, shown);
     Dialog dialog;
     dialog.bench.library.script(entryPoint, {ScriptedAnswer(code, {}, left), ScriptedAnswer(0)});
-    dialog.bench.library.script("GetErrorMessage_ex6", {errorText("Fehler")});
-    enterNumber(dialog.box("txtAmount"), typed);
+    dialog.bench.library.script("GetErrorMessage_ex6", {ErrorText("Fehler")});
+    EnterNumber(dialog.box("txtAmount"), typed);
     dialog.press();
     QCOMPARE(dialog.box("txtAmount").text(), shown);
     // The press's own box and no other: showing the amount refused nothing.

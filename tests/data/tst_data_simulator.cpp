@@ -12,15 +12,15 @@ using namespace DataDialogTesting;
 
 namespace {
 
-QString patternText(int count)
+QString PatternText(int count)
 {
     std::vector<int> values;
     for (int i = 0; i < count; ++i)
         values.push_back(i < 256 ? i : 0);
-    return blankList(values);
+    return BlankList(values);
 }
 
-QStringList boxTexts(const RecordingPresenter &presenter)
+QStringList BoxTexts(const RecordingPresenter &presenter)
 {
     QStringList texts;
     for (const ShownBox &box : presenter.boxes)
@@ -46,29 +46,29 @@ void DataSimulatorTest::dataBlockWrittenIsReadBack()
 
     DB_WRITE_FRM writer(sim.services());
     QDialog &write = sim.show(writer);
-    enterNumber(control<QLineEdit>(write, "txtblkNr"), QStringLiteral("1"));
-    enterNumber(control<QLineEdit>(write, "txtAmount"), QStringLiteral("256"));
-    Operator::click(control<QPushButton>(write, "cmdDBRead"));
-    QCOMPARE(boxTexts(sim.presenter), QStringList({"K4 Test: OK"}));
-    QCOMPARE(control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), patternText(256));
+    EnterNumber(Control<QLineEdit>(write, "txtblkNr"), QStringLiteral("1"));
+    EnterNumber(Control<QLineEdit>(write, "txtAmount"), QStringLiteral("256"));
+    Operator::Click(Control<QPushButton>(write, "cmdDBRead"));
+    QCOMPARE(BoxTexts(sim.presenter), QStringList({"K4 Test: OK"}));
+    QCOMPARE(Control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), PatternText(256));
 
     DB_READ_FRM reader(sim.services());
     QDialog &read = sim.show(reader);
-    enterNumber(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("1"));
-    enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("256"));
-    Operator::click(control<QPushButton>(read, "cmdDBRead"));
-    QCOMPARE(boxTexts(sim.presenter), QStringList({"K4 Test: OK", "K4 Test: OK"}));
-    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(256));
+    EnterNumber(Control<QLineEdit>(read, "txtblkNr"), QStringLiteral("1"));
+    EnterNumber(Control<QLineEdit>(read, "txtAmount"), QStringLiteral("256"));
+    Operator::Click(Control<QPushButton>(read, "cmdDBRead"));
+    QCOMPARE(BoxTexts(sim.presenter), QStringList({"K4 Test: OK", "K4 Test: OK"}));
+    QCOMPARE(Control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), PatternText(256));
 
     // A read from the middle of the block in words, running past its end: the controller
     // shortens the amount to the three words that fit; they are shown, and so is the amount.
-    enterNumber(control<QLineEdit>(read, "txtStartNr"), QStringLiteral("250"));
-    Operator::choose(control<QComboBox>(read, "ComboDatTyp"), QStringLiteral("WORD"));
-    enterNumber(control<QLineEdit>(read, "txtAmount"), QStringLiteral("10"));
-    Operator::click(control<QPushButton>(read, "cmdDBRead"));
-    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(),
+    EnterNumber(Control<QLineEdit>(read, "txtStartNr"), QStringLiteral("250"));
+    Operator::Choose(Control<QComboBox>(read, "ComboDatTyp"), QStringLiteral("WORD"));
+    EnterNumber(Control<QLineEdit>(read, "txtAmount"), QStringLiteral("10"));
+    Operator::Click(Control<QPushButton>(read, "cmdDBRead"));
+    QCOMPARE(Control<QPlainTextEdit>(read, "txtBuffer").toPlainText(),
              QStringLiteral(" 250 251 252 253 254 255"));
-    QCOMPARE(control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("3"));
+    QCOMPARE(Control<QLineEdit>(read, "txtAmount").text(), QStringLiteral("3"));
 }
 
 void DataSimulatorTest::fieldWrittenIsReadBack()
@@ -78,21 +78,21 @@ void DataSimulatorTest::fieldWrittenIsReadBack()
 
     FIELD_WRITE_FRM writer(sim.services());
     QDialog &write = sim.show(writer);
-    Operator::choose(control<QComboBox>(write, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
-    Operator::retype(control<QLineEdit>(write, "txtblkNr"), QStringLiteral("10"));
-    Operator::retype(control<QLineEdit>(write, "txtAmount"), QStringLiteral("300"));
-    Operator::click(control<QPushButton>(write, "cmdFRead"));
-    QCOMPARE(boxTexts(sim.presenter), QStringList());
-    QCOMPARE(control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), patternText(300));
+    Operator::Choose(Control<QComboBox>(write, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
+    Operator::Retype(Control<QLineEdit>(write, "txtblkNr"), QStringLiteral("10"));
+    Operator::Retype(Control<QLineEdit>(write, "txtAmount"), QStringLiteral("300"));
+    Operator::Click(Control<QPushButton>(write, "cmdFRead"));
+    QCOMPARE(BoxTexts(sim.presenter), QStringList());
+    QCOMPARE(Control<QPlainTextEdit>(write, "txtBuffer").toPlainText(), PatternText(300));
 
     FIELD_READ_FRM reader(sim.services());
     QDialog &read = sim.show(reader);
-    Operator::choose(control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
-    Operator::retype(control<QLineEdit>(read, "txtblkNr"), QStringLiteral("10"));
-    Operator::retype(control<QLineEdit>(read, "txtAmount"), QStringLiteral("300"));
-    Operator::click(control<QPushButton>(read, "cmdFRead"));
-    QCOMPARE(boxTexts(sim.presenter), QStringList());
-    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), patternText(300));
+    Operator::Choose(Control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Datenbyte"));
+    Operator::Retype(Control<QLineEdit>(read, "txtblkNr"), QStringLiteral("10"));
+    Operator::Retype(Control<QLineEdit>(read, "txtAmount"), QStringLiteral("300"));
+    Operator::Click(Control<QPushButton>(read, "cmdFRead"));
+    QCOMPARE(BoxTexts(sim.presenter), QStringList());
+    QCOMPARE(Control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), PatternText(300));
 }
 
 void DataSimulatorTest::timerWordsShowTheirValues()
@@ -103,12 +103,12 @@ void DataSimulatorTest::timerWordsShowTheirValues()
     // Timer words 30 and 31 (from byte 60 on) stand still at 300 and 310.
     FIELD_READ_FRM reader(sim.services());
     QDialog &read = sim.show(reader);
-    Operator::choose(control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Timerwort"));
-    Operator::retype(control<QLineEdit>(read, "txtStartNr"), QStringLiteral("60"));
-    Operator::retype(control<QLineEdit>(read, "txtAmount"), QStringLiteral("2"));
-    Operator::click(control<QPushButton>(read, "cmdFRead"));
-    QCOMPARE(boxTexts(sim.presenter), QStringList());
-    QCOMPARE(control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), QStringLiteral(" 300 310"));
+    Operator::Choose(Control<QComboBox>(read, "ComboFieldTyp"), QStringLiteral("Timerwort"));
+    Operator::Retype(Control<QLineEdit>(read, "txtStartNr"), QStringLiteral("60"));
+    Operator::Retype(Control<QLineEdit>(read, "txtAmount"), QStringLiteral("2"));
+    Operator::Click(Control<QPushButton>(read, "cmdFRead"));
+    QCOMPARE(BoxTexts(sim.presenter), QStringList());
+    QCOMPARE(Control<QPlainTextEdit>(read, "txtBuffer").toPlainText(), QStringLiteral(" 300 310"));
 }
 
 QTEST_MAIN(DataSimulatorTest)

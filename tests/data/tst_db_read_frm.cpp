@@ -25,13 +25,13 @@ struct ReadDialog {
         };
     }
 
-    QLineEdit &box(const char *name) { return control<QLineEdit>(*window, name); }
-    QComboBox &type() { return control<QComboBox>(*window, "ComboDatTyp"); }
-    QPlainTextEdit &buffer() { return control<QPlainTextEdit>(*window, "txtBuffer"); }
-    void press() { Operator::click(control<QPushButton>(*window, "cmdDBRead")); }
+    QLineEdit &box(const char *name) { return Control<QLineEdit>(*window, name); }
+    QComboBox &type() { return Control<QComboBox>(*window, "ComboDatTyp"); }
+    QPlainTextEdit &buffer() { return Control<QPlainTextEdit>(*window, "txtBuffer"); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "cmdDBRead")); }
     void reopen()
     {
-        Operator::closeWindow(*window);
+        Operator::CloseWindow(*window);
         window = &bench.show(form);
     }
     std::vector<RecordedCall> reads() const { return bench.library.callsOf("db_read_ex6"); }
@@ -48,8 +48,8 @@ private Q_SLOTS:
     void readShowsTheBytesOfTheAmountLeft();
     void failingReadAfterASuccessLeavesTheBoxEmpty();
     void amountLeftByTheLibraryIsPassedNextTime();
-    void amountBoxShowsTheAmountLeft_data() { amountLeftRows(); }
-    void amountBoxShowsTheAmountLeft() { checkAmountLeft<ReadDialog>("db_read_ex6"); }
+    void amountBoxShowsTheAmountLeft_data() { AmountLeftRows(); }
+    void amountBoxShowsTheAmountLeft() { CheckAmountLeft<ReadDialog>("db_read_ex6"); }
     void unmatchedTypeTextKeepsTheLastMatch();
     void closeBoxReinitialisesButKeepsTheTypeCode();
     void enterPressesTheButtonFromAnyBox();
@@ -70,9 +70,9 @@ void DbReadFrmTest::windowHoldsItsControlsInitialised()
                 {"Label3", "Datentyp:", "ComboDatTyp"},
                 {"Label4", "Anzahl:", "txtAmount"}};
     for (const auto &row : rows) {
-        QLabel &label = control<QLabel>(window, row.label);
+        QLabel &label = Control<QLabel>(window, row.label);
         QCOMPARE(label.text(), QString::fromUtf8(row.text));
-        QCOMPARE(label.buddy(), &control<QWidget>(window, row.input));
+        QCOMPARE(label.buddy(), &Control<QWidget>(window, row.input));
     }
     QAccessibleInterface *named = QAccessible::queryAccessibleInterface(&dialog.box("txtblkNr"));
     QVERIFY(named);
@@ -87,7 +87,7 @@ void DbReadFrmTest::windowHoldsItsControlsInitialised()
     QCOMPARE(type.itemText(1), QStringLiteral("WORD"));
     QCOMPARE(type.itemText(2), QStringLiteral("DWORD"));
     QCOMPARE(type.currentText(), QStringLiteral("BYTE"));
-    auto &button = control<QPushButton>(window, "cmdDBRead");
+    auto &button = Control<QPushButton>(window, "cmdDBRead");
     QCOMPARE(button.text(), QStringLiteral("lesen/read"));
     QVERIFY(button.isDefault());
     QPlainTextEdit &buffer = dialog.buffer();
@@ -127,7 +127,7 @@ void DbReadFrmTest::readShowsTheBytesOfTheAmountLeft_data()
 
     const QByteArray tens("\x0a\x14\x1e\x28", 4);
     const QByteArray nine("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9);
-    const QByteArray ramp = rampBytes(1024);
+    const QByteArray ramp = RampBytes(1024);
     QTest::newRow("BYTE 3") << "12"
                             << "8"
                             << "BYTE"
@@ -152,27 +152,27 @@ void DbReadFrmTest::readShowsTheBytesOfTheAmountLeft_data()
                                << "0"
                                << "BYTE"
                                << "1024" << ramp << 1024 << 2
-                               << blankList(bufferValues(ramp, 1024));
+                               << BlankList(BufferValues(ramp, 1024));
     QTest::newRow("DWORD 256") << "1"
                                << "0"
                                << "DWORD"
-                               << "256" << ramp << 256 << 6 << blankList(bufferValues(ramp, 1024));
+                               << "256" << ramp << 256 << 6 << BlankList(BufferValues(ramp, 1024));
     // Past the bytes offered: the one byte behind them is shown, never anything further.
     QTest::newRow("BYTE 1025") << "1"
                                << "0"
                                << "BYTE"
                                << "1025" << ramp << 1025 << 2
-                               << blankList(bufferValues(ramp, 1025));
+                               << BlankList(BufferValues(ramp, 1025));
     QTest::newRow("DWORD 300000") << "1"
                                   << "0"
                                   << "DWORD"
                                   << "300000" << ramp << 300000 << 6
-                                  << blankList(bufferValues(ramp, 1025));
+                                  << BlankList(BufferValues(ramp, 1025));
     QTest::newRow("library leaves the largest amount")
         << "1"
         << "0"
         << "DWORD"
-        << "5" << ramp << 2147483647 << 6 << blankList(bufferValues(ramp, 1025));
+        << "5" << ramp << 2147483647 << 6 << BlankList(BufferValues(ramp, 1025));
     QTest::newRow("library leaves the smallest amount")
         << "1"
         << "0"
@@ -192,11 +192,11 @@ void DbReadFrmTest::readShowsTheBytesOfTheAmountLeft()
     QFETCH(QString, shown);
 
     ReadDialog dialog;
-    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, bytesOf(bytes), amountLeft)});
-    enterNumber(dialog.box("txtblkNr"), block);
-    enterNumber(dialog.box("txtStartNr"), start);
-    enterType(dialog.type(), typeText);
-    enterNumber(dialog.box("txtAmount"), amount);
+    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, BytesOf(bytes), amountLeft)});
+    EnterNumber(dialog.box("txtblkNr"), block);
+    EnterNumber(dialog.box("txtStartNr"), start);
+    EnterType(dialog.type(), typeText);
+    EnterNumber(dialog.box("txtAmount"), amount);
     dialog.press();
 
     const auto reads = dialog.reads();
@@ -223,8 +223,8 @@ void DbReadFrmTest::failingReadAfterASuccessLeavesTheBoxEmpty()
     dialog.bench.library.script(
         "db_read_ex6",
         {ScriptedAnswer(0, {7, 8, 9}, 3), ScriptedAnswer(0, {4, 5}, 2), ScriptedAnswer(28720)});
-    dialog.bench.library.script("GetErrorMessage_ex6", {errorText(text)});
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
+    dialog.bench.library.script("GetErrorMessage_ex6", {ErrorText(text)});
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 7 8 9"));
     dialog.press();
@@ -242,8 +242,8 @@ void DbReadFrmTest::failingReadAfterASuccessLeavesTheBoxEmpty()
 void DbReadFrmTest::amountLeftByTheLibraryIsPassedNextTime()
 {
     ReadDialog dialog;
-    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, bytesOf(rampBytes(10)), 5)});
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
+    dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, BytesOf(RampBytes(10)), 5)});
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3 4"));
     QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("5"));
@@ -252,7 +252,7 @@ void DbReadFrmTest::amountLeftByTheLibraryIsPassedNextTime()
     QCOMPARE(dialog.reads().at(1).values.at(3), 5);
 
     // Editing the box puts its number back into the variable.
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("7"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("7"));
     dialog.press();
     QCOMPARE(dialog.reads().at(2).values.at(3), 7);
 }
@@ -263,8 +263,8 @@ void DbReadFrmTest::unmatchedTypeTextKeepsTheLastMatch()
         // Never matched: code 0, "OK" and nothing shown.
         ReadDialog dialog;
         dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, {1, 2, 3}, 3)});
-        Operator::retype(dialog.type(), QStringLiteral("Byte"));
-        enterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
+        Operator::Retype(dialog.type(), QStringLiteral("Byte"));
+        EnterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
         dialog.press();
         QCOMPARE(dialog.type().currentText(), QStringLiteral("Byte"));
         QCOMPARE(dialog.reads().at(0).values.at(1), 0);
@@ -275,10 +275,10 @@ void DbReadFrmTest::unmatchedTypeTextKeepsTheLastMatch()
     ReadDialog dialog;
     dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, {1, 2, 3, 4, 5}, 2),
                                                 ScriptedAnswer(0, {1, 2, 3, 4, 5}, 2)});
-    enterType(dialog.type(), QStringLiteral("WORD"));
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("2"));
+    EnterType(dialog.type(), QStringLiteral("WORD"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();
-    Operator::retype(dialog.type(), QStringLiteral("Byte"));
+    Operator::Retype(dialog.type(), QStringLiteral("Byte"));
     dialog.press();
     // The typed text survives the focus moving to the button; the code and element size are
     // those of "WORD".
@@ -286,7 +286,7 @@ void DbReadFrmTest::unmatchedTypeTextKeepsTheLastMatch()
     QCOMPARE(dialog.reads().at(1).values.at(1), 4);
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 1 2 3 4"));
 
-    Operator::clear(dialog.type());
+    Operator::Clear(dialog.type());
     dialog.press();
     QCOMPARE(dialog.reads().at(2).values.at(1), 4);
 }
@@ -295,10 +295,10 @@ void DbReadFrmTest::closeBoxReinitialisesButKeepsTheTypeCode()
 {
     ReadDialog dialog;
     dialog.bench.library.script("db_read_ex6", {ScriptedAnswer(0, {9, 9, 9, 9}, 2)});
-    enterNumber(dialog.box("txtblkNr"), QStringLiteral("5"));
-    enterNumber(dialog.box("txtStartNr"), QStringLiteral("6"));
-    enterType(dialog.type(), QStringLiteral("DWORD"));
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
+    EnterNumber(dialog.box("txtblkNr"), QStringLiteral("5"));
+    EnterNumber(dialog.box("txtStartNr"), QStringLiteral("6"));
+    EnterType(dialog.type(), QStringLiteral("DWORD"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
     dialog.press();
     QVERIFY(!dialog.buffer().toPlainText().isEmpty());
 
@@ -309,7 +309,7 @@ void DbReadFrmTest::closeBoxReinitialisesButKeepsTheTypeCode()
     QCOMPARE(dialog.type().currentText(), QStringLiteral("BYTE"));
     QCOMPARE(dialog.buffer().toPlainText(), QString());
 
-    Operator::retype(dialog.type(), QStringLiteral("Byte"));
+    Operator::Retype(dialog.type(), QStringLiteral("Byte"));
     dialog.press();
     QCOMPARE(dialog.reads().at(1).values, (std::vector<std::int64_t>{0, 6, 0, 0, 1024, 0}));
 }
@@ -317,12 +317,12 @@ void DbReadFrmTest::closeBoxReinitialisesButKeepsTheTypeCode()
 void DbReadFrmTest::enterPressesTheButtonFromAnyBox()
 {
     ReadDialog dialog;
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
     QTest::keyClick(&dialog.box("txtAmount"), Qt::Key_Return);
     QCOMPARE(dialog.reads().size(), std::size_t(1));
 
     // From the type box too, and the typed text is neither replaced nor added to the list.
-    Operator::retype(dialog.type(), QStringLiteral("Byte"));
+    Operator::Retype(dialog.type(), QStringLiteral("Byte"));
     QTest::keyClick(dialog.type().lineEdit(), Qt::Key_Return);
     QCOMPARE(dialog.reads().size(), std::size_t(2));
     QCOMPARE(dialog.type().currentText(), QStringLiteral("Byte"));

@@ -22,15 +22,15 @@ struct WriteDialog {
         };
     }
 
-    QLineEdit &box(const char *name) { return control<QLineEdit>(*window, name); }
-    QComboBox &type() { return control<QComboBox>(*window, "ComboDatTyp"); }
-    QPlainTextEdit &buffer() { return control<QPlainTextEdit>(*window, "txtBuffer"); }
-    void press() { Operator::click(control<QPushButton>(*window, "cmdDBRead")); }
+    QLineEdit &box(const char *name) { return Control<QLineEdit>(*window, name); }
+    QComboBox &type() { return Control<QComboBox>(*window, "ComboDatTyp"); }
+    QPlainTextEdit &buffer() { return Control<QPlainTextEdit>(*window, "txtBuffer"); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "cmdDBRead")); }
     std::vector<RecordedCall> writes() const { return bench.library.callsOf("db_write_ex6"); }
 };
 
 // The pattern's values of bytes 0 to count - 1.
-std::vector<int> patternValues(int count)
+std::vector<int> PatternValues(int count)
 {
     std::vector<int> values;
     for (int i = 0; i < count; ++i)
@@ -49,8 +49,8 @@ private Q_SLOTS:
     void writeOffersThePatternAndListsIt();
     void failingWriteAfterASuccessLeavesTheBoxEmpty();
     void amountLeftByTheLibraryIsPassedNextTime();
-    void amountBoxShowsTheAmountLeft_data() { amountLeftRows(); }
-    void amountBoxShowsTheAmountLeft() { checkAmountLeft<WriteDialog>("db_write_ex6"); }
+    void amountBoxShowsTheAmountLeft_data() { AmountLeftRows(); }
+    void amountBoxShowsTheAmountLeft() { CheckAmountLeft<WriteDialog>("db_write_ex6"); }
     void everyPressStartsFromTypeCodeZero();
     void closeBoxReinitialises();
 };
@@ -69,16 +69,16 @@ void DbWriteFrmTest::windowHoldsItsControlsInitialised()
                 {"Label3", "Datentyp:", "ComboDatTyp"},
                 {"Label4", "Anzahl:", "txtAmount"}};
     for (const auto &row : rows) {
-        QLabel &label = control<QLabel>(window, row.label);
+        QLabel &label = Control<QLabel>(window, row.label);
         QCOMPARE(label.text(), QString::fromUtf8(row.text));
-        QCOMPARE(label.buddy(), &control<QWidget>(window, row.input));
+        QCOMPARE(label.buddy(), &Control<QWidget>(window, row.input));
     }
     for (const char *name : {"txtblkNr", "txtStartNr", "txtAmount"})
         QCOMPARE(dialog.box(name).text(), QStringLiteral("0"));
     QCOMPARE(dialog.type().count(), 3);
     QCOMPARE(dialog.type().currentText(), QStringLiteral("BYTE"));
     // The write button keeps the read dialog's name.
-    auto &button = control<QPushButton>(window, "cmdDBRead");
+    auto &button = Control<QPushButton>(window, "cmdDBRead");
     QCOMPARE(button.text(), QStringLiteral("schreiben/write"));
     QVERIFY(button.isDefault());
     QCOMPARE(dialog.buffer().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -99,9 +99,9 @@ void DbWriteFrmTest::writeOffersThePatternAndListsIt_data()
     QTest::newRow("BYTE 4") << "BYTE"
                             << "4" << 4 << 2 << " 0 1 2 3";
     QTest::newRow("WORD 200") << "WORD"
-                              << "200" << 200 << 4 << blankList(patternValues(400));
+                              << "200" << 200 << 4 << BlankList(PatternValues(400));
     QTest::newRow("DWORD 64") << "DWORD"
-                              << "64" << 64 << 6 << blankList(patternValues(256));
+                              << "64" << 64 << 6 << BlankList(PatternValues(256));
     QTest::newRow("amount 0") << "BYTE"
                               << "0" << 0 << 2 << "";
     QTest::newRow("negative amount") << "DWORD"
@@ -111,11 +111,11 @@ void DbWriteFrmTest::writeOffersThePatternAndListsIt_data()
     QTest::newRow("empty type") << ""
                                 << "4" << 4 << 0 << "";
     QTest::newRow("BYTE 1024") << "BYTE"
-                               << "1024" << 1024 << 2 << blankList(patternValues(1024));
+                               << "1024" << 1024 << 2 << BlankList(PatternValues(1024));
     QTest::newRow("BYTE 1025") << "BYTE"
-                               << "1025" << 1025 << 2 << blankList(patternValues(1025));
+                               << "1025" << 1025 << 2 << BlankList(PatternValues(1025));
     QTest::newRow("DWORD 300000") << "DWORD"
-                                  << "300000" << 300000 << 6 << blankList(patternValues(1025));
+                                  << "300000" << 300000 << 6 << BlankList(PatternValues(1025));
 }
 
 void DbWriteFrmTest::writeOffersThePatternAndListsIt()
@@ -128,16 +128,16 @@ void DbWriteFrmTest::writeOffersThePatternAndListsIt()
 
     WriteDialog dialog;
     dialog.bench.library.script("db_write_ex6", {ScriptedAnswer(0, {}, amountLeft)});
-    enterNumber(dialog.box("txtblkNr"), QStringLiteral("12"));
-    enterNumber(dialog.box("txtStartNr"), QStringLiteral("8"));
-    enterType(dialog.type(), typeText);
-    enterNumber(dialog.box("txtAmount"), amount);
+    EnterNumber(dialog.box("txtblkNr"), QStringLiteral("12"));
+    EnterNumber(dialog.box("txtStartNr"), QStringLiteral("8"));
+    EnterType(dialog.type(), typeText);
+    EnterNumber(dialog.box("txtAmount"), amount);
     dialog.press();
 
     const auto writes = dialog.writes();
     QCOMPARE(writes.size(), std::size_t(1));
     QCOMPARE(writes[0].values, (std::vector<std::int64_t>{12, code, 8, amount.toInt(), 1024}));
-    QCOMPARE(writes[0].bytes, offeredPattern());
+    QCOMPARE(writes[0].bytes, OfferedPattern());
 
     const auto &boxes = dialog.bench.presenter.boxes;
     QCOMPARE(boxes.size(), std::size_t(1));
@@ -154,8 +154,8 @@ void DbWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
     const std::string text = "Baustein fehlt";
     dialog.bench.library.script("db_write_ex6",
                                 {ScriptedAnswer(0, {}, 3), ScriptedAnswer(-1, {}, 3)});
-    dialog.bench.library.script("GetErrorMessage_ex6", {errorText(text)});
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
+    dialog.bench.library.script("GetErrorMessage_ex6", {ErrorText(text)});
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("3"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2"));
 
@@ -167,14 +167,14 @@ void DbWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
     QCOMPARE(boxes[1].snapshot, QString());
     QCOMPARE(dialog.buffer().toPlainText(), QString());
     // The pattern is made afresh: the second press offers it as the first did.
-    QCOMPARE(dialog.writes().at(1).bytes, offeredPattern());
+    QCOMPARE(dialog.writes().at(1).bytes, OfferedPattern());
 }
 
 void DbWriteFrmTest::amountLeftByTheLibraryIsPassedNextTime()
 {
     WriteDialog dialog;
     dialog.bench.library.script("db_write_ex6", {ScriptedAnswer(0, {}, 5)});
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("10"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3 4"));
     QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("5"));
@@ -187,12 +187,12 @@ void DbWriteFrmTest::everyPressStartsFromTypeCodeZero()
     WriteDialog dialog;
     dialog.bench.library.script("db_write_ex6",
                                 {ScriptedAnswer(0, {}, 2), ScriptedAnswer(0, {}, 2)});
-    enterType(dialog.type(), QStringLiteral("WORD"));
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("2"));
+    EnterType(dialog.type(), QStringLiteral("WORD"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1 2 3"));
 
-    Operator::retype(dialog.type(), QStringLiteral("Byte"));
+    Operator::Retype(dialog.type(), QStringLiteral("Byte"));
     dialog.press();
     QCOMPARE(dialog.type().currentText(), QStringLiteral("Byte"));
     QCOMPARE(dialog.writes().at(0).values.at(1), 4);
@@ -205,11 +205,11 @@ void DbWriteFrmTest::everyPressStartsFromTypeCodeZero()
 void DbWriteFrmTest::closeBoxReinitialises()
 {
     WriteDialog dialog;
-    enterNumber(dialog.box("txtblkNr"), QStringLiteral("5"));
-    enterType(dialog.type(), QStringLiteral("DWORD"));
-    enterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
+    EnterNumber(dialog.box("txtblkNr"), QStringLiteral("5"));
+    EnterType(dialog.type(), QStringLiteral("DWORD"));
+    EnterNumber(dialog.box("txtAmount"), QStringLiteral("1"));
     dialog.press();
-    Operator::closeWindow(*dialog.window);
+    Operator::CloseWindow(*dialog.window);
     dialog.window = &dialog.bench.show(dialog.form);
     for (const char *name : {"txtblkNr", "txtStartNr", "txtAmount"})
         QCOMPARE(dialog.box(name).text(), QStringLiteral("0"));

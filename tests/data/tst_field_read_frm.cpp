@@ -23,10 +23,10 @@ struct FieldReadDialog {
         };
     }
 
-    QLineEdit &box(const char *name) { return control<QLineEdit>(*window, name); }
-    QComboBox &type() { return control<QComboBox>(*window, "ComboFieldTyp"); }
-    QPlainTextEdit &buffer() { return control<QPlainTextEdit>(*window, "txtBuffer"); }
-    void press() { Operator::click(control<QPushButton>(*window, "cmdFRead")); }
+    QLineEdit &box(const char *name) { return Control<QLineEdit>(*window, name); }
+    QComboBox &type() { return Control<QComboBox>(*window, "ComboFieldTyp"); }
+    QPlainTextEdit &buffer() { return Control<QPlainTextEdit>(*window, "txtBuffer"); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "cmdFRead")); }
     std::vector<RecordedCall> reads() const { return bench.library.callsOf("field_read_ex6"); }
 };
 
@@ -63,9 +63,9 @@ void FieldReadFrmTest::windowHoldsItsControlsInitialised()
                 {"Label4", "Anzahl:", "txtAmount"},
                 {"Label3", "Datentyp:", "ComboFieldTyp"}};
     for (const auto &row : rows) {
-        QLabel &label = control<QLabel>(window, row.label);
+        QLabel &label = Control<QLabel>(window, row.label);
         QCOMPARE(label.text(), QString::fromUtf8(row.text));
-        QCOMPARE(label.buddy(), &control<QWidget>(window, row.input));
+        QCOMPARE(label.buddy(), &Control<QWidget>(window, row.input));
     }
     for (const char *name : {"txtblkNr", "txtStartNr", "txtAmount"})
         QCOMPARE(dialog.box(name).text(), QStringLiteral("0"));
@@ -76,7 +76,7 @@ void FieldReadFrmTest::windowHoldsItsControlsInitialised()
         items << type.itemText(i);
     QCOMPARE(items, kNames);
     QCOMPARE(type.currentText(), QString());
-    auto &button = control<QPushButton>(window, "cmdFRead");
+    auto &button = Control<QPushButton>(window, "cmdFRead");
     QCOMPARE(button.text(), QStringLiteral("lesen/read"));
     QVERIFY(button.isDefault());
     QCOMPARE(dialog.buffer().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -123,7 +123,7 @@ void FieldReadFrmTest::readShowsBytesOrWordPairs_data()
 
     const QByteArray tens("\x0a\x14\x1e\x28", 4);
     const QByteArray six("\x01\x02\x03\x04\x05\x06", 6);
-    const QByteArray ramp = rampBytes(1024);
+    const QByteArray ramp = RampBytes(1024);
     QTest::newRow("Merkerbyte 3") << "Merkerbyte"
                                   << "7"
                                   << "-2"
@@ -183,12 +183,12 @@ void FieldReadFrmTest::readShowsBytesOrWordPairs_data()
     QTest::newRow("Datenbyte 1025") << "Datenbyte"
                                     << "0"
                                     << "0"
-                                    << "1025" << ramp << 100 << blankList(bufferValues(ramp, 1025));
+                                    << "1025" << ramp << 100 << BlankList(BufferValues(ramp, 1025));
     QTest::newRow("Datenbyte 300000")
         << "Datenbyte"
         << "0"
         << "0"
-        << "300000" << ramp << 100 << blankList(bufferValues(ramp, 1025));
+        << "300000" << ramp << 100 << BlankList(BufferValues(ramp, 1025));
     QTest::newRow("empty type") << ""
                                 << "0"
                                 << "0"
@@ -206,15 +206,15 @@ void FieldReadFrmTest::readShowsBytesOrWordPairs()
     QFETCH(QString, shown);
 
     FieldReadDialog dialog;
-    dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, bytesOf(bytes))});
-    Operator::retype(dialog.box("txtblkNr"), block);
-    Operator::retype(dialog.box("txtStartNr"), start);
-    Operator::retype(dialog.box("txtAmount"), amount);
+    dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, BytesOf(bytes))});
+    Operator::Retype(dialog.box("txtblkNr"), block);
+    Operator::Retype(dialog.box("txtStartNr"), start);
+    Operator::Retype(dialog.box("txtAmount"), amount);
     // "typed:" types the name key by key instead of choosing it from the list.
     if (typeText.startsWith(QStringLiteral("typed:")))
-        Operator::retype(dialog.type(), typeText.mid(6));
+        Operator::Retype(dialog.type(), typeText.mid(6));
     else
-        enterType(dialog.type(), typeText);
+        EnterType(dialog.type(), typeText);
     dialog.press();
 
     const auto reads = dialog.reads();
@@ -232,9 +232,9 @@ void FieldReadFrmTest::failingReadAfterSuccessesLeavesTheBoxEmpty()
     const std::string text = "Bereichsfehler";
     dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, {1, 2}),
                                                    ScriptedAnswer(0, {3, 4}), ScriptedAnswer(10)});
-    dialog.bench.library.script("GetErrorMessage_ex6", {errorText(text)});
-    enterType(dialog.type(), QStringLiteral("Merkerbyte"));
-    Operator::retype(dialog.box("txtAmount"), QStringLiteral("2"));
+    dialog.bench.library.script("GetErrorMessage_ex6", {ErrorText(text)});
+    EnterType(dialog.type(), QStringLiteral("Merkerbyte"));
+    Operator::Retype(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 1 2"));
     dialog.press();
@@ -295,14 +295,14 @@ void FieldReadFrmTest::badNumberTextEndsThePressBeforeAnything()
 
     FieldReadDialog dialog;
     dialog.bench.library.script("field_read_ex6", {ScriptedAnswer(0, {5, 6})});
-    enterType(dialog.type(), QStringLiteral("Datenbyte"));
-    Operator::retype(dialog.box("txtAmount"), QStringLiteral("2"));
+    EnterType(dialog.type(), QStringLiteral("Datenbyte"));
+    Operator::Retype(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 5 6"));
 
-    Operator::retype(dialog.box("txtblkNr"), block);
-    Operator::retype(dialog.box("txtStartNr"), start);
-    Operator::retype(dialog.box("txtAmount"), amount);
+    Operator::Retype(dialog.box("txtblkNr"), block);
+    Operator::Retype(dialog.box("txtStartNr"), start);
+    Operator::Retype(dialog.box("txtAmount"), amount);
     dialog.press();
 
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(1));
@@ -319,12 +319,12 @@ void FieldReadFrmTest::badNumberTextEndsThePressBeforeAnything()
 void FieldReadFrmTest::closeBoxReinitialises()
 {
     FieldReadDialog dialog;
-    enterType(dialog.type(), QStringLiteral("Timerwort"));
-    Operator::retype(dialog.box("txtblkNr"), QStringLiteral("4"));
+    EnterType(dialog.type(), QStringLiteral("Timerwort"));
+    Operator::Retype(dialog.box("txtblkNr"), QStringLiteral("4"));
     dialog.press();
     QVERIFY(!dialog.buffer().toPlainText().isEmpty());
 
-    Operator::closeWindow(*dialog.window);
+    Operator::CloseWindow(*dialog.window);
     dialog.window = &dialog.bench.show(dialog.form);
     for (const char *name : {"txtblkNr", "txtStartNr", "txtAmount"})
         QCOMPARE(dialog.box(name).text(), QStringLiteral("0"));

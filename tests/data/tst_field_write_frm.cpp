@@ -23,16 +23,16 @@ struct FieldWriteDialog {
         };
     }
 
-    QLineEdit &box(const char *name) { return control<QLineEdit>(*window, name); }
-    QComboBox &type() { return control<QComboBox>(*window, "ComboFieldTyp"); }
-    QPlainTextEdit &buffer() { return control<QPlainTextEdit>(*window, "txtBuffer"); }
-    void press() { Operator::click(control<QPushButton>(*window, "cmdFRead")); }
+    QLineEdit &box(const char *name) { return Control<QLineEdit>(*window, name); }
+    QComboBox &type() { return Control<QComboBox>(*window, "ComboFieldTyp"); }
+    QPlainTextEdit &buffer() { return Control<QPlainTextEdit>(*window, "txtBuffer"); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "cmdFRead")); }
     std::vector<RecordedCall> writes() const { return bench.library.callsOf("field_write_ex6"); }
 };
 
 const QString kCounter = QString::fromUtf8("Z\xc3\xa4hlerwort");
 
-std::vector<int> patternValues(int count)
+std::vector<int> PatternValues(int count)
 {
     std::vector<int> values;
     for (int i = 0; i < count; ++i)
@@ -68,9 +68,9 @@ void FieldWriteFrmTest::windowHoldsItsControlsAtItsPlace()
                 {"Label4", "Anzahl:", "txtAmount"},
                 {"Label3", "Datentyp:", "ComboFieldTyp"}};
     for (const auto &row : rows) {
-        QLabel &label = control<QLabel>(window, row.label);
+        QLabel &label = Control<QLabel>(window, row.label);
         QCOMPARE(label.text(), QString::fromUtf8(row.text));
-        QCOMPARE(label.buddy(), &control<QWidget>(window, row.input));
+        QCOMPARE(label.buddy(), &Control<QWidget>(window, row.input));
     }
     for (const char *name : {"txtblkNr", "txtStartNr", "txtAmount"})
         QCOMPARE(dialog.box(name).text(), QStringLiteral("0"));
@@ -78,7 +78,7 @@ void FieldWriteFrmTest::windowHoldsItsControlsAtItsPlace()
     QCOMPARE(dialog.type().itemText(5), kCounter);
     QCOMPARE(dialog.type().currentText(), QString());
     // The button keeps the read dialog's name, but says what it does.
-    auto &button = control<QPushButton>(window, "cmdFRead");
+    auto &button = Control<QPushButton>(window, "cmdFRead");
     QCOMPARE(button.text(), QStringLiteral("schreiben/write"));
     QVERIFY(button.isDefault());
     QCOMPARE(dialog.buffer().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -97,11 +97,11 @@ void FieldWriteFrmTest::writeOffersThePatternAndShowsIt_data()
     QTest::newRow("Merkerbyte 5") << "Merkerbyte"
                                   << "5" << 109 << " 0 1 2 3 4";
     QTest::newRow("Datenbyte 300") << "Datenbyte"
-                                   << "300" << 100 << blankList(patternValues(300));
+                                   << "300" << 100 << BlankList(PatternValues(300));
     QTest::newRow("Ausgangsbyte 0") << "Ausgangsbyte"
                                     << "0" << 97 << "";
     QTest::newRow("Eingangsbyte 1025") << "Eingangsbyte"
-                                       << "1025" << 101 << blankList(patternValues(1025));
+                                       << "1025" << 101 << BlankList(PatternValues(1025));
     QTest::newRow("Timerwort 4") << "Timerwort"
                                  << "4" << 116 << " 256 770 1284";
     QTest::newRow("Timerwort 0") << "Timerwort"
@@ -126,16 +126,16 @@ void FieldWriteFrmTest::writeOffersThePatternAndShowsIt()
     QFETCH(QString, shown);
 
     FieldWriteDialog dialog;
-    Operator::retype(dialog.box("txtblkNr"), QStringLiteral("3"));
-    Operator::retype(dialog.box("txtStartNr"), QStringLiteral("16"));
-    Operator::retype(dialog.box("txtAmount"), amount);
-    enterType(dialog.type(), typeText);
+    Operator::Retype(dialog.box("txtblkNr"), QStringLiteral("3"));
+    Operator::Retype(dialog.box("txtStartNr"), QStringLiteral("16"));
+    Operator::Retype(dialog.box("txtAmount"), amount);
+    EnterType(dialog.type(), typeText);
     dialog.press();
 
     const auto writes = dialog.writes();
     QCOMPARE(writes.size(), std::size_t(1));
     QCOMPARE(writes[0].values, (std::vector<std::int64_t>{code, 3, 16, amount.toInt(), 1024}));
-    QCOMPARE(writes[0].bytes, offeredPattern());
+    QCOMPARE(writes[0].bytes, OfferedPattern());
     QVERIFY(dialog.bench.presenter.boxes.empty());
     QCOMPARE(dialog.buffer().toPlainText(), shown);
 }
@@ -144,8 +144,8 @@ void FieldWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
 {
     FieldWriteDialog dialog;
     dialog.bench.library.script("field_write_ex6", {ScriptedAnswer(0), ScriptedAnswer(28720)});
-    enterType(dialog.type(), QStringLiteral("Merkerbyte"));
-    Operator::retype(dialog.box("txtAmount"), QStringLiteral("2"));
+    EnterType(dialog.type(), QStringLiteral("Merkerbyte"));
+    Operator::Retype(dialog.box("txtAmount"), QStringLiteral("2"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0 1"));
 
@@ -155,19 +155,19 @@ void FieldWriteFrmTest::failingWriteAfterASuccessLeavesTheBoxEmpty()
     QCOMPARE(boxes[0].title, QStringLiteral("0x7030"));
     QCOMPARE(boxes[0].snapshot, QString());
     QCOMPARE(dialog.buffer().toPlainText(), QString());
-    QCOMPARE(dialog.writes().at(1).bytes, offeredPattern());
+    QCOMPARE(dialog.writes().at(1).bytes, OfferedPattern());
 }
 
 void FieldWriteFrmTest::badNumberTextEndsThePressBeforeAnything()
 {
     FieldWriteDialog dialog;
-    enterType(dialog.type(), QStringLiteral("Merkerbyte"));
-    Operator::retype(dialog.box("txtAmount"), QStringLiteral("1"));
+    EnterType(dialog.type(), QStringLiteral("Merkerbyte"));
+    Operator::Retype(dialog.box("txtAmount"), QStringLiteral("1"));
     dialog.press();
     QCOMPARE(dialog.buffer().toPlainText(), QStringLiteral(" 0"));
 
-    Operator::retype(dialog.box("txtblkNr"), QStringLiteral("40000"));
-    Operator::retype(dialog.box("txtAmount"), QStringLiteral("z"));
+    Operator::Retype(dialog.box("txtblkNr"), QStringLiteral("40000"));
+    Operator::Retype(dialog.box("txtAmount"), QStringLiteral("z"));
     dialog.press();
     QCOMPARE(dialog.bench.library.calls.size(), std::size_t(1));
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
@@ -180,10 +180,10 @@ void FieldWriteFrmTest::badNumberTextEndsThePressBeforeAnything()
 void FieldWriteFrmTest::closeBoxReinitialisesAtTheSamePlace()
 {
     FieldWriteDialog dialog;
-    enterType(dialog.type(), QStringLiteral("Datenbyte"));
-    Operator::retype(dialog.box("txtAmount"), QStringLiteral("3"));
+    EnterType(dialog.type(), QStringLiteral("Datenbyte"));
+    Operator::Retype(dialog.box("txtAmount"), QStringLiteral("3"));
     dialog.press();
-    Operator::closeWindow(*dialog.window);
+    Operator::CloseWindow(*dialog.window);
     dialog.window = &dialog.bench.show(dialog.form);
     QCOMPARE(dialog.window->geometry().topLeft(), QPoint(579, 173));
     QCOMPARE(dialog.box("txtAmount").text(), QStringLiteral("0"));

@@ -17,13 +17,13 @@ namespace {
 const QString kNotReadable = QStringLiteral("MLFB lesen nicht möglich");
 
 // What as_info_ex6 writes: six leading bytes of its own, then the order number's bytes.
-std::vector<std::uint8_t> recordWith(const QByteArray &mlfb)
+std::vector<std::uint8_t> RecordWith(const QByteArray &mlfb)
 {
     const QByteArray bytes = QByteArray("\x12\x34\x56\x78\x09\x0A") + mlfb;
     return {bytes.begin(), bytes.end()};
 }
 
-QByteArray blanks(int count)
+QByteArray Blanks(int count)
 {
     return QByteArray(count, ' ');
 }
@@ -52,22 +52,22 @@ void AgInfoTest::windowAsTheOperatorSeesIt()
     QCOMPARE(window.objectName(), QStringLiteral("AG_INFO_FRM"));
     QCOMPARE(window.windowTitle(), QStringLiteral("AG Infos"));
     QCOMPARE(window.size(), QSize(235, 98));
-    QCOMPARE(control<QLabel>(window, "Label1").text(), QStringLiteral("MLFB:"));
-    QCOMPARE(control<QLabel>(window, "Label1").buddy(), &control<QLineEdit>(window, "txtMLFB"));
-    QCOMPARE(control<QLabel>(window, "Label2").text(), QStringLiteral("Zustand:"));
-    QCOMPARE(control<QLabel>(window, "Label2").buddy(), &control<QLineEdit>(window, "txtZustand"));
-    QCOMPARE(control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
-    QVERIFY(control<QPushButton>(window, "IDOK").isDefault());
-    QCOMPARE(control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
-    QVERIFY(control<QLineEdit>(window, "txtMLFB").text().isEmpty());
-    QVERIFY(control<QLineEdit>(window, "txtZustand").text().isEmpty());
+    QCOMPARE(Control<QLabel>(window, "Label1").text(), QStringLiteral("MLFB:"));
+    QCOMPARE(Control<QLabel>(window, "Label1").buddy(), &Control<QLineEdit>(window, "txtMLFB"));
+    QCOMPARE(Control<QLabel>(window, "Label2").text(), QStringLiteral("Zustand:"));
+    QCOMPARE(Control<QLabel>(window, "Label2").buddy(), &Control<QLineEdit>(window, "txtZustand"));
+    QCOMPARE(Control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
+    QVERIFY(Control<QPushButton>(window, "IDOK").isDefault());
+    QCOMPARE(Control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
+    QVERIFY(Control<QLineEdit>(window, "txtMLFB").text().isEmpty());
+    QVERIFY(Control<QLineEdit>(window, "txtZustand").text().isEmpty());
     // No initialisation: opening calls nothing.
     QVERIFY(bench.library.calls.empty());
 
     // Tab walks the controls from top to bottom.
     QWidget *expected[] = {
-        &control<QLineEdit>(window, "txtMLFB"), &control<QLineEdit>(window, "txtZustand"),
-        &control<QPushButton>(window, "IDOK"), &control<QPushButton>(window, "IDCANCEL")};
+        &Control<QLineEdit>(window, "txtMLFB"), &Control<QLineEdit>(window, "txtZustand"),
+        &Control<QPushButton>(window, "IDOK"), &Control<QPushButton>(window, "IDCANCEL")};
     expected[0]->setFocus(Qt::TabFocusReason);
     for (QWidget *next : std::span(expected).subspan(1)) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -101,11 +101,11 @@ void AgInfoTest::pressShowsOrderNumberAndState_data()
         << "3"
         << "";
     QTest::newRow("trailing blanks before zeros kept")
-        << 0 << QByteArray("CPU 12") + blanks(4) << 0 << 3 << "CPU 12    "
+        << 0 << QByteArray("CPU 12") + Blanks(4) << 0 << 3 << "CPU 12    "
         << "3"
         << "";
     QTest::newRow("trailing blanks to the end kept")
-        << 0 << QByteArray("CPU 12") + blanks(14) << 0 << 3 << "CPU 12" + QString(14, u' ') << "3"
+        << 0 << QByteArray("CPU 12") + Blanks(14) << 0 << 3 << "CPU 12" + QString(14, u' ') << "3"
         << "";
     QTest::newRow("bytes of 128 and more in the 8-bit code page")
         << 0 << QByteArray("\x80\xE4\xF6\xFC\xDF\x9F") << 0 << 3 << QStringLiteral("€äöüßŸ") << "3"
@@ -141,16 +141,16 @@ void AgInfoTest::pressShowsOrderNumberAndState()
     TestBench bench;
     AG_INFO_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    auto &txtMLFB = control<QLineEdit>(window, "txtMLFB");
-    auto &txtZustand = control<QLineEdit>(window, "txtZustand");
+    auto &txtMLFB = Control<QLineEdit>(window, "txtMLFB");
+    auto &txtZustand = Control<QLineEdit>(window, "txtZustand");
     bench.presenter.snapshot = [&] {
         return txtMLFB.text() + u'|' + txtZustand.text();
     };
-    bench.library.script("as_info_ex6", {{infoResult, recordWith(mlfb), std::nullopt}});
+    bench.library.script("as_info_ex6", {{infoResult, RecordWith(mlfb), std::nullopt}});
     bench.library.script("as_zustand_ex6", {{stateResult, {}, state}});
     bench.library.script("GetErrorMessage_ex6", {{0, {'k', 'a', 'p', 'u', 't', 't'}, {}}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QCOMPARE(txtMLFB.text(), shownMLFB);
     QCOMPARE(txtZustand.text(), shownState);
@@ -175,11 +175,11 @@ void AgInfoTest::everyPressPassesAFreshRecordAndZeroes()
     TestBench bench;
     AG_INFO_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    bench.library.script("as_info_ex6", {{0, recordWith("FIRST ORDER NUMBER 1"), {}}});
+    bench.library.script("as_info_ex6", {{0, RecordWith("FIRST ORDER NUMBER 1"), {}}});
     bench.library.script("as_zustand_ex6", {{0, {}, 3}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     const std::vector<std::string> order{"as_info_ex6", "as_zustand_ex6", "as_info_ex6",
                                          "as_zustand_ex6"};
@@ -193,7 +193,7 @@ void AgInfoTest::everyPressPassesAFreshRecordAndZeroes()
     for (const RecordedCall &state : bench.library.callsOf("as_zustand_ex6"))
         QCOMPARE(state.values, std::vector<std::int64_t>{0});
     // The second call wrote nothing into its fresh record: nothing of the first is left.
-    QCOMPARE(control<QLineEdit>(window, "txtMLFB").text(), QString());
+    QCOMPARE(Control<QLineEdit>(window, "txtMLFB").text(), QString());
 }
 
 void AgInfoTest::failedStateKeepsTheEarlierStateWhileTheOrderNumberIsRewritten()
@@ -201,17 +201,17 @@ void AgInfoTest::failedStateKeepsTheEarlierStateWhileTheOrderNumberIsRewritten()
     TestBench bench;
     AG_INFO_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    auto &txtMLFB = control<QLineEdit>(window, "txtMLFB");
-    auto &txtZustand = control<QLineEdit>(window, "txtZustand");
+    auto &txtMLFB = Control<QLineEdit>(window, "txtMLFB");
+    auto &txtZustand = Control<QLineEdit>(window, "txtZustand");
     bench.presenter.snapshot = [&] {
         return txtMLFB.text() + u'|' + txtZustand.text();
     };
     bench.library.script("as_info_ex6",
-                         {{0, recordWith("FIRST"), {}}, {28801, recordWith("SECOND"), {}}});
+                         {{0, RecordWith("FIRST"), {}}, {28801, RecordWith("SECOND"), {}}});
     bench.library.script("as_zustand_ex6", {{0, {}, 8}, {9, {}, 77}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QCOMPARE(txtMLFB.text(), QStringLiteral("SECOND"));
     QCOMPARE(txtZustand.text(), QStringLiteral("8"));
@@ -227,12 +227,12 @@ void AgInfoTest::missingEntryPointEndsThePress()
     QDialog &window = bench.show(form);
     bench.library.remove("as_info_ex6");
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(bench.library.calls.empty());
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     QVERIFY(bench.presenter.boxes.front().text.contains(QStringLiteral("as_info_ex6")));
-    QVERIFY(control<QLineEdit>(window, "txtMLFB").text().isEmpty());
+    QVERIFY(Control<QLineEdit>(window, "txtMLFB").text().isEmpty());
 }
 
 void AgInfoTest::cancelAndEscapeHideAndKeepTheTexts()
@@ -240,19 +240,19 @@ void AgInfoTest::cancelAndEscapeHideAndKeepTheTexts()
     TestBench bench;
     AG_INFO_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    bench.library.script("as_info_ex6", {{0, recordWith("KEPT"), {}}});
+    bench.library.script("as_info_ex6", {{0, RecordWith("KEPT"), {}}});
     bench.library.script("as_zustand_ex6", {{0, {}, 4}});
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
-    Operator::click(control<QPushButton>(window, "IDCANCEL"));
+    Operator::Click(Control<QPushButton>(window, "IDCANCEL"));
     QVERIFY(!window.isVisible());
     QCOMPARE(&bench.show(form), &window);
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
     QCOMPARE(&bench.show(form), &window);
 
-    QCOMPARE(control<QLineEdit>(window, "txtMLFB").text(), QStringLiteral("KEPT"));
-    QCOMPARE(control<QLineEdit>(window, "txtZustand").text(), QStringLiteral("4"));
+    QCOMPARE(Control<QLineEdit>(window, "txtMLFB").text(), QStringLiteral("KEPT"));
+    QCOMPARE(Control<QLineEdit>(window, "txtZustand").text(), QStringLiteral("4"));
     QCOMPARE(bench.library.calls.size(), std::size_t(2));
 }
 
@@ -264,11 +264,11 @@ void AgInfoTest::showsTheSimulatorsController()
     QDialog &window = form.window();
     window.show();
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(simulator.presenter.boxes.empty());
-    QCOMPARE(control<QLineEdit>(window, "txtMLFB").text().size(), 20);
-    const QString state = control<QLineEdit>(window, "txtZustand").text();
+    QCOMPARE(Control<QLineEdit>(window, "txtMLFB").text().size(), 20);
+    const QString state = Control<QLineEdit>(window, "txtZustand").text();
     const auto value = state.toInt();
     QCOMPARE(QString::number(value), state);
     QVERIFY(value >= 0 && value <= 255);

@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -22,10 +27,10 @@ struct DiagDialog {
     BST_DIAG_FRM form;
     QDialog *window = nullptr;
 
-    QComboBox &type() { return control<QComboBox>(*window, "ComboBlkTyp"); }
-    QLineEdit &box(const char *name) { return control<QLineEdit>(*window, name); }
+    QComboBox &type() { return Control<QComboBox>(*window, "ComboBlkTyp"); }
+    QLineEdit &box(const char *name) { return Control<QLineEdit>(*window, name); }
     QLineEdit &blockNumber() { return box("txtBlkNr"); }
-    void press() { Operator::click(control<QPushButton>(*window, "IDOK")); }
+    void press() { Operator::Click(Control<QPushButton>(*window, "IDOK")); }
     // Hour, minute, second, day, month and year as the boxes show them.
     QStringList date()
     {
@@ -36,7 +41,7 @@ struct DiagDialog {
     }
     void reopen()
     {
-        Operator::closeWindow(*window);
+        Operator::CloseWindow(*window);
         window = &form.window();
         window->show();
     }
@@ -57,7 +62,7 @@ struct FakeDiagDialog {
 };
 
 // A 256-byte answer holding the six date bytes at their places and `filler` everywhere else.
-std::vector<std::uint8_t> dateBytes(int second, int minute, int hour, int day, int month, int year,
+std::vector<std::uint8_t> DateBytes(int second, int minute, int hour, int day, int month, int year,
                                     std::uint8_t filler = 0)
 {
     std::vector<std::uint8_t> bytes(256, filler);
@@ -77,6 +82,7 @@ class BstDiagFrmTest : public QObject {
 
 private Q_SLOTS:
     void windowHoldsItsControlsInitialised();
+    void largestDateShowsWholeAndEachBoxSaysWhatItHolds();
     void typeAndNumberReachTheLibrary_data();
     void typeAndNumberReachTheLibrary();
     void dateBytesGoToTheirBoxes_data();
@@ -97,6 +103,8 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
     QCOMPARE(window.objectName(), QStringLiteral("BST_DIAG_FRM"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Baustein Diagnose"));
     QCOMPARE(window.size(), QSize(314, 98));
+    // The six date boxes show their largest values whole and still fit the given width.
+    QVERIFY(window.minimumSizeHint().width() <= 314);
 
     const struct {
         const char *label, *text, *input;
@@ -104,9 +112,9 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
                 {"Label1", "Bausteinnummer:", "txtBlkNr"},
                 {"Label3", "Datum/Uhrzeit:", "txtHour"}};
     for (const auto &row : rows) {
-        QLabel &label = control<QLabel>(window, row.label);
+        QLabel &label = Control<QLabel>(window, row.label);
         QCOMPARE(label.text(), QString::fromUtf8(row.text));
-        QCOMPARE(label.buddy(), &control<QWidget>(window, row.input));
+        QCOMPARE(label.buddy(), &Control<QWidget>(window, row.input));
     }
     QAccessibleInterface *named = QAccessible::queryAccessibleInterface(&dialog.blockNumber());
     QVERIFY(named);
@@ -123,14 +131,14 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
     QCOMPARE(dialog.blockNumber().text(), QStringLiteral("0"));
     QCOMPARE(dialog.date(), QStringList(6, QString()));
 
-    auto &read = control<QPushButton>(window, "IDOK");
+    auto &read = Control<QPushButton>(window, "IDOK");
     QCOMPARE(read.text(), QStringLiteral("lesen/read"));
     QVERIFY(read.isDefault());
 
     // Tab walks from the top down; the row of date boxes from hour to year.
     const char *const order[] = {"ComboBlkTyp", "txtBlkNr", "IDOK",   "txtHour", "txtMin",
                                  "txtSec",      "txtDay",   "txtMon", "txtYear"};
-    QWidget *at = &control<QWidget>(window, order[0]);
+    QWidget *at = &Control<QWidget>(window, order[0]);
     for (std::size_t i = 1; i < std::size(order); ++i) {
         at = at->nextInFocusChain();
         while (at->focusPolicy() == Qt::NoFocus || at->focusProxy())
@@ -138,6 +146,32 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
         QCOMPARE(at->objectName(), QString::fromLatin1(order[i]));
     }
     QVERIFY(fake.bench.library.calls.empty());
+}
+
+void BstDiagFrmTest::largestDateShowsWholeAndEachBoxSaysWhatItHolds()
+{
+    FakeDiagDialog fake;
+    fake.bench.library.script("bst_read_diag_ex6",
+                              {ScriptedAnswer(0, DateBytes(255, 255, 255, 255, 255, 255))});
+    fake.dialog.press();
+    QCOMPARE(fake.dialog.date(), (QStringList{"255", "255", "255", "255", "255", "2155"}));
+
+    const char *const meanings[] = {"Stunde/hour", "Minute/minute", "Sekunde/second",
+                                    "Tag/day",     "Monat/month",   "Jahr/year"};
+    for (std::size_t i = 0; i < std::size(kDateBoxes); ++i) {
+        QLineEdit &box = fake.dialog.box(kDateBoxes[i]);
+        QCOMPARE(box.toolTip(), QString::fromUtf8(meanings[i]));
+        // The room for text inside the frame and margins (the line edit keeps 2 pixels free on
+        // either side) holds the whole text.
+        QStyleOptionFrame option;
+        option.initFrom(&box);
+        option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+        const QRect room = box.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &box)
+                               .marginsRemoved(box.textMargins());
+        QVERIFY2(box.fontMetrics().horizontalAdvance(box.text()) <= room.width() - 4,
+                 kDateBoxes[i]);
+    }
 }
 
 void BstDiagFrmTest::typeAndNumberReachTheLibrary_data()
@@ -194,10 +228,10 @@ void BstDiagFrmTest::typeAndNumberReachTheLibrary()
     FakeDiagDialog fake;
     DiagDialog &dialog = fake.dialog;
     if (entry == u"choose")
-        Operator::choose(dialog.type(), typeText);
+        Operator::Choose(dialog.type(), typeText);
     else if (entry == u"type")
-        Operator::type(dialog.type(), typeText);
-    Operator::retype(dialog.blockNumber(), numberText);
+        Operator::Type(dialog.type(), typeText);
+    Operator::Retype(dialog.blockNumber(), numberText);
     // The first answer fills the buffer, so that a buffer kept between presses would show.
     fake.bench.library.script("bst_read_diag_ex6",
                               {ScriptedAnswer(0, std::vector<std::uint8_t>(256, 0xEE))});
@@ -223,16 +257,16 @@ void BstDiagFrmTest::dateBytesGoToTheirBoxes_data()
     const QStringList zeroDate{"0", "0", "0", "0", "0", "1900"};
     QTest::newRow("0, nothing written") << 0 << std::vector<std::uint8_t>{} << zeroDate;
     QTest::newRow("28774, nothing written") << 28774 << std::vector<std::uint8_t>{} << zeroDate;
-    QTest::newRow("each byte its box") << 0 << dateBytes(59, 7, 23, 31, 12, 105)
+    QTest::newRow("each byte its box") << 0 << DateBytes(59, 7, 23, 31, 12, 105)
                                        << QStringList{"23", "7", "59", "31", "12", "2005"};
-    QTest::newRow("28774 like 0") << 28774 << dateBytes(1, 2, 3, 4, 5, 6)
+    QTest::newRow("28774 like 0") << 28774 << DateBytes(1, 2, 3, 4, 5, 6)
                                   << QStringList{"3", "2", "1", "4", "5", "1906"};
     QTest::newRow("only the six bytes are read")
-        << 0 << dateBytes(0, 0, 0, 0, 0, 0, 200) << zeroDate;
-    QTest::newRow("highest bytes") << 0 << dateBytes(255, 255, 255, 255, 255, 255)
+        << 0 << DateBytes(0, 0, 0, 0, 0, 0, 200) << zeroDate;
+    QTest::newRow("highest bytes") << 0 << DateBytes(255, 255, 255, 255, 255, 255)
                                    << QStringList{"255", "255", "255", "255", "255", "2155"};
     QTest::newRow("month as delivered")
-        << 0 << dateBytes(0, 0, 0, 1, 13, 99) << QStringList{"0", "0", "0", "1", "13", "1999"};
+        << 0 << DateBytes(0, 0, 0, 1, 13, 99) << QStringList{"0", "0", "0", "1", "13", "1999"};
 }
 
 void BstDiagFrmTest::dateBytesGoToTheirBoxes()
@@ -267,8 +301,8 @@ void BstDiagFrmTest::failedReadKeepsTheLastDateAndReports()
 
     FakeDiagDialog fake;
     fake.bench.library.script("bst_read_diag_ex6",
-                              {ScriptedAnswer(0, dateBytes(30, 20, 10, 9, 8, 107)),
-                               ScriptedAnswer(result, dateBytes(1, 1, 1, 1, 1, 1))});
+                              {ScriptedAnswer(0, DateBytes(30, 20, 10, 9, 8, 107)),
+                               ScriptedAnswer(result, DateBytes(1, 1, 1, 1, 1, 1))});
     fake.bench.library.script("GetErrorMessage_ex6",
                               {ScriptedAnswer(0, LibraryText("Baustein fehlt"))});
     fake.dialog.press();
@@ -306,13 +340,13 @@ void BstDiagFrmTest::blockNumberThatIsNoNumberMakesNoCall()
     FakeDiagDialog fake;
     DiagDialog &dialog = fake.dialog;
     fake.bench.library.script("bst_read_diag_ex6",
-                              {ScriptedAnswer(0, dateBytes(3, 2, 1, 6, 5, 4))});
-    Operator::choose(dialog.type(), QStringLiteral("DB"));
+                              {ScriptedAnswer(0, DateBytes(3, 2, 1, 6, 5, 4))});
+    Operator::Choose(dialog.type(), QStringLiteral("DB"));
     dialog.press();
     const QStringList shown = dialog.date();
     const std::size_t calls = fake.bench.library.calls.size();
 
-    Operator::retype(dialog.blockNumber(), numberText);
+    Operator::Retype(dialog.blockNumber(), numberText);
     dialog.press();
 
     QCOMPARE(fake.bench.library.calls.size(), calls);
@@ -333,9 +367,9 @@ void BstDiagFrmTest::closeBoxInitialisesAgain()
     FakeDiagDialog fake;
     DiagDialog &dialog = fake.dialog;
     fake.bench.library.script("bst_read_diag_ex6",
-                              {ScriptedAnswer(0, dateBytes(3, 2, 1, 6, 5, 4))});
-    Operator::choose(dialog.type(), QStringLiteral("FC"));
-    Operator::retype(dialog.blockNumber(), QStringLiteral("12"));
+                              {ScriptedAnswer(0, DateBytes(3, 2, 1, 6, 5, 4))});
+    Operator::Choose(dialog.type(), QStringLiteral("FC"));
+    Operator::Retype(dialog.blockNumber(), QStringLiteral("12"));
     dialog.press();
     QCOMPARE(dialog.date(), (QStringList{"1", "2", "3", "6", "5", "1904"}));
 
@@ -352,8 +386,8 @@ void BstDiagFrmTest::simulatorGivesTheTimeOfADataBlock()
     K4_REQUIRE_CONNECTION(simulator);
     DiagDialog dialog(simulator.services());
 
-    Operator::choose(dialog.type(), QStringLiteral("DB"));
-    Operator::retype(dialog.blockNumber(), QStringLiteral("1"));
+    Operator::Choose(dialog.type(), QStringLiteral("DB"));
+    Operator::Retype(dialog.blockNumber(), QStringLiteral("1"));
     dialog.press();
 
     QVERIFY(simulator.presenter.boxes.empty());

@@ -27,15 +27,15 @@ struct StatDialog {
     void open() { window = &ShowActive(form); }
     void reopen()
     {
-        Operator::closeWindow(*window);
+        Operator::CloseWindow(*window);
         open();
     }
-    QComboBox &type() { return control<QComboBox>(*window, "ComboBlkTyp"); }
-    QLabel &number() { return control<QLabel>(*window, "lblBstNr"); }
-    QPlainTextEdit &bytes() { return control<QPlainTextEdit>(*window, "txtBuffer"); }
-    void read() { Operator::click(control<QPushButton>(*window, "cmdRead")); }
-    void next() { Operator::click(control<QPushButton>(*window, "cmdNext")); }
-    void previous() { Operator::click(control<QPushButton>(*window, "cmpPrev")); }
+    QComboBox &type() { return Control<QComboBox>(*window, "ComboBlkTyp"); }
+    QLabel &number() { return Control<QLabel>(*window, "lblBstNr"); }
+    QPlainTextEdit &bytes() { return Control<QPlainTextEdit>(*window, "txtBuffer"); }
+    void read() { Operator::Click(Control<QPushButton>(*window, "cmdRead")); }
+    void next() { Operator::Click(Control<QPushButton>(*window, "cmdNext")); }
+    void previous() { Operator::Click(Control<QPushButton>(*window, "cmpPrev")); }
     // N for Next, P for Prev, R for a read.
     void act(const QString &actions)
     {
@@ -73,7 +73,7 @@ struct FakeStatDialog {
 // The 2048 bytes of a library that wrote one record per block number, then zeros. The other
 // bytes of each record differ from record to record and from salt to salt, so that a record
 // shown from the wrong place shows.
-std::vector<std::uint8_t> records(const std::vector<int> &blockNumbers, int salt = 0)
+std::vector<std::uint8_t> Records(const std::vector<int> &blockNumbers, int salt = 0)
 {
     std::vector<std::uint8_t> bytes(2048, 0);
     for (std::size_t i = 0; i < blockNumbers.size(); ++i) {
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> records(const std::vector<int> &blockNumbers, int salt
 
 // What the screen must show for the record at index of a buffer that holds bytes from byte 0
 // (and zeros after them): a blank and the block number, a blank before each of the 96 bytes.
-QString screenOf(const std::vector<std::uint8_t> &bytes, int index)
+QString ScreenOf(const std::vector<std::uint8_t> &bytes, int index)
 {
     const auto byteAt = [&](std::size_t i) -> int {
         return i < bytes.size() ? bytes[i] : 0;
@@ -135,10 +135,10 @@ void BstStatFrmTest::windowHoldsItsControlsInitialised()
     QCOMPARE(window.size(), QSize(362, 356));
     QCOMPARE(window.geometry().topLeft(), QPoint(333, 253));
 
-    QLabel &typeLabel = control<QLabel>(window, "Label3");
+    QLabel &typeLabel = Control<QLabel>(window, "Label3");
     QCOMPARE(typeLabel.text(), QStringLiteral("Bausteintyp:"));
     QCOMPARE(typeLabel.buddy(), &dialog.type());
-    QCOMPARE(control<QLabel>(window, "Label1").text(), QStringLiteral("Baustein Nr:"));
+    QCOMPARE(Control<QLabel>(window, "Label1").text(), QStringLiteral("Baustein Nr:"));
     QLabel &number = dialog.number();
     QCOMPARE(number.text(), QString());
     QVERIFY(number.frameShape() == QFrame::Box || number.frameShape() == QFrame::Panel);
@@ -156,14 +156,14 @@ void BstStatFrmTest::windowHoldsItsControlsInitialised()
         const char *name, *caption;
     } buttons[] = {{"cmdRead", "lesen/read"}, {"cmpPrev", "Prev"}, {"cmdNext", "Next"}};
     for (const auto &button : buttons)
-        QCOMPARE(control<QPushButton>(window, button.name).text(),
+        QCOMPARE(Control<QPushButton>(window, button.name).text(),
                  QString::fromLatin1(button.caption));
-    QVERIFY(control<QPushButton>(window, "cmdRead").isDefault());
+    QVERIFY(Control<QPushButton>(window, "cmdRead").isDefault());
     QCOMPARE(dialog.bytes().toPlainText(), QString());
     QCOMPARE(dialog.bytes().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     const char *const order[] = {"ComboBlkTyp", "cmdRead", "cmpPrev", "cmdNext", "txtBuffer"};
-    QWidget *at = &control<QWidget>(window, order[0]);
+    QWidget *at = &Control<QWidget>(window, order[0]);
     for (std::size_t i = 1; i < std::size(order); ++i) {
         at = at->nextInFocusChain();
         while (at->focusPolicy() == Qt::NoFocus || at->focusProxy())
@@ -202,11 +202,11 @@ void BstStatFrmTest::readSendsTheTypeCodeAndTheBufferAsItStands()
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
     if (entry == u"choose")
-        Operator::choose(dialog.type(), typeText);
+        Operator::Choose(dialog.type(), typeText);
     else if (entry == u"type")
-        Operator::type(dialog.type(), typeText);
+        Operator::Type(dialog.type(), typeText);
     // The first read leaves a few bytes; the buffer is never cleared, so the second offers them.
-    const std::vector<std::uint8_t> left = records({7, 8});
+    const std::vector<std::uint8_t> left = Records({7, 8});
     fake.answer(0, std::vector<std::uint8_t>(left.begin(), left.begin() + 2 * kRecord));
     dialog.read();
     dialog.read();
@@ -241,13 +241,13 @@ void BstStatFrmTest::firstReadShowsTheFirstRecord()
 
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
-    const auto bytes = records({blockNumber, 9});
+    const auto bytes = Records({blockNumber, 9});
     fake.answer(0, bytes);
-    Operator::choose(dialog.type(), QStringLiteral("DB"));
+    Operator::Choose(dialog.type(), QStringLiteral("DB"));
     dialog.read();
 
     QCOMPARE(dialog.number().text(), label);
-    QCOMPARE(dialog.screen(), screenOf(bytes, 0));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, 0));
     static const QRegularExpression ninetySixNumbers(
         QStringLiteral("^( (0|[1-9][0-9]{0,2})){96}$"));
     QVERIFY(ninetySixNumbers.match(dialog.bytes().toPlainText()).hasMatch());
@@ -283,12 +283,12 @@ void BstStatFrmTest::nextAndPrevBrowseTheRecords()
 
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
-    const auto bytes = records(blockNumbers);
+    const auto bytes = Records(blockNumbers);
     fake.answer(0, bytes);
     dialog.read();
     dialog.act(actions);
 
-    QCOMPARE(dialog.screen(), screenOf(bytes, shown));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, shown));
     QCOMPARE(fake.reads().size(), std::size_t(1));
     QVERIFY(fake.bench.presenter.boxes.empty());
 }
@@ -303,10 +303,10 @@ void BstStatFrmTest::beforeTheFirstReadNextAndPrevDoNothing()
     QVERIFY(fake.bench.presenter.boxes.empty());
 
     // Nothing was passed over: the first read shows the first record.
-    const auto bytes = records({1, 2, 3});
+    const auto bytes = Records({1, 2, 3});
     fake.answer(0, bytes);
     dialog.read();
-    QCOMPARE(dialog.screen(), screenOf(bytes, 0));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, 0));
 }
 
 void BstStatFrmTest::readAgainShowsThePositionReachedInTheNewData_data()
@@ -337,23 +337,23 @@ void BstStatFrmTest::readAgainShowsThePositionReachedInTheNewData()
 
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
-    fake.answer(0, records({1, 2, 3, 4}));
+    fake.answer(0, Records({1, 2, 3, 4}));
     dialog.read();
     dialog.act(nexts);
 
-    const auto newBytes = records(newBlockNumbers, 50);
+    const auto newBytes = Records(newBlockNumbers, 50);
     fake.answer(0, newBytes);
     dialog.read();
-    QCOMPARE(dialog.screen(), screenOf(newBytes, shown));
+    QCOMPARE(dialog.screen(), ScreenOf(newBytes, shown));
     dialog.act(thenActions);
-    QCOMPARE(dialog.screen(), screenOf(newBytes, thenShown));
+    QCOMPARE(dialog.screen(), ScreenOf(newBytes, thenShown));
 }
 
 void BstStatFrmTest::failedReadLeavesScreenAndPosition()
 {
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
-    const auto bytes = records({1, 2, 3, 4});
+    const auto bytes = Records({1, 2, 3, 4});
     fake.answer(0, bytes);
     fake.answer(28720);
     fake.bench.library.script("GetErrorMessage_ex6", {{0,
@@ -363,7 +363,7 @@ void BstStatFrmTest::failedReadLeavesScreenAndPosition()
     dialog.read();
     dialog.next();
     const QString before = dialog.screen();
-    QCOMPARE(before, screenOf(bytes, 1));
+    QCOMPARE(before, ScreenOf(bytes, 1));
 
     dialog.read();
     QCOMPARE(dialog.screen(), before);
@@ -374,7 +374,7 @@ void BstStatFrmTest::failedReadLeavesScreenAndPosition()
     QCOMPARE(box.snapshot, before);
 
     dialog.next();
-    QCOMPARE(dialog.screen(), screenOf(bytes, 2));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, 2));
 }
 
 void BstStatFrmTest::failedFirstReadStillLetsNextLookAtTheBuffer()
@@ -383,7 +383,7 @@ void BstStatFrmTest::failedFirstReadStillLetsNextLookAtTheBuffer()
     // library left there.
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
-    const auto left = records({1, 2, 3});
+    const auto left = Records({1, 2, 3});
     fake.answer(-1, left);
     dialog.read();
     QCOMPARE(dialog.screen(), QStringLiteral("|"));
@@ -391,7 +391,7 @@ void BstStatFrmTest::failedFirstReadStillLetsNextLookAtTheBuffer()
     QCOMPARE(fake.bench.presenter.boxes.front().title, QStringLiteral("0xFFFFFFFF"));
 
     dialog.next();
-    QCOMPARE(dialog.screen(), screenOf(left, 1));
+    QCOMPARE(dialog.screen(), ScreenOf(left, 1));
 }
 
 void BstStatFrmTest::nextNeverPassesTheBytesOffered()
@@ -409,20 +409,20 @@ void BstStatFrmTest::nextNeverPassesTheBytesOffered()
     const int lastIndex = 2016 / kRecord;
     for (int next = 1; next <= lastIndex + 3; ++next) {
         dialog.next();
-        QCOMPARE(dialog.screen(), screenOf(full, std::min(next, lastIndex)));
+        QCOMPARE(dialog.screen(), ScreenOf(full, std::min(next, lastIndex)));
     }
     QVERIFY(dialog.bytes().toPlainText().endsWith(QString(" 0").repeated(2112 - 2048)));
     dialog.previous();
-    QCOMPARE(dialog.screen(), screenOf(full, lastIndex - 1));
+    QCOMPARE(dialog.screen(), ScreenOf(full, lastIndex - 1));
 }
 
 void BstStatFrmTest::closeBoxKeepsTheStatisticsButStartsAtTheFirstRecord()
 {
     FakeStatDialog fake;
     StatDialog &dialog = fake.dialog;
-    const auto bytes = records({1, 2, 3, 4});
+    const auto bytes = Records({1, 2, 3, 4});
     fake.answer(0, bytes);
-    Operator::choose(dialog.type(), QStringLiteral("FB"));
+    Operator::Choose(dialog.type(), QStringLiteral("FB"));
     dialog.read();
     dialog.act(QStringLiteral("NN"));
 
@@ -433,11 +433,11 @@ void BstStatFrmTest::closeBoxKeepsTheStatisticsButStartsAtTheFirstRecord()
 
     // Without a new read: the kept buffer and size let Next go on, from the first record.
     dialog.next();
-    QCOMPARE(dialog.screen(), screenOf(bytes, 1));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, 1));
     dialog.previous();
-    QCOMPARE(dialog.screen(), screenOf(bytes, 0));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, 0));
     dialog.previous();
-    QCOMPARE(dialog.screen(), screenOf(bytes, 0));
+    QCOMPARE(dialog.screen(), ScreenOf(bytes, 0));
     QCOMPARE(fake.reads().size(), std::size_t(1));
 }
 
@@ -493,7 +493,7 @@ void BstStatFrmTest::simulatorStatisticsAreBrowsed()
     K4_REQUIRE_CONNECTION(simulator);
     StatDialog dialog(simulator.services());
 
-    Operator::choose(dialog.type(), QStringLiteral("DB"));
+    Operator::Choose(dialog.type(), QStringLiteral("DB"));
     dialog.read();
     simulator.library().UnloadConnection_ex6(1);
     QVERIFY(simulator.presenter.boxes.empty());

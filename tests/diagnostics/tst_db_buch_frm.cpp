@@ -12,7 +12,7 @@
 
 namespace {
 
-QStringList linesOf(const QListWidget &list)
+QStringList LinesOf(const QListWidget &list)
 {
     QStringList lines;
     for (int row = 0; row < list.count(); ++row)
@@ -21,7 +21,7 @@ QStringList linesOf(const QListWidget &list)
 }
 
 // 1024 bytes whose entry k holds the block number k + 1 (low byte first).
-std::vector<std::uint8_t> fullDirectory()
+std::vector<std::uint8_t> FullDirectory()
 {
     std::vector<std::uint8_t> bytes;
     for (int number = 1; number <= 512; ++number) {
@@ -54,15 +54,15 @@ void DbBuchTest::windowAsTheOperatorSeesIt()
     QCOMPARE(window.objectName(), QStringLiteral("DB_BUCH_FRM"));
     QCOMPARE(window.windowTitle(), QStringLiteral("DB Buch"));
     QCOMPARE(window.size(), QSize(209, 285));
-    auto &list = control<QListWidget>(window, "ID_DBBUCH_LIST");
+    auto &list = Control<QListWidget>(window, "ID_DBBUCH_LIST");
     QCOMPARE(list.count(), 0);
     QVERIFY(!list.isSortingEnabled());
     // Uniform item sizes keep an ever-growing list fast: without them every read lays out
     // all earlier lines again.
     QVERIFY(list.uniformItemSizes());
-    QCOMPARE(control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
-    QVERIFY(control<QPushButton>(window, "IDOK").isDefault());
-    QCOMPARE(control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
+    QCOMPARE(Control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
+    QVERIFY(Control<QPushButton>(window, "IDOK").isDefault());
+    QCOMPARE(Control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
     QVERIFY(bench.library.calls.empty());
 
     // Enter in the list presses the read button.
@@ -93,11 +93,11 @@ void DbBuchTest::readAppendsOneLinePerWholeEntry_data()
     QTest::newRow("most negative count")
         << std::numeric_limits<std::int32_t>::min() << six << 0 << QStringList{};
     QTest::newRow("count 1024: 512 lines")
-        << 1024 << fullDirectory() << 512 << QStringList{"511", "512"};
+        << 1024 << FullDirectory() << 512 << QStringList{"511", "512"};
     QTest::newRow("count 1025 stops at the bytes offered")
-        << 1025 << fullDirectory() << 512 << QStringList{"511", "512"};
-    QTest::newRow("count 1026") << 1026 << fullDirectory() << 512 << QStringList{"512"};
-    QTest::newRow("largest count") << maximum << fullDirectory() << 512 << QStringList{"512"};
+        << 1025 << FullDirectory() << 512 << QStringList{"511", "512"};
+    QTest::newRow("count 1026") << 1026 << FullDirectory() << 512 << QStringList{"512"};
+    QTest::newRow("largest count") << maximum << FullDirectory() << 512 << QStringList{"512"};
     QTest::newRow("large count, nothing written: zero entries")
         << 2048 << std::vector<std::uint8_t>{} << 512 << QStringList{"0", "0"};
 }
@@ -112,13 +112,13 @@ void DbBuchTest::readAppendsOneLinePerWholeEntry()
     TestBench bench;
     DB_BUCH_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    auto &list = control<QListWidget>(window, "ID_DBBUCH_LIST");
+    auto &list = Control<QListWidget>(window, "ID_DBBUCH_LIST");
     bench.library.script("db_buch_ex6", {{0, bytes, count}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(bench.presenter.boxes.empty());
-    const QStringList lines = linesOf(list);
+    const QStringList lines = LinesOf(list);
     QCOMPARE(lines.size(), lineCount);
     QCOMPARE(lines.mid(lines.size() - lastLines.size()), lastLines);
     if (lineCount == 512)
@@ -130,10 +130,10 @@ void DbBuchTest::readPassesTheOfferedLengthAndAZeroCount()
     TestBench bench;
     DB_BUCH_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    bench.library.script("db_buch_ex6", {{0, fullDirectory(), 1024}});
+    bench.library.script("db_buch_ex6", {{0, FullDirectory(), 1024}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     const auto calls = bench.library.callsOf("db_buch_ex6");
     QCOMPARE(calls.size(), std::size_t(2));
@@ -149,18 +149,18 @@ void DbBuchTest::readsAppendBelowTheEarlierOnes()
     TestBench bench;
     DB_BUCH_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    auto &list = control<QListWidget>(window, "ID_DBBUCH_LIST");
+    auto &list = Control<QListWidget>(window, "ID_DBBUCH_LIST");
     bench.library.script("db_buch_ex6", {{0, {1, 0, 17, 0}, 4}, {0, {}, 0}, {0, {5, 0}, 2}});
 
     for (int press = 0; press < 3; ++press)
-        Operator::click(control<QPushButton>(window, "IDOK"));
-    QCOMPARE(linesOf(list), (QStringList{"1", "17", "5"}));
+        Operator::Click(Control<QPushButton>(window, "IDOK"));
+    QCOMPARE(LinesOf(list), (QStringList{"1", "17", "5"}));
 
     // Hidden and shown again, the list keeps its lines.
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
     QCOMPARE(&bench.show(form), &window);
-    QCOMPARE(linesOf(list), (QStringList{"1", "17", "5"}));
+    QCOMPARE(LinesOf(list), (QStringList{"1", "17", "5"}));
 }
 
 void DbBuchTest::failedReadReportsAndAddsNothing()
@@ -168,17 +168,17 @@ void DbBuchTest::failedReadReportsAndAddsNothing()
     TestBench bench;
     DB_BUCH_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    auto &list = control<QListWidget>(window, "ID_DBBUCH_LIST");
+    auto &list = Control<QListWidget>(window, "ID_DBBUCH_LIST");
     bench.presenter.snapshot = [&] {
-        return linesOf(list).join(u',');
+        return LinesOf(list).join(u',');
     };
     bench.library.script("db_buch_ex6", {{0, {3, 0}, 2}, {28720, {4, 0}, 2}});
     bench.library.script("GetErrorMessage_ex6", {{0, {'n', 'o'}, {}}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
-    QCOMPARE(linesOf(list), QStringList{"3"});
+    QCOMPARE(LinesOf(list), QStringList{"3"});
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(bench.presenter.boxes.front().title, QStringLiteral("0x7030"));
     QCOMPARE(bench.presenter.boxes.front().text, QStringLiteral("no"));
@@ -193,10 +193,10 @@ void DbBuchTest::listsTheSimulatorsDataBlocks()
     QDialog &window = form.window();
     window.show();
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(simulator.presenter.boxes.empty());
-    const QStringList lines = linesOf(control<QListWidget>(window, "ID_DBBUCH_LIST"));
+    const QStringList lines = LinesOf(Control<QListWidget>(window, "ID_DBBUCH_LIST"));
     QVERIFY(!lines.isEmpty());
     for (const QString &line : lines) {
         bool number = false;

@@ -12,7 +12,7 @@
 
 namespace {
 
-QStringList linesOf(const QListWidget &list)
+QStringList LinesOf(const QListWidget &list)
 {
     QStringList lines;
     for (int row = 0; row < list.count(); ++row)
@@ -23,7 +23,7 @@ QStringList linesOf(const QListWidget &list)
 using Bytes = std::vector<std::uint8_t>;
 
 // One entry: the two ID bytes, the ten information bytes and the eight time stamp bytes.
-Bytes entry(Bytes id, Bytes info, Bytes stamp)
+Bytes Entry(Bytes id, Bytes info, Bytes stamp)
 {
     Bytes bytes = id;
     bytes.insert(bytes.end(), info.begin(), info.end());
@@ -37,18 +37,18 @@ const Bytes kStamp{1, 2, 3, 4, 5, 6, 7, 8};
 const QString kInfoText = QStringLiteral("10 0 0 0 0 0 0 0 0 200") + QString(17, u' ');
 const QString kStampText = QStringLiteral("1 2 3 4 5 6 7 8");
 
-QString line(const QString &id, const QString &info, const QString &stamp)
+QString Line(const QString &id, const QString &info, const QString &stamp)
 {
     return QStringLiteral("EventID: 0x") + id + QStringLiteral("   EventInfo: ") + info +
            QStringLiteral("   Timestamp: ") + stamp;
 }
 
 // A full buffer whose entry k carries k as its ID.
-Bytes numberedEntries(int entries)
+Bytes NumberedEntries(int entries)
 {
     Bytes bytes;
     for (int k = 0; k < entries; ++k) {
-        Bytes one = entry({std::uint8_t(k >> 8), std::uint8_t(k & 0xFF)}, kInfo, kStamp);
+        Bytes one = Entry({std::uint8_t(k >> 8), std::uint8_t(k & 0xFF)}, kInfo, kStamp);
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return bytes;
@@ -79,15 +79,15 @@ void DiagBufTest::windowAsTheOperatorSeesIt()
     QCOMPARE(window.objectName(), QStringLiteral("DIAG_BUF_FRM"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Read DIAG-Buffer"));
     QCOMPARE(window.size(), QSize(535, 204));
-    auto &list = control<QListWidget>(window, "lstDiagBuf");
+    auto &list = Control<QListWidget>(window, "lstDiagBuf");
     QCOMPARE(list.count(), 0);
     QVERIFY(!list.isSortingEnabled());
     // Uniform item sizes keep an ever-growing list fast: without them every read lays out
     // all earlier lines again.
     QVERIFY(list.uniformItemSizes());
-    QCOMPARE(control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
-    QVERIFY(control<QPushButton>(window, "IDOK").isDefault());
-    QCOMPARE(control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
+    QCOMPARE(Control<QPushButton>(window, "IDOK").text(), QStringLiteral("lesen/read"));
+    QVERIFY(Control<QPushButton>(window, "IDOK").isDefault());
+    QCOMPARE(Control<QPushButton>(window, "IDCANCEL").text(), QStringLiteral("zurück/cancel"));
     QVERIFY(bench.library.calls.empty());
 
     // Enter in the list presses the read button.
@@ -102,26 +102,26 @@ void DiagBufTest::lineOfAnEntry_data()
     QTest::addColumn<Bytes>("bytes");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("ID 67 2") << entry({67, 2}, kInfo, kStamp)
-                             << line("4302 ", kInfoText, kStampText);
-    QTest::newRow("ID 0 1") << entry({0, 1}, kInfo, kStamp) << line("1    ", kInfoText, kStampText);
-    QTest::newRow("ID 0 0") << entry({0, 0}, kInfo, kStamp) << line("0    ", kInfoText, kStampText);
-    QTest::newRow("ID 255 255") << entry({255, 255}, kInfo, kStamp)
-                                << line("FFFF ", kInfoText, kStampText);
+    QTest::newRow("ID 67 2") << Entry({67, 2}, kInfo, kStamp)
+                             << Line("4302 ", kInfoText, kStampText);
+    QTest::newRow("ID 0 1") << Entry({0, 1}, kInfo, kStamp) << Line("1    ", kInfoText, kStampText);
+    QTest::newRow("ID 0 0") << Entry({0, 0}, kInfo, kStamp) << Line("0    ", kInfoText, kStampText);
+    QTest::newRow("ID 255 255") << Entry({255, 255}, kInfo, kStamp)
+                                << Line("FFFF ", kInfoText, kStampText);
     QTest::newRow("ID 10 171 in upper case")
-        << entry({10, 171}, kInfo, kStamp) << line("AAB  ", kInfoText, kStampText);
+        << Entry({10, 171}, kInfo, kStamp) << Line("AAB  ", kInfoText, kStampText);
     QTest::newRow("information all 255")
-        << entry({0, 1}, Bytes(10, 255), kStamp)
-        << line("1    ", "255 255 255 255 255 255 255 255 255 255", kStampText);
+        << Entry({0, 1}, Bytes(10, 255), kStamp)
+        << Line("1    ", "255 255 255 255 255 255 255 255 255 255", kStampText);
     QTest::newRow("information 1 to 10")
-        << entry({0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kStamp)
-        << line("1    ", "1 2 3 4 5 6 7 8 9 10" + QString(19, u' '), kStampText);
-    QTest::newRow("time stamp cut to 15") << entry({0, 1}, kInfo, {32, 5, 18, 9, 48, 21, 0, 4})
-                                          << line("1    ", kInfoText, "32 5 18 9 48 21");
+        << Entry({0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kStamp)
+        << Line("1    ", "1 2 3 4 5 6 7 8 9 10" + QString(19, u' '), kStampText);
+    QTest::newRow("time stamp cut to 15") << Entry({0, 1}, kInfo, {32, 5, 18, 9, 48, 21, 0, 4})
+                                          << Line("1    ", kInfoText, "32 5 18 9 48 21");
     QTest::newRow("time stamp all 255 cut to 15")
-        << entry({0, 1}, kInfo, Bytes(8, 255)) << line("1    ", kInfoText, "255 255 255 255");
+        << Entry({0, 1}, kInfo, Bytes(8, 255)) << Line("1    ", kInfoText, "255 255 255 255");
     QTest::newRow("all zero") << Bytes(20, 0)
-                              << line("0    ", "0 0 0 0 0 0 0 0 0 0" + QString(20, u' '),
+                              << Line("0    ", "0 0 0 0 0 0 0 0 0 0" + QString(20, u' '),
                                       "0 0 0 0 0 0 0 0");
 }
 
@@ -135,10 +135,10 @@ void DiagBufTest::lineOfAnEntry()
     QDialog &window = bench.show(form);
     bench.library.script("read_diag_buf_ex6", {{0, bytes, 20}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(bench.presenter.boxes.empty());
-    QCOMPARE(linesOf(control<QListWidget>(window, "lstDiagBuf")), QStringList{expected});
+    QCOMPARE(LinesOf(Control<QListWidget>(window, "lstDiagBuf")), QStringList{expected});
     QCOMPARE(expected.size(), 98);
 }
 
@@ -170,12 +170,12 @@ void DiagBufTest::entriesWithinTheCountAndTheBuffer()
     TestBench bench;
     DIAG_BUF_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    bench.library.script("read_diag_buf_ex6", {{0, numberedEntries(410), count}});
+    bench.library.script("read_diag_buf_ex6", {{0, NumberedEntries(410), count}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(bench.presenter.boxes.empty());
-    const QStringList lines = linesOf(control<QListWidget>(window, "lstDiagBuf"));
+    const QStringList lines = LinesOf(Control<QListWidget>(window, "lstDiagBuf"));
     QCOMPARE(lines.size(), lineCount);
     for (int k = 0; k < lines.size(); ++k) {
         QCOMPARE(lines[k].size(), 98);
@@ -189,17 +189,17 @@ void DiagBufTest::partialLastEntryReadsZeroes()
     TestBench bench;
     DIAG_BUF_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    Bytes bytes = entry({67, 2}, kInfo, kStamp);
+    Bytes bytes = Entry({67, 2}, kInfo, kStamp);
     const Bytes partial{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     bytes.insert(bytes.end(), partial.begin(), partial.end());
     bench.library.script("read_diag_buf_ex6", {{0, bytes, 30}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
-    QCOMPARE(linesOf(control<QListWidget>(window, "lstDiagBuf")),
+    QCOMPARE(LinesOf(Control<QListWidget>(window, "lstDiagBuf")),
              (QStringList{
-                 line("4302 ", kInfoText, kStampText),
-                 line("102  ", "3 4 5 6 7 8 9 10 0 0" + QString(19, u' '), "0 0 0 0 0 0 0 0")}));
+                 Line("4302 ", kInfoText, kStampText),
+                 Line("102  ", "3 4 5 6 7 8 9 10 0 0" + QString(19, u' '), "0 0 0 0 0 0 0 0")}));
 }
 
 void DiagBufTest::readPassesTheOfferedLengthAndAZeroCount()
@@ -207,10 +207,10 @@ void DiagBufTest::readPassesTheOfferedLengthAndAZeroCount()
     TestBench bench;
     DIAG_BUF_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    bench.library.script("read_diag_buf_ex6", {{0, numberedEntries(409), 8180}});
+    bench.library.script("read_diag_buf_ex6", {{0, NumberedEntries(409), 8180}});
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     const auto calls = bench.library.callsOf("read_diag_buf_ex6");
     QCOMPARE(calls.size(), std::size_t(2));
@@ -226,27 +226,27 @@ void DiagBufTest::readsAppendAndAFailedReadAddsNothing()
     TestBench bench;
     DIAG_BUF_FRM form(bench.services);
     QDialog &window = bench.show(form);
-    auto &list = control<QListWidget>(window, "lstDiagBuf");
+    auto &list = Control<QListWidget>(window, "lstDiagBuf");
     bench.presenter.snapshot = [&] {
         return QString::number(list.count());
     };
-    bench.library.script("read_diag_buf_ex6", {{0, entry({67, 2}, kInfo, kStamp), 20},
-                                               {-1, entry({0, 1}, kInfo, kStamp), 20},
-                                               {0, entry({255, 255}, kInfo, kStamp), 20}});
+    bench.library.script("read_diag_buf_ex6", {{0, Entry({67, 2}, kInfo, kStamp), 20},
+                                               {-1, Entry({0, 1}, kInfo, kStamp), 20},
+                                               {0, Entry({255, 255}, kInfo, kStamp), 20}});
     bench.library.script("GetErrorMessage_ex6", {{0, {'n', 'o'}, {}}});
 
     for (int press = 0; press < 3; ++press)
-        Operator::click(control<QPushButton>(window, "IDOK"));
+        Operator::Click(Control<QPushButton>(window, "IDOK"));
 
-    QCOMPARE(linesOf(list), (QStringList{line("4302 ", kInfoText, kStampText),
-                                         line("FFFF ", kInfoText, kStampText)}));
+    QCOMPARE(LinesOf(list), (QStringList{Line("4302 ", kInfoText, kStampText),
+                                         Line("FFFF ", kInfoText, kStampText)}));
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(bench.presenter.boxes.front().title, QStringLiteral("0xFFFFFFFF"));
     QCOMPARE(bench.presenter.boxes.front().text, QStringLiteral("no"));
     QCOMPARE(bench.presenter.boxes.front().snapshot, QStringLiteral("1"));
 
     // Hidden and shown again, the list keeps its lines.
-    Operator::click(control<QPushButton>(window, "IDCANCEL"));
+    Operator::Click(Control<QPushButton>(window, "IDCANCEL"));
     QVERIFY(!window.isVisible());
     QCOMPARE(&bench.show(form), &window);
     QCOMPARE(list.count(), 2);
@@ -260,10 +260,10 @@ void DiagBufTest::listsTheSimulatorsDiagnosticBuffer()
     QDialog &window = form.window();
     window.show();
 
-    Operator::click(control<QPushButton>(window, "IDOK"));
+    Operator::Click(Control<QPushButton>(window, "IDOK"));
 
     QVERIFY(simulator.presenter.boxes.empty());
-    const QStringList lines = linesOf(control<QListWidget>(window, "lstDiagBuf"));
+    const QStringList lines = LinesOf(Control<QListWidget>(window, "lstDiagBuf"));
     QVERIFY(!lines.isEmpty());
     QVERIFY(lines.size() <= 409);
     for (const QString &text : lines) {

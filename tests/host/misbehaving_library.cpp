@@ -29,7 +29,7 @@ struct Plan {
     long amount = 0;
 };
 
-Plan planFor(std::string_view entry)
+Plan PlanFor(std::string_view entry)
 {
     Plan plan;
     const char *file = std::getenv("K4_FAULT_PLAN");
@@ -54,7 +54,7 @@ Plan planFor(std::string_view entry)
     return plan;
 }
 
-NativeLibrary *forward()
+NativeLibrary *Forward()
 {
     static const std::unique_ptr<NativeLibrary> library = [] {
         const char *file = std::getenv("K4_FAULT_FORWARD");
@@ -63,21 +63,21 @@ NativeLibrary *forward()
     return library.get();
 }
 
-void crash()
+void Crash()
 {
     // An address the compiler cannot see through.
     volatile std::uintptr_t address = 8;
     *reinterpret_cast<volatile int *>(address) = 1;
 }
 
-std::int32_t act(k4::Entry entry, k4::Arguments arguments)
+std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::info(entry);
-    const Plan plan = planFor(info.name);
+    const k4::EntryInfo &info = k4::Info(entry);
+    const Plan plan = PlanFor(info.name);
     if (plan.delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay));
     if (plan.fault == "crash")
-        crash();
+        Crash();
     if (plan.fault == "hang") {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -95,7 +95,7 @@ std::int32_t act(k4::Entry entry, k4::Arguments arguments)
         }
     }
 
-    NativeLibrary *library = forward();
+    NativeLibrary *library = Forward();
     const std::int32_t code = library ? Dispatch(*library, entry, arguments).code : 0;
 
     if (!bytes)
@@ -119,7 +119,7 @@ extern "C" {
     VELMORA6_API int32_t VELMORA6_CALL name(K4_EACH(K4_DECLARE, __VA_ARGS__))                      \
     {                                                                                              \
         void *const arguments[] = {K4_EACH(K4_ADDRESS, __VA_ARGS__)};                              \
-        return act(k4::Entry::name, arguments);                                                    \
+        return Act(k4::Entry::name, arguments);                                                    \
     }
 #include "EntryPoints.def"
 #undef K4_ENTRY

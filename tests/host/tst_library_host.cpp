@@ -6,6 +6,7 @@
 #include "LibraryBinding.h"
 #include "Program.h"
 #include "TestBench.h"
+#include "TestConnection.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,11 +36,7 @@ public:
             results.emplace(*client, presenter);
     }
 
-    std::int32_t openConnection()
-    {
-        std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-        return client->LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code;
-    }
+    std::int32_t openConnection() { return OpenTestConnection(*client).code; }
     Services services() { return {*client, *results, presenter}; }
     CallIndicator &indicator() { return *m_indicator; }
 
@@ -54,6 +51,8 @@ private:
 
 // Counts the paint events of one widget.
 class PaintCounter final : public QObject {
+    Q_OBJECT
+
 public:
     explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
     int paints = 0;
@@ -67,7 +66,7 @@ protected:
     }
 };
 
-QStringList boxTexts(const RecordingPresenter &presenter)
+QStringList BoxTexts(const RecordingPresenter &presenter)
 {
     QStringList texts;
     for (const ShownBox &box : presenter.boxes)
@@ -172,11 +171,11 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
 
     DB_READ_FRM form(bench.services());
     QDialog &window = ShowActive(form);
-    auto &block = control<QLineEdit>(window, "txtblkNr");
-    auto &shown = control<QPlainTextEdit>(window, "txtBuffer");
-    auto &read = control<QPushButton>(window, "cmdDBRead");
-    Operator::retype(block, QStringLiteral("1"));
-    Operator::retype(control<QLineEdit>(window, "txtAmount"), QStringLiteral("16"));
+    auto &block = Control<QLineEdit>(window, "txtblkNr");
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
+    auto &read = Control<QPushButton>(window, "cmdDBRead");
+    Operator::Retype(block, QStringLiteral("1"));
+    Operator::Retype(Control<QLineEdit>(window, "txtAmount"), QStringLiteral("16"));
     PaintCounter painted(window);
 
     plan(faults);
@@ -185,19 +184,19 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
     int paintsDuringWait = 0;
     QTimer::singleShot(200, &window, [&] {
         // The operator types and presses again while the call waits.
-        Operator::type(block, QStringLiteral("9"));
-        Operator::click(read);
+        Operator::Type(block, QStringLiteral("9"));
+        Operator::Click(read);
         painted.paints = 0;
         window.update();
     });
     QTimer::singleShot(650, &window, [&] {
         paintsDuringWait = painted.paints;
         indicatorShown = bench.indicator().isVisible();
-        indicatorText = control<QLabel>(bench.indicator(), "lblWaiting").text();
+        indicatorText = Control<QLabel>(bench.indicator(), "lblWaiting").text();
         if (endByButton)
-            Operator::click(control<QPushButton>(bench.indicator(), "cmdEndLibrary"));
+            Operator::Click(Control<QPushButton>(bench.indicator(), "cmdEndLibrary"));
     });
-    Operator::click(read);
+    Operator::Click(read);
 
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(bench.presenter.boxes[0].title, QStringLiteral("K4 Test"));
@@ -218,8 +217,8 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
     bench.presenter.boxes.clear();
     if (hostEnds)
         QCOMPARE(bench.openConnection(), 0);
-    Operator::click(read);
-    QCOMPARE(boxTexts(bench.presenter), QStringList{QStringLiteral("K4 Test: OK")});
+    Operator::Click(read);
+    QCOMPARE(BoxTexts(bench.presenter), QStringList{QStringLiteral("K4 Test: OK")});
     QCOMPARE(shown.toPlainText().split(u' ', Qt::SkipEmptyParts).size(), 16);
 }
 
@@ -235,8 +234,7 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
 
     // A text, a record and buffers in both directions, scalars by value and behind pointers.
     for (CommunicationLibrary *library : {&host, &inProcess}) {
-        std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-        QCOMPARE(library->LoadConnection_ex6(1, "K4ONLINE", 9, record.data()).code, 0);
+        QCOMPARE(OpenTestConnection(*library).code, 0);
         std::array<std::uint8_t, 257> written{};
         for (std::size_t i = 0; i < 256; ++i)
             written[i] = std::uint8_t(255 - i);
@@ -263,7 +261,7 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
                            QString::fromLatin1(reinterpret_cast<const char *>(text.data()))};
     };
     QCOMPARE(readBack(host), readBack(inProcess));
-    QCOMPARE(host.UnloadConnection_ex6(1).code, inProcess.UnloadConnection_ex6(1).code);
+    QCOMPARE(CloseTestConnection(host).code, CloseTestConnection(inProcess).code);
     QVERIFY(hosted.presenter.boxes.empty());
 }
 
@@ -284,7 +282,7 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
                                ControllerKind::Simulated,
                                inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
-    QCOMPARE(boxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +
+    QCOMPARE(BoxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +
                                               LibraryBinding::failureText({empty.path()}, false)});
 }
 

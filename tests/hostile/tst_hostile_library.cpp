@@ -22,12 +22,12 @@ struct Hostile {
 };
 
 // The inputs typed before the press: "control=text" pairs, separated by ';'.
-void typeInputs(QDialog &window, const QString &inputs)
+void TypeInputs(QDialog &window, const QString &inputs)
 {
     for (const QString &pair : inputs.split(u';', Qt::SkipEmptyParts)) {
         const QString name = pair.section(u'=', 0, 0);
-        QWidget &box = control<QWidget>(window, name.toLatin1().constData());
-        Operator::retype(box, pair.section(u'=', 1));
+        QWidget &box = Control<QWidget>(window, name.toLatin1().constData());
+        Operator::Retype(box, pair.section(u'=', 1));
     }
 }
 
@@ -37,7 +37,7 @@ struct Dialog {
     const char *button;
     QStringList entryPoints;
 };
-const std::vector<Dialog> &dialogs()
+const std::vector<Dialog> &Dialogs()
 {
     static const std::vector<Dialog> all = {
         {"Load", "", "IDOK", {"LoadConnection_ex6"}},
@@ -110,7 +110,7 @@ void HostileLibraryTest::everyDialogStaysBounded_data()
         {"failure -1", {-1, INT32_MAX}},
         {"failure -2^31", {INT32_MIN, INT32_MIN}},
     };
-    for (const Dialog &dialog : dialogs()) {
+    for (const Dialog &dialog : Dialogs()) {
         for (const auto &[name, answer] : answers) {
             QTest::addRow("%s %s, %s", dialog.command, dialog.inputs, name)
                 << QString::fromLatin1(dialog.command) << QString::fromUtf8(dialog.inputs)
@@ -133,7 +133,7 @@ void HostileLibraryTest::everyDialogStaysBounded()
     Program program(bench.library, bench.presenter);
     Form &form = program.form(command.toLatin1().constData());
     QDialog &window = bench.show(form);
-    typeInputs(window, inputs);
+    TypeInputs(window, inputs);
     QVERIFY(bench.presenter.boxes.empty());
     const std::size_t callsBefore = bench.library.calls.size();
 
@@ -141,7 +141,7 @@ void HostileLibraryTest::everyDialogStaysBounded()
         bench.library.script(entryPoint.toStdString(), {{result, kAll255, out}});
     // The error text has no zero byte among the 256 bytes offered.
     bench.library.script("GetErrorMessage_ex6", {{0, kAll255}});
-    Operator::click(control<QAbstractButton>(window, button.toLatin1().constData()));
+    Operator::Click(Control<QAbstractButton>(window, button.toLatin1().constData()));
 
     QVERIFY(bench.library.calls.size() > callsBefore);
     QVERIFY2(bench.presenter.boxes.size() <= 1, "more than one box for one press");
@@ -163,20 +163,20 @@ void HostileLibraryTest::statisticsThatNeverEndStopAtTheOfferedBytes()
     Program program(bench.library, bench.presenter);
     QDialog &window = bench.show(program.form("BST_STAT"));
     bench.library.script("bst_read_stat_ex6", {{0, kAll255}});
-    Operator::click(control<QAbstractButton>(window, "cmdRead"));
+    Operator::Click(Control<QAbstractButton>(window, "cmdRead"));
 
     QStringList shown;
     for (int next = 0; next < 40; ++next) {
-        Operator::click(control<QAbstractButton>(window, "cmdNext"));
-        shown << control<QPlainTextEdit>(window, "txtBuffer").toPlainText();
+        Operator::Click(Control<QAbstractButton>(window, "cmdNext"));
+        shown << Control<QPlainTextEdit>(window, "txtBuffer").toPlainText();
     }
     // Records from offset 0 up to 2016 are reachable: 21 in all, then Next stays put.
-    QCOMPARE(control<QLabel>(window, "lblBstNr").text(), QStringLiteral(" 65535"));
+    QCOMPARE(Control<QLabel>(window, "lblBstNr").text(), QStringLiteral(" 65535"));
     QCOMPARE(shown.last().count(u' '), 96);
     QVERIFY(bench.presenter.boxes.empty());
     for (int back = 0; back < 20; ++back)
-        Operator::click(control<QAbstractButton>(window, "cmpPrev"));
-    QCOMPARE(control<QPlainTextEdit>(window, "txtBuffer").toPlainText().count(u' '), 96);
+        Operator::Click(Control<QAbstractButton>(window, "cmpPrev"));
+    QCOMPARE(Control<QPlainTextEdit>(window, "txtBuffer").toPlainText().count(u' '), 96);
 }
 
 void HostileLibraryTest::aMissingEntryPointIsNamedAtThePressAndNotCalled_data()
@@ -185,7 +185,7 @@ void HostileLibraryTest::aMissingEntryPointIsNamedAtThePressAndNotCalled_data()
     QTest::addColumn<QString>("inputs");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("missing");
-    for (const Dialog &dialog : dialogs()) {
+    for (const Dialog &dialog : Dialogs()) {
         for (const QString &entryPoint : dialog.entryPoints) {
             QTest::addRow("%s %s without %s", dialog.command, dialog.inputs, qPrintable(entryPoint))
                 << QString::fromLatin1(dialog.command) << QString::fromUtf8(dialog.inputs)
@@ -204,9 +204,9 @@ void HostileLibraryTest::aMissingEntryPointIsNamedAtThePressAndNotCalled()
     TestBench bench;
     Program program(bench.library, bench.presenter);
     QDialog &window = bench.show(program.form(command.toLatin1().constData()));
-    typeInputs(window, inputs);
+    TypeInputs(window, inputs);
     bench.library.remove(missing.toStdString());
-    Operator::click(control<QAbstractButton>(window, button.toLatin1().constData()));
+    Operator::Click(Control<QAbstractButton>(window, button.toLatin1().constData()));
 
     QVERIFY(bench.library.callsOf(missing.toStdString()).empty());
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
@@ -220,12 +220,12 @@ void HostileLibraryTest::openingAndClosingEveryDialogManyTimes()
     TestBench bench;
     Program program(bench.library, bench.presenter);
     MainForm &mainForm = program.mainForm();
-    for (const Dialog &dialog : dialogs()) {
+    for (const Dialog &dialog : Dialogs()) {
         Form &form = program.form(dialog.command);
         for (int round = 0; round < 20; ++round) {
             QDialog &window = form.window(&mainForm);
             window.show();
-            Operator::closeWindow(window);
+            Operator::CloseWindow(window);
             QVERIFY(!form.existingWindow());
         }
         form.window(&mainForm).hide(); // left hidden when the program ends

@@ -11,17 +11,17 @@ Q_DECLARE_METATYPE(Bytes)
 
 namespace {
 
-Bytes text(const char *characters)
+Bytes Text(const char *characters)
 {
     return Bytes(characters, characters + std::strlen(characters));
 }
 
-Bytes repeated(std::size_t count, std::uint8_t byte)
+Bytes Repeated(std::size_t count, std::uint8_t byte)
 {
     return Bytes(count, byte);
 }
 
-Bytes concat(Bytes a, const Bytes &b)
+Bytes Concat(Bytes a, const Bytes &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -52,15 +52,15 @@ void ResultReportingTest::reportShowsTheLibrarysText_data()
     const QString twoHundred(200, u'x');
     const QString twoHundredOne(201, u'y');
     QTest::newRow("200 characters and a zero byte: whole")
-        << concat(repeated(200, 'x'), {0}) << twoHundred;
+        << Concat(Repeated(200, 'x'), {0}) << twoHundred;
     QTest::newRow("256 characters without a zero byte: first 201")
-        << repeated(256, 'y') << twoHundredOne;
-    QTest::newRow("201 characters exactly: whole") << repeated(201, 'y') << twoHundredOne;
+        << Repeated(256, 'y') << twoHundredOne;
+    QTest::newRow("201 characters exactly: whole") << Repeated(201, 'y') << twoHundredOne;
     QTest::newRow("zero byte in the middle: text before it")
-        << concat(text("abcde"), concat({0}, text("fghij"))) << QStringLiteral("abcde");
+        << Concat(Text("abcde"), Concat({0}, Text("fghij"))) << QStringLiteral("abcde");
     QTest::newRow("untouched buffer: empty message") << Bytes{} << QString();
     QTest::newRow("umlauts of the 8-bit code page")
-        << text("Datenbaustein nicht vorhanden / data block does not exist \xfc\xe4\xf6\xdf")
+        << Text("Datenbaustein nicht vorhanden / data block does not exist \xfc\xe4\xf6\xdf")
         << QStringLiteral("Datenbaustein nicht vorhanden / data block does not exist üäöß");
     QTest::newRow("0x80 to 0x9f are Windows-1252, not Latin-1")
         << Bytes{0x80, 0x84, 0x9f} << QStringLiteral("€„Ÿ");
@@ -84,7 +84,7 @@ void ResultReportingTest::reportShowsTheLibrarysText()
     const auto lookup = library.callsOf("GetErrorMessage_ex6");
     QCOMPARE(lookup.size(), std::size_t(1));
     QCOMPARE(lookup[0].values, (std::vector<std::int64_t>{28720, 256}));
-    QCOMPARE(lookup[0].bytes, repeated(256, 0)); // a fresh zero buffer, 256 bytes offered
+    QCOMPARE(lookup[0].bytes, Repeated(256, 0)); // a fresh zero buffer, 256 bytes offered
 }
 
 void ResultReportingTest::titleIsTheCodeInHexadecimal_data()

@@ -58,14 +58,14 @@ void FormLifetimeTest::cancelHidesAndTheNextOpeningShowsTheSameContents()
     TestBench bench;
     SampleForm form(bench.services);
     QDialog &window = bench.show(form);
-    Operator::retype(control<QLineEdit>(window, "txtBox"), QStringLiteral("45"));
-    Operator::click(control<QPushButton>(window, "IDCANCEL"));
+    Operator::Retype(Control<QLineEdit>(window, "txtBox"), QStringLiteral("45"));
+    Operator::Click(Control<QPushButton>(window, "IDCANCEL"));
     QVERIFY(!window.isVisible());
 
     QDialog &again = bench.show(form);
     QCOMPARE(&again, &window);
     QCOMPARE(form.builds, 1);
-    QCOMPARE(control<QLineEdit>(again, "txtBox").text(), QStringLiteral("45"));
+    QCOMPARE(Control<QLineEdit>(again, "txtBox").text(), QStringLiteral("45"));
 }
 
 void FormLifetimeTest::closeBoxDiscardsTheWindowButNotTheVariables()
@@ -73,18 +73,18 @@ void FormLifetimeTest::closeBoxDiscardsTheWindowButNotTheVariables()
     TestBench bench;
     SampleForm form(bench.services);
     QDialog &window = bench.show(form);
-    Operator::retype(control<QLineEdit>(window, "txtBox"), QStringLiteral("45"));
+    Operator::Retype(Control<QLineEdit>(window, "txtBox"), QStringLiteral("45"));
     const int variable = form.variable;
     QVERIFY(variable > 0);
     QPointer<QDialog> first = &window;
 
-    Operator::closeWindow(window);
+    Operator::CloseWindow(window);
     QVERIFY(!form.existingWindow());
 
     QDialog &again = bench.show(form);
     QVERIFY(!first);
     QCOMPARE(form.builds, 2);
-    QCOMPARE(control<QLineEdit>(again, "txtBox").text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLineEdit>(again, "txtBox").text(), QStringLiteral("0"));
     QCOMPARE(form.variable, variable);
 }
 
@@ -109,7 +109,7 @@ void FormLifetimeTest::fixedPlaceIsKeptAtEveryBuild()
     SampleForm form(bench.services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173));
     QDialog &window = bench.show(form);
     QCOMPARE(window.geometry().topLeft(), QPoint(579, 173));
-    Operator::closeWindow(window);
+    Operator::CloseWindow(window);
     QCOMPARE(bench.show(form).geometry().topLeft(), QPoint(579, 173));
 }
 
@@ -124,7 +124,7 @@ void FormLifetimeTest::openShowsModallyAndReturnsWhenHidden()
         QWidget *modal = QApplication::activeModalWidget();
         wasModal = modal && modal == form.existingWindow() && modal->parentWidget() == &owner;
         if (modal)
-            Operator::click(control<QPushButton>(*modal, "IDCANCEL"));
+            Operator::Click(Control<QPushButton>(*modal, "IDCANCEL"));
     });
     form.open(&owner);
     QVERIFY(wasModal);

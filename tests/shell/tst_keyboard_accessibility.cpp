@@ -32,7 +32,7 @@ struct DialogCase {
     std::vector<std::pair<const char *, QString>> names;
 };
 
-const std::vector<DialogCase> &dialogCases()
+const std::vector<DialogCase> &DialogCases()
 {
     static const std::vector<DialogCase> cases = {
         {"Load",
@@ -178,7 +178,7 @@ struct OpenDialog {
     Form &form;
 };
 
-bool isInput(const QWidget &widget)
+bool IsInput(const QWidget &widget)
 {
     return qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
            qobject_cast<const QPlainTextEdit *>(&widget) ||
@@ -187,7 +187,7 @@ bool isInput(const QWidget &widget)
 
 // Where the operator's eye meets the control: the frames around it from the outside in, then the
 // control itself. A frame is read as a block, so a button beside a frame comes after all of it.
-std::vector<QPoint> readingPlace(const QWidget &control)
+std::vector<QPoint> ReadingPlace(const QWidget &control)
 {
     std::vector<QPoint> place{control.mapToGlobal(QPoint(0, 0))};
     for (const QWidget *up = control.parentWidget(); up && !up->isWindow();
@@ -198,7 +198,7 @@ std::vector<QPoint> readingPlace(const QWidget &control)
     return place;
 }
 
-bool readFirst(const std::vector<QPoint> &a, const std::vector<QPoint> &b)
+bool ReadFirst(const std::vector<QPoint> &a, const std::vector<QPoint> &b)
 {
     return std::lexicographical_compare(
         a.begin(), a.end(), b.begin(), b.end(), [](const QPoint &p, const QPoint &q) {
@@ -208,7 +208,7 @@ bool readFirst(const std::vector<QPoint> &a, const std::vector<QPoint> &b)
 
 // The controls that Tab reaches, in the order of their places on screen. The line edit inside
 // an editable combo box hands its focus to the combo box, so it is not a stop of its own.
-std::vector<QWidget *> tabStopsByPlace(QDialog &window)
+std::vector<QWidget *> TabStopsByPlace(QDialog &window)
 {
     std::vector<QWidget *> stops;
     for (QWidget *widget : window.findChildren<QWidget *>()) {
@@ -217,18 +217,18 @@ std::vector<QWidget *> tabStopsByPlace(QDialog &window)
             stops.push_back(widget);
     }
     std::stable_sort(stops.begin(), stops.end(), [](const QWidget *a, const QWidget *b) {
-        return readFirst(readingPlace(*a), readingPlace(*b));
+        return ReadFirst(ReadingPlace(*a), ReadingPlace(*b));
     });
     return stops;
 }
 
-QString nameOf(const QWidget *widget)
+QString NameOf(const QWidget *widget)
 {
     return widget ? widget->objectName() : QStringLiteral("(none)");
 }
 
 // The stop that holds the focus (a combo box for the line edit inside it).
-QWidget *focusedStop(const std::vector<QWidget *> &stops)
+QWidget *FocusedStop(const std::vector<QWidget *> &stops)
 {
     for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
         if (std::find(stops.begin(), stops.end(), widget) != stops.end())
@@ -237,14 +237,14 @@ QWidget *focusedStop(const std::vector<QWidget *> &stops)
     return QApplication::focusWidget();
 }
 
-void press(Qt::Key key)
+void Press(Qt::Key key)
 {
     QTest::keyClick(QApplication::focusWidget(), key);
 }
 
 // What a screen reader announces for the control. On Linux Qt names an editable combo box by its
 // current text and tells its label through the Label relation, which the reader announces.
-QString announcedName(QWidget &control)
+QString AnnouncedName(QWidget &control)
 {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&control);
     if (!accessible)
@@ -280,21 +280,25 @@ private:
 void KeyboardAccessibilityTest::everyDialog()
 {
     QTest::addColumn<int>("dialog");
-    for (std::size_t i = 0; i < dialogCases().size(); ++i)
-        QTest::newRow(dialogCases()[i].command) << int(i);
+    for (std::size_t i = 0; i < DialogCases().size(); ++i)
+        QTest::newRow(DialogCases()[i].command) << int(i);
 }
 
 // Sizes are logical pixels: at any scale factor the client area and the fixed place hold.
 void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
 {
     QFETCH(int, dialog);
-    const DialogCase &expected = dialogCases()[dialog];
+    const DialogCase &expected = DialogCases()[dialog];
     OpenDialog open(expected);
 
     for (int build = 0; build < 2; ++build) {
         QDialog &window = open.show();
+        // A window grows only where its layout needs more to show a value whole.
         QCOMPARE(window.size(), expected.clientSize);
-        if (expected.fixedPlace) {
+        // At double scale a window of a fixed place may have been moved onto the screen
+        // (tst_window_places); where it fits, it is at its place.
+        if (expected.fixedPlace && window.screen()->availableGeometry().contains(
+                                       QRect(*expected.fixedPlace, window.size()))) {
             QCOMPARE(window.geometry().topLeft(), *expected.fixedPlace);
             QCOMPARE(window.mapToGlobal(QPoint(0, 0)), *expected.fixedPlace);
         }
@@ -302,7 +306,7 @@ void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
         QVERIFY(window.minimumSizeHint().width() <= expected.clientSize.width());
         QVERIFY(window.minimumSizeHint().height() <= expected.clientSize.height());
         // The second build, after the close box, is laid out the same way.
-        Operator::closeWindow(window);
+        Operator::CloseWindow(window);
     }
 }
 
@@ -312,13 +316,13 @@ void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
 void KeyboardAccessibilityTest::tabWalksTopToBottom()
 {
     QFETCH(int, dialog);
-    OpenDialog open(dialogCases()[dialog]);
+    OpenDialog open(DialogCases()[dialog]);
     QDialog &window = open.show();
-    const std::vector<QWidget *> stops = tabStopsByPlace(window);
+    const std::vector<QWidget *> stops = TabStopsByPlace(window);
     QVERIFY(stops.size() >= 2);
 
     // A new window starts at the top.
-    QCOMPARE(nameOf(focusedStop(stops)), nameOf(stops.front()));
+    QCOMPARE(NameOf(FocusedStop(stops)), NameOf(stops.front()));
 
     std::vector<QString> texts;
     for (auto *box : window.findChildren<QPlainTextEdit *>())
@@ -326,18 +330,18 @@ void KeyboardAccessibilityTest::tabWalksTopToBottom()
 
     QStringList expected, visited;
     for (std::size_t i = 1; i <= stops.size(); ++i) {
-        expected << nameOf(stops[i % stops.size()]);
-        press(Qt::Key_Tab);
-        visited << nameOf(focusedStop(stops));
+        expected << NameOf(stops[i % stops.size()]);
+        Press(Qt::Key_Tab);
+        visited << NameOf(FocusedStop(stops));
     }
     QCOMPARE(visited, expected);
 
     expected.clear();
     visited.clear();
     for (std::size_t i = stops.size(); i-- > 0;) {
-        expected << nameOf(stops[i]);
-        press(Qt::Key_Backtab);
-        visited << nameOf(focusedStop(stops));
+        expected << NameOf(stops[i]);
+        Press(Qt::Key_Backtab);
+        visited << NameOf(FocusedStop(stops));
     }
     QCOMPARE(visited, expected);
 
@@ -354,19 +358,19 @@ void KeyboardAccessibilityTest::tabWalksTopToBottom()
 void KeyboardAccessibilityTest::enterPressesTheMainButton()
 {
     QFETCH(int, dialog);
-    const DialogCase &expected = dialogCases()[dialog];
+    const DialogCase &expected = DialogCases()[dialog];
     OpenDialog open(expected);
     QDialog *window = &open.show();
 
     // The table's calls are what a click on the main button makes.
     std::size_t first = open.bench.library.calls.size();
-    Operator::click(control<QPushButton>(*window, expected.mainButton));
+    Operator::Click(Control<QPushButton>(*window, expected.mainButton));
     QCOMPARE(open.callsSince(first), expected.mainCalls);
 
     // A text that is in no combo box's list and that every press takes.
     const QString unlisted = QStringLiteral("64");
     for (const auto &[name, label] : expected.names) {
-        QWidget &input = control<QWidget>(*window, name);
+        QWidget &input = Control<QWidget>(*window, name);
         auto *combo = qobject_cast<QComboBox *>(&input);
         if (!qobject_cast<QLineEdit *>(&input) && !combo)
             continue;
@@ -374,11 +378,11 @@ void KeyboardAccessibilityTest::enterPressesTheMainButton()
         if (combo) {
             QCOMPARE(combo->findText(unlisted), -1);
             items = combo->count();
-            Operator::retype(*combo, unlisted);
+            Operator::Retype(*combo, unlisted);
         }
         input.setFocus(Qt::TabFocusReason);
         first = open.bench.library.calls.size();
-        press(Qt::Key_Return);
+        Press(Qt::Key_Return);
         QVERIFY2(open.callsSince(first) == expected.mainCalls, name);
         QVERIFY2(window->isVisible(), name);
         if (combo) {
@@ -392,7 +396,7 @@ void KeyboardAccessibilityTest::enterPressesTheMainButton()
         names << button->objectName();
     for (const QString &name : names) {
         window = &open.show();
-        auto &button = control<QPushButton>(*window, qPrintable(name));
+        auto &button = Control<QPushButton>(*window, qPrintable(name));
         QSignalSpy pressed(&button, &QPushButton::clicked);
         std::vector<std::unique_ptr<QSignalSpy>> others;
         for (QPushButton *other : window->findChildren<QPushButton *>()) {
@@ -400,7 +404,7 @@ void KeyboardAccessibilityTest::enterPressesTheMainButton()
                 others.push_back(std::make_unique<QSignalSpy>(other, &QPushButton::clicked));
         }
         button.setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Return);
+        Press(Qt::Key_Return);
         QVERIFY2(pressed.count() == 1, qPrintable(name));
         for (const auto &other : others)
             QVERIFY2(other->isEmpty(), qPrintable(name));
@@ -412,18 +416,18 @@ void KeyboardAccessibilityTest::enterPressesTheMainButton()
 void KeyboardAccessibilityTest::escapeCancelsOrCloses()
 {
     QFETCH(int, dialog);
-    const DialogCase &expected = dialogCases()[dialog];
+    const DialogCase &expected = DialogCases()[dialog];
     OpenDialog open(expected);
     QStringList names;
-    for (QWidget *stop : tabStopsByPlace(open.show()))
+    for (QWidget *stop : TabStopsByPlace(open.show()))
         names << stop->objectName();
 
     // Escape presses no button that calls the library.
     const std::size_t first = open.bench.library.calls.size();
     for (const QString &name : names) {
         QDialog &window = open.show();
-        control<QWidget>(window, qPrintable(name)).setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Escape);
+        Control<QWidget>(window, qPrintable(name)).setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Escape);
         QVERIFY2(!window.isVisible(), qPrintable(name));
         if (expected.cancelButton)
             QVERIFY2(open.form.existingWindow() == &window, qPrintable(name));
@@ -437,19 +441,19 @@ void KeyboardAccessibilityTest::escapeCancelsOrCloses()
 void KeyboardAccessibilityTest::everyInputHasAnAccessibleName()
 {
     QFETCH(int, dialog);
-    const DialogCase &expected = dialogCases()[dialog];
+    const DialogCase &expected = DialogCases()[dialog];
     OpenDialog open(expected);
     QDialog &window = open.show();
 
     QStringList inputs;
     for (QWidget *widget : window.findChildren<QWidget *>()) {
-        if (isInput(*widget) && !widget->focusProxy())
+        if (IsInput(*widget) && !widget->focusProxy())
             inputs << widget->objectName();
     }
     QStringList listed;
     for (const auto &[name, label] : expected.names) {
         listed << QString::fromLatin1(name);
-        QCOMPARE(announcedName(control<QWidget>(window, name)), label);
+        QCOMPARE(AnnouncedName(Control<QWidget>(window, name)), label);
     }
     inputs.sort();
     listed.sort();

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data();
     void everyCommandOpensItsDialogModallyOwnedByTheMainWindow();
     void messageBoxHasNoIconAnOkButtonAndTheTitle();
+    void messageBoxIsWideEnoughForItsTitle_data();
+    void messageBoxIsWideEnoughForItsTitle();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
     // Last: it runs the application's event loop to its end.
@@ -130,8 +133,10 @@ void MainFormTest::clientAreaAndPlace()
     MainForm &window = program.mainForm();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.geometry().topLeft(), QPoint(438, 134));
+    // The area below the menu bar has that corner; the menu bar lies above it.
+    QCOMPARE(window.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(438, 134));
     QCOMPARE(window.centralWidget()->size(), QSize(394, 258));
+    QCOMPARE(window.geometry().top(), 134 - window.menuBar()->height());
 }
 
 void MainFormTest::everyCommandOpensItsDialogModallyOwnedByTheMainWindow_data()
@@ -239,6 +244,41 @@ void MainFormTest::messageBoxHasNoIconAnOkButtonAndTheTitle()
     });
     presenter.showWithApplicationTitle(QStringLiteral("<b>OK</b>"));
     QCOMPARE(seen, QStringLiteral("K4 Test|<b>OK</b>|1|1|1"));
+}
+
+void MainFormTest::messageBoxIsWideEnoughForItsTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("OK") << "K4 Test"
+                        << "OK";
+    QTest::newRow("failure code") << "0xFFFFFFFF"
+                                  << "x";
+    QTest::newRow("long title") << "K4 Test: a title much longer than its text"
+                                << "1";
+}
+
+void MainFormTest::messageBoxIsWideEnoughForItsTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QtMessagePresenter presenter;
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        width = box->width();
+        // The title in bold, beside at least an icon and two buttons of the title bar's height.
+        QFont bold = box->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(title) +
+                 3 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        box->button(QMessageBox::Ok)->click();
+    });
+    presenter.showMessage(title, text);
+    QVERIFY(needed > 0);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 void MainFormTest::missingLibraryIsExplainedInOneBox()

@@ -15,19 +15,19 @@ using namespace std::chrono_literals;
 namespace {
 
 std::chrono::steady_clock::time_point frozenNow;
-std::chrono::steady_clock::time_point frozenClock()
+std::chrono::steady_clock::time_point FrozenClock()
 {
     return frozenNow;
 }
 
-std::array<std::uint8_t, 8> stamp(std::initializer_list<std::uint8_t> bytes)
+std::array<std::uint8_t, 8> Stamp(std::initializer_list<std::uint8_t> bytes)
 {
     std::array<std::uint8_t, 8> all{};
     std::copy(bytes.begin(), bytes.end(), all.begin());
     return all;
 }
 
-std::array<std::uint8_t, 8> stampAt(const GuardedBuffer &buffer, int at)
+std::array<std::uint8_t, 8> StampAt(const GuardedBuffer &buffer, int at)
 {
     std::array<std::uint8_t, 8> bytes{};
     for (int i = 0; i < 8; ++i)
@@ -35,7 +35,7 @@ std::array<std::uint8_t, 8> stampAt(const GuardedBuffer &buffer, int at)
     return bytes;
 }
 
-int word(const GuardedBuffer &buffer, int at)
+int Word(const GuardedBuffer &buffer, int at)
 {
     return buffer[at] | buffer[at + 1] << 8;
 }
@@ -60,7 +60,7 @@ private:
 void SimulatorController::init()
 {
     frozenNow = std::chrono::steady_clock::time_point{} + 1000h;
-    controller = std::make_unique<Controller>(&frozenClock);
+    controller = std::make_unique<Controller>(&FrozenClock);
 }
 
 void SimulatorController::connect()
@@ -83,7 +83,7 @@ void SimulatorController::startIsTheSameEveryRun()
     QCOMPARE(buffer[23], std::uint8_t(3));
     QCOMPARE(buffer[40] * 256 + buffer[41], 0x1001);
     for (int at : {12, 32, 52})
-        QCOMPARE(stampAt(buffer, at), stamp({24, 5, 6, 8, 0, 0, 0, 1}));
+        QCOMPARE(StampAt(buffer, at), Stamp({24, 5, 6, 8, 0, 0, 0, 1}));
 }
 
 void SimulatorController::changeTimesFollowTheClock()
@@ -107,10 +107,10 @@ void SimulatorController::changeTimesFollowTheClock()
     QCOMPARE(controller->blockStatistics(10, statistics.offered(), statistics.data(), &records),
              Ok);
     const int db10 = 2 * 96; // after DB 1 and DB 2
-    QCOMPARE(word(statistics, db10 + 2), 10);
+    QCOMPARE(Word(statistics, db10 + 2), 10);
     QCOMPARE(statistics[db10 + 1], std::uint8_t(1)); // changed since the start
-    QCOMPARE(stampAt(statistics, db10 + 8), stamp({24, 4, 22, 14, 8, 14, 0, 1}));
-    QCOMPARE(stampAt(statistics, db10 + 16), stamp({24, 5, 6, 9, 30, 30, 25, 1}));
+    QCOMPARE(StampAt(statistics, db10 + 8), Stamp({24, 4, 22, 14, 8, 14, 0, 1}));
+    QCOMPARE(StampAt(statistics, db10 + 16), Stamp({24, 5, 6, 9, 30, 30, 25, 1}));
     QCOMPARE(statistics[96 + 1], std::uint8_t(0)); // DB 2 unchanged
 }
 
@@ -124,16 +124,16 @@ void SimulatorController::timersAndCountersRunWithTheClock()
         QCOMPARE(controller->fieldRead(area, 0, 0, 8, &length, words.data()), Ok);
     };
     read('t');
-    QCOMPARE(word(words, 0), 600);
-    QCOMPARE(word(words, 8), 40); // T4 stands still
+    QCOMPARE(Word(words, 0), 600);
+    QCOMPARE(Word(words, 8), 40); // T4 stands still
     frozenNow += 10s;
     read('t');
-    QCOMPARE(word(words, 0), 500);
-    QCOMPARE(word(words, 6), 5900);
-    QCOMPARE(word(words, 8), 40);
+    QCOMPARE(Word(words, 0), 500);
+    QCOMPARE(Word(words, 6), 5900);
+    QCOMPARE(Word(words, 8), 40);
     read('z');
-    QCOMPARE(word(words, 2), 110);
-    QCOMPARE(word(words, 8), 4);
+    QCOMPARE(Word(words, 2), 110);
+    QCOMPARE(Word(words, 8), 4);
 
     // A written timer runs down from the value written, low byte first.
     const std::uint8_t fifty[2] = {50, 0};
@@ -141,10 +141,10 @@ void SimulatorController::timersAndCountersRunWithTheClock()
     QCOMPARE(controller->fieldWrite('t', 0, 0, 1, &length, fifty), Ok);
     frozenNow += 1s;
     read('t');
-    QCOMPARE(word(words, 0), 40);
+    QCOMPARE(Word(words, 0), 40);
     frozenNow += 1h;
     read('t');
-    QCOMPARE(word(words, 0), 0); // and stops at 0
+    QCOMPARE(Word(words, 0), 0); // and stops at 0
 }
 
 void SimulatorController::diagnosticBufferKeepsTheNewestEntries()

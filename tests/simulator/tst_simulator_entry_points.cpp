@@ -24,7 +24,7 @@ constexpr char kAccessPoint[] = "K4ONLINE";
 constexpr std::uint8_t DB = 10, FB = 14, FC = 12;
 constexpr std::uint8_t BYTE = 2, WORD = 4, DWORD = 6;
 
-std::array<std::uint8_t, 9> connectionRecord(std::uint8_t station, std::uint8_t slot,
+std::array<std::uint8_t, 9> ConnectionRecord(std::uint8_t station, std::uint8_t slot,
                                              std::uint8_t rack)
 {
     return {station, 0, 0, 0, 0, 0, 1, slot, rack};
@@ -37,7 +37,7 @@ public:
                             std::uint8_t slot = 2, std::uint8_t rack = 0)
         : m_number(number)
     {
-        auto record = connectionRecord(station, slot, rack);
+        auto record = ConnectionRecord(station, slot, rack);
         result = LoadConnection_ex6(number, kAccessPoint, 9, record.data());
     }
     ~OpenConnection() { UnloadConnection_ex6(m_number); }
@@ -50,7 +50,7 @@ private:
     std::int16_t m_number;
 };
 
-std::string errorText(std::int32_t code)
+std::string ErrorText(std::int32_t code)
 {
     GuardedBuffer text(256);
     GetErrorMessage_ex6(code, text.offered(), text.data());
@@ -62,7 +62,7 @@ struct DiagEntry {
     std::array<std::uint8_t, 10> info;
 };
 
-DiagEntry newestDiagEntry(int position = 0)
+DiagEntry NewestDiagEntry(int position = 0)
 {
     GuardedBuffer buffer(8191);
     std::int32_t count = 0;
@@ -77,14 +77,14 @@ DiagEntry newestDiagEntry(int position = 0)
     return entry;
 }
 
-std::array<std::uint8_t, 10> info(std::initializer_list<std::uint8_t> bytes)
+std::array<std::uint8_t, 10> Info(std::initializer_list<std::uint8_t> bytes)
 {
     std::array<std::uint8_t, 10> all{};
     std::copy(bytes.begin(), bytes.end(), all.begin());
     return all;
 }
 
-std::int32_t readLong(const GuardedBuffer &buffer, int at)
+std::int32_t ReadLong(const GuardedBuffer &buffer, int at)
 {
     return buffer[at] | buffer[at + 1] << 8 | buffer[at + 2] << 16 | buffer[at + 3] << 24;
 }
@@ -120,9 +120,9 @@ void SimulatorEntryPoints::connectionsAreKeptByNumberAndAddress()
 {
     OpenConnection first(1, 2, 2, 0);
     QCOMPARE(first.result, Ok);
-    auto same = connectionRecord(2, 2, 0);
+    auto same = ConnectionRecord(2, 2, 0);
     QCOMPARE(LoadConnection_ex6(1, kAccessPoint, 9, same.data()), Ok); // again, same address
-    auto other = connectionRecord(7, 2, 0);
+    auto other = ConnectionRecord(7, 2, 0);
     QCOMPARE(LoadConnection_ex6(1, kAccessPoint, 9, other.data()), ConnectionInUse);
 
     // The most recently opened connection is the one used: through a rack it answers 28801.
@@ -204,7 +204,7 @@ void SimulatorEntryPoints::everyEntryPointNeedsAConnection()
     QCOMPARE(buffer[0], std::uint8_t(0));
     QCOMPARE(amount, 1);
     QCOMPARE(count, 0);
-    QCOMPARE(errorText(NoConnection), std::string("keine Verbindung / no connection"));
+    QCOMPARE(ErrorText(NoConnection), std::string("keine Verbindung / no connection"));
 }
 
 void SimulatorEntryPoints::failuresAnswerTheirOwnCodeWithAText()
@@ -213,7 +213,7 @@ void SimulatorEntryPoints::failuresAnswerTheirOwnCodeWithAText()
     QCOMPARE(connection.result, Ok);
     GuardedBuffer buffer(1024);
     std::uint8_t value = 0;
-    auto record = connectionRecord(2, 2, 0);
+    auto record = ConnectionRecord(2, 2, 0);
     auto twoKinds = record;
     twoKinds[6] = 2;
     const auto dbRead = [&](std::int16_t block, std::uint8_t type, std::int16_t start,
@@ -353,18 +353,18 @@ void SimulatorEntryPoints::failuresAnswerTheirOwnCodeWithAText()
     QVERIFY(buffer.guardIntact());
     QCOMPARE(value, std::uint8_t(0));
     QCOMPARE(count, 0);
-    QCOMPARE(errorText(NoDataBlock),
+    QCOMPARE(ErrorText(NoDataBlock),
              std::string("Datenbaustein nicht vorhanden / data block does not exist"));
 }
 
 void SimulatorEntryPoints::errorTextsAreWindows1252AndKeepToTheirBuffer()
 {
-    QCOMPARE(errorText(Ok), std::string("kein Fehler / no error"));
-    QCOMPARE(errorText(BadBitNumber),
+    QCOMPARE(ErrorText(Ok), std::string("kein Fehler / no error"));
+    QCOMPARE(ErrorText(BadBitNumber),
              std::string("Bitnummer ung\xFCltig (0 bis 7) / invalid bit number (0 to 7)"));
-    QCOMPARE(errorText(BlockChanged),
+    QCOMPARE(ErrorText(BlockChanged),
              std::string("Baustein seit dem Start ge\xE4ndert / block changed since start"));
-    QCOMPARE(errorText(StartOutOfRange),
+    QCOMPARE(ErrorText(StartOutOfRange),
              std::string("Startadresse au\xDF"
                          "erhalb des Bereichs / start address out of range"));
 
@@ -373,7 +373,7 @@ void SimulatorEntryPoints::errorTextsAreWindows1252AndKeepToTheirBuffer()
     QCOMPARE(GetErrorMessage_ex6(12345, unknown.offered(), unknown.data()), UnknownCode);
     QCOMPARE(unknown.text(), std::string("unbekannter Fehlercode 0x3039 (12345) / "
                                          "unknown error code 0x3039 (12345)"));
-    QCOMPARE(errorText(-1), std::string("unbekannter Fehlercode 0xFFFFFFFF (-1) / "
+    QCOMPARE(ErrorText(-1), std::string("unbekannter Fehlercode 0xFFFFFFFF (-1) / "
                                         "unknown error code 0xFFFFFFFF (-1)"));
 
     // Cut to the bytes offered, terminating zero included.
@@ -601,7 +601,7 @@ void SimulatorEntryPoints::controllerInfoHoldsTheOrderNumber()
         QCOMPARE(as_info_ex6(28, record.data(), nullptr), Ok);
         QCOMPARE(std::string(reinterpret_cast<const char *>(record.data() + 6), 20),
                  std::string("VM6-CPU 64-0K4T-0A01"));
-        QCOMPARE(readLong(record, 0), 640017);
+        QCOMPARE(ReadLong(record, 0), 640017);
         QCOMPARE(record[4], std::uint8_t(6));
         QCOMPARE(record[5], std::uint8_t(2));
         QCOMPARE(record[26], std::uint8_t(0));
@@ -654,34 +654,34 @@ void SimulatorEntryPoints::dataBlockDirectoryListsAsManyAsFit()
 void SimulatorEntryPoints::diagnosticBufferRecordsTheControllersWork()
 {
     OpenConnection connection(9, 45, 2, 1);
-    DiagEntry entry = newestDiagEntry();
+    DiagEntry entry = NewestDiagEntry();
     QCOMPARE(entry.eventId, 0x2001);
-    QCOMPARE(entry.info, info({9, 45, 2, 1}));
+    QCOMPARE(entry.info, Info({9, 45, 2, 1}));
 
     GuardedBuffer pattern(1024);
     std::int32_t amount = 3, length = 1024;
     QCOMPARE(db_write_ex6(20, WORD, 258, &amount, &length, pattern.data()), Ok);
-    entry = newestDiagEntry();
+    entry = NewestDiagEntry();
     QCOMPARE(entry.eventId, 0x3001);
-    QCOMPARE(entry.info, info({0, 20, 1, 2, 0, 6}));
+    QCOMPARE(entry.info, Info({0, 20, 1, 2, 0, 6}));
 
     length = 1024;
     QCOMPARE(field_write_ex6('z', 0, 44, 2, &length, pattern.data()), Ok);
-    entry = newestDiagEntry();
+    entry = NewestDiagEntry();
     QCOMPARE(entry.eventId, 0x3002);
-    QCOMPARE(entry.info, info({'z', 0, 0, 0, 44, 0, 4}));
+    QCOMPARE(entry.info, Info({'z', 0, 0, 0, 44, 0, 4}));
 
     QCOMPARE(mb_setbit_ex6(200, 7, 1), Ok);
-    entry = newestDiagEntry();
+    entry = NewestDiagEntry();
     QCOMPARE(entry.eventId, 0x3003);
-    QCOMPARE(entry.info, info({0, 200, 7, 1}));
-    QCOMPARE(newestDiagEntry(1).eventId, 0x3002); // newest first
+    QCOMPARE(entry.info, Info({0, 200, 7, 1}));
+    QCOMPARE(NewestDiagEntry(1).eventId, 0x3002); // newest first
 
     {
         OpenConnection second(10);
     }
-    QCOMPARE(newestDiagEntry().eventId, 0x2002);
-    QCOMPARE(newestDiagEntry().info, info({10}));
+    QCOMPARE(NewestDiagEntry().eventId, 0x2002);
+    QCOMPARE(NewestDiagEntry().info, Info({10}));
 
     // Whole entries only, as many as the bytes offered hold.
     GuardedBuffer small(39, 0xEE);
@@ -708,18 +708,18 @@ void SimulatorEntryPoints::blockTimesAnswerChangedBlocks()
     // FB 1 was loaded before the start, on 22 April 2024 at 14:16:19.
     QCOMPARE(bst_read_diag_ex6(FB, 1, &one, &length, buffer.data(), nullptr), Ok);
     QCOMPARE(length, 32);
-    QCOMPARE(readLong(buffer, 4), 19);
-    QCOMPARE(readLong(buffer, 8), 16);
-    QCOMPARE(readLong(buffer, 12), 14);
-    QCOMPARE(readLong(buffer, 16), 22);
-    QCOMPARE(readLong(buffer, 20), 4);
-    QCOMPARE(readLong(buffer, 24), 124);
-    QCOMPARE(readLong(buffer, 28), 1480);
+    QCOMPARE(ReadLong(buffer, 4), 19);
+    QCOMPARE(ReadLong(buffer, 8), 16);
+    QCOMPARE(ReadLong(buffer, 12), 14);
+    QCOMPARE(ReadLong(buffer, 16), 22);
+    QCOMPARE(ReadLong(buffer, 20), 4);
+    QCOMPARE(ReadLong(buffer, 24), 124);
+    QCOMPARE(ReadLong(buffer, 28), 1480);
     QCOMPARE(buffer[32], std::uint8_t(0));
 
     length = 256;
     QCOMPARE(bst_read_diag_ex6(DB, 10, &one, &length, buffer.data(), nullptr), Ok);
-    QCOMPARE(readLong(buffer, 28), 512);
+    QCOMPARE(ReadLong(buffer, 28), 512);
     length = 256;
     QCOMPARE(bst_read_diag_ex6(FC, 256, &one, &length, buffer.data(), nullptr), Ok);
 
@@ -731,10 +731,10 @@ void SimulatorEntryPoints::blockTimesAnswerChangedBlocks()
     GuardedBuffer changed(32);
     length = 32;
     QCOMPARE(bst_read_diag_ex6(DB, 2, &one, &length, changed.data(), nullptr), BlockChanged);
-    QCOMPARE(readLong(changed, 16), 6);
-    QCOMPARE(readLong(changed, 20), 5);
-    QCOMPARE(readLong(changed, 24), 124);
-    QVERIFY(readLong(changed, 12) >= 8);
+    QCOMPARE(ReadLong(changed, 16), 6);
+    QCOMPARE(ReadLong(changed, 20), 5);
+    QCOMPARE(ReadLong(changed, 24), 124);
+    QVERIFY(ReadLong(changed, 12) >= 8);
     QVERIFY(changed.guardIntact());
 }
 
@@ -751,7 +751,7 @@ void SimulatorEntryPoints::blockStatisticsFillWholeRecordsThenZeros()
         const int at = 96 * i;
         QCOMPARE(int(buffer[at]), int(DB));
         QCOMPARE(buffer[at + 2] + 256 * buffer[at + 3], numbers[i]);
-        QCOMPARE(readLong(buffer, at + 4), lengths[i]);
+        QCOMPARE(ReadLong(buffer, at + 4), lengths[i]);
         QCOMPARE(buffer[at + 8], std::uint8_t(24)); // loaded in 2024
     }
     for (int i = 7 * 96; i < 2048; ++i)

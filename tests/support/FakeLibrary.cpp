@@ -5,7 +5,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::uint8_t *buffer, std::int64_t offered)
+std::vector<std::uint8_t> BytesOf(const std::uint8_t *buffer, std::int64_t offered)
 {
     if (!buffer || offered <= 0)
         return {};
@@ -42,7 +42,7 @@ std::vector<RecordedCall> FakeLibrary::callsOf(const std::string &entryPoint) co
 
 CallResult FakeLibrary::call(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::info(entry);
+    const k4::EntryInfo &info = k4::Info(entry);
     const std::string name(info.name);
     if (m_missing.count(name))
         return {0, info.name.data()};
@@ -65,7 +65,7 @@ CallResult FakeLibrary::call(k4::Entry entry, k4::Arguments arguments)
         if (param.isBytes()) {
             bytes = static_cast<std::uint8_t *>(arguments[i]);
             offered = k4::OfferedBytes(info, i, arguments);
-            call.bytes = bytesOf(bytes, offered);
+            call.bytes = BytesOf(bytes, offered);
         }
     }
     calls.push_back(std::move(call));

@@ -28,7 +28,7 @@ namespace Operator {
 
 namespace {
 
-QWidget &editorOf(QWidget &box)
+QWidget &EditorOf(QWidget &box)
 {
     if (auto *combo = qobject_cast<QComboBox *>(&box); combo && combo->lineEdit())
         return *combo->lineEdit();
@@ -37,9 +37,9 @@ QWidget &editorOf(QWidget &box)
 
 } // namespace
 
-void type(QWidget &box, const QString &text)
+void Type(QWidget &box, const QString &text)
 {
-    QWidget &editor = editorOf(box);
+    QWidget &editor = EditorOf(box);
     editor.setFocus(Qt::TabFocusReason);
     for (const QChar c : text) {
         // QTest knows keys for ASCII only; an umlaut is typed as the text of its key event.
@@ -50,26 +50,26 @@ void type(QWidget &box, const QString &text)
     }
 }
 
-void clear(QWidget &box)
+void Clear(QWidget &box)
 {
-    QWidget &editor = editorOf(box);
+    QWidget &editor = EditorOf(box);
     editor.setFocus(Qt::TabFocusReason);
     QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&editor, Qt::Key_Delete);
 }
 
-void retype(QWidget &box, const QString &text)
+void Retype(QWidget &box, const QString &text)
 {
-    clear(box);
-    type(box, text);
+    Clear(box);
+    Type(box, text);
 }
 
-void click(QAbstractButton &button)
+void Click(QAbstractButton &button)
 {
     QTest::mouseClick(&button, Qt::LeftButton);
 }
 
-void choose(QComboBox &box, const QString &item)
+void Choose(QComboBox &box, const QString &item)
 {
     const int index = box.findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
@@ -79,7 +79,7 @@ void choose(QComboBox &box, const QString &item)
     Q_EMIT box.activated(index);
 }
 
-void closeWindow(QDialog &window)
+void CloseWindow(QDialog &window)
 {
     window.close();
 }

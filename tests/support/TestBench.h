@@ -32,14 +32,14 @@ QDialog &ShowActive(Form &form);
 
 // The operator's hands: every keystroke is its own change; a click moves the focus.
 namespace Operator {
-void type(QWidget &box, const QString &text);
+void Type(QWidget &box, const QString &text);
 // Selects all text of the box and deletes it with the keyboard.
-void clear(QWidget &box);
+void Clear(QWidget &box);
 // Clears the box, then types the text.
-void retype(QWidget &box, const QString &text);
-void click(QAbstractButton &button);
+void Retype(QWidget &box, const QString &text);
+void Click(QAbstractButton &button);
 // Chooses the item with this text from a combo box's list, as by mouse.
-void choose(QComboBox &box, const QString &item);
+void Choose(QComboBox &box, const QString &item);
 // The close box of the window's title bar.
-void closeWindow(QDialog &window);
+void CloseWindow(QDialog &window);
 } // namespace Operator

@@ -1,0 +1,266 @@
+#include "CallWords.h"
+
+#include "ByteText.h"
+#include "NumberText.h"
+
+#include <QJsonValue>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+QString NameOf(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+QString Initials(std::string_view name)
+{
+    QString initials;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (i == 0)
+            initials += QChar(name[i]);
+        else if (name[i] >= 'A' && name[i] <= 'Z')
+            initials += QChar(name[i] - 'A' + 'a');
+    }
+    return initials;
+}
+
+// "S16 -32768 to 32767"
+QString RangeText(const k4::ParamInfo &param)
+{
+    const int bits = param.width * 8;
+    const std::int64_t low = param.isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
+    const std::int64_t high = (std::int64_t(1) << (param.isSigned ? bits - 1 : bits)) - 1;
+    return QStringLiteral("%1 to %2").arg(low).arg(high);
+}
+
+std::optional<std::int64_t> ParseScalar(const k4::ParamInfo &param, QStringView text)
+{
+    std::optional<std::int64_t> value;
+    if (param.width == 1 && !param.isSigned) {
+        if (const auto parsed = ParseNumber<std::uint8_t>(text))
+            value = *parsed;
+    } else if (param.width == 2 && param.isSigned) {
+        if (const auto parsed = ParseNumber<std::int16_t>(text))
+            value = *parsed;
+    } else if (const auto parsed = ParseNumber<std::int32_t>(text)) {
+        value = *parsed;
+    }
+    // A width the parser does not serve is held to its own range.
+    if (value && !k4::FitsScalar(param, *value))
+        value.reset();
+    return value;
+}
+
+// The byte of the code page that gives each character, from the one decoding routine.
+std::optional<std::uint8_t> CodePageByte(QChar character)
+{
+    static const auto table = [] {
+        std::array<char16_t, 256> characters{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::uint8_t one[] = {std::uint8_t(byte)};
+            characters[std::size_t(byte)] = BufferToText(one, 0).at(0).unicode();
+        }
+        return characters;
+    }();
+    for (std::size_t byte = 1; byte < table.size(); ++byte) {
+        if (table[byte] == character.unicode())
+            return std::uint8_t(byte);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> TextBytes(const QString &text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const QChar character : text) {
+        const auto byte = CodePageByte(character);
+        if (!byte)
+            return std::nullopt;
+        bytes.push_back(*byte);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> Bytes(const QByteArray &array)
+{
+    return {array.begin(), array.end()};
+}
+
+int ParameterNamed(const k4::EntryInfo &entry, const QString &name)
+{
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        if (NameOf(entry.params[i].name) == name || ShortName(entry, i) == name)
+            return int(i);
+    }
+    return -1;
+}
+
+QString ParameterList(const k4::EntryInfo &entry)
+{
+    QStringList names;
+    for (const k4::ParamInfo &param : entry.params)
+        names.append(NameOf(param.name));
+    return names.join(QStringLiteral(", "));
+}
+
+bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &error)
+{
+    const k4::ParamInfo &param = frame.entry().params[index];
+    const QString name = NameOf(param.name);
+    if (param.isScalar()) {
+        const auto number = ParseScalar(param, value);
+        if (!number) {
+            error = QStringLiteral("%1: \"%2\" is not a number from %3")
+                        .arg(name, value, RangeText(param));
+            return false;
+        }
+        frame.setScalar(index, *number);
+    } else if (param.kind == k4::ParamKind::Text) {
+        const auto bytes = TextBytes(value);
+        if (!bytes) {
+            error = QStringLiteral("%1: \"%2\" has a character outside the library's code page "
+                                   "(Windows-1252) or a zero")
+                        .arg(name, value);
+            return false;
+        }
+        frame.setBytes(index, *bytes);
+    } else {
+        const auto bytes = k4::BytesFromHex(value);
+        if (!bytes) {
+            error =
+                QStringLiteral("%1: \"%2\" is not bytes as pairs of hex digits").arg(name, value);
+            return false;
+        }
+        frame.setBytes(index, Bytes(*bytes));
+    }
+    return true;
+}
+
+} // namespace
+
+const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
+{
+    QStringList matches;
+    const k4::EntryInfo *found = nullptr;
+    for (const k4::EntryInfo &entry : k4::kEntries) {
+        const QString name = NameOf(entry.name);
+        if (name == word)
+            return &entry;
+        if (!word.isEmpty() && name.startsWith(word)) {
+            matches.append(name);
+            found = &entry;
+        }
+    }
+    if (matches.size() == 1)
+        return found;
+    error = matches.isEmpty()
+                ? QStringLiteral("no entry point \"%1\" (--help lists them)").arg(word)
+                : QStringLiteral("\"%1\" begins more than one entry point: %2")
+                      .arg(word, matches.join(QStringLiteral(", ")));
+    return nullptr;
+}
+
+QString ShortName(const k4::EntryInfo &entry, std::size_t index)
+{
+    const QString initials = Initials(entry.params[index].name);
+    if (initials == NameOf(entry.params[index].name))
+        return {};
+    for (std::size_t other = 0; other < entry.params.size(); ++other) {
+        if (other != index && (Initials(entry.params[other].name) == initials ||
+                               NameOf(entry.params[other].name) == initials))
+            return {};
+    }
+    return initials;
+}
+
+bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
+{
+    const k4::EntryInfo &entry = frame.entry();
+    std::array<bool, k4::kMostParameters> given{};
+    for (const QString &word : words) {
+        const qsizetype equals = word.indexOf(u'=');
+        if (equals < 0) {
+            error = QStringLiteral("\"%1\" is not name=value").arg(word);
+            return false;
+        }
+        const QString name = word.left(equals);
+        const int index = ParameterNamed(entry, name);
+        if (index < 0) {
+            error = QStringLiteral("%1 has no parameter \"%2\" (its parameters: %3)")
+                        .arg(NameOf(entry.name), name, ParameterList(entry));
+            return false;
+        }
+        if (given[std::size_t(index)]) {
+            error = QStringLiteral("%1: given twice").arg(NameOf(entry.params[index].name));
+            return false;
+        }
+        given[std::size_t(index)] = true;
+        if (!Apply(frame, std::size_t(index), word.mid(equals + 1), error))
+            return false;
+    }
+    return true;
+}
+
+bool ApplyInputs(CallFrame &frame, const QJsonObject &inputs, QString &error)
+{
+    const k4::EntryInfo &entry = frame.entry();
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const k4::ParamInfo &param = entry.params[i];
+        const QString name = NameOf(param.name);
+        if (param.kind == k4::ParamKind::Buffer || param.kind == k4::ParamKind::Record) {
+            if (param.direction == k4::Direction::Out) {
+                frame.setBytes(i, {});
+                continue;
+            }
+        }
+        const QJsonValue value = inputs.value(name);
+        std::optional<QByteArray> bytes;
+        if (param.isScalar()) {
+            if (!value.isDouble() || !k4::FitsScalar(param, value.toInteger(-1 - (1LL << 40)))) {
+                error = QStringLiteral("%1: not a number from %2").arg(name, RangeText(param));
+                return false;
+            }
+            frame.setScalar(i, value.toInteger());
+            continue;
+        }
+        bytes = k4::BytesFromHex(param.kind == k4::ParamKind::Text
+                                     ? value.toObject().value(QStringLiteral("hex")).toString()
+                                     : value.toString());
+        if (!bytes || (!value.isString() && !value.isObject())) {
+            error = QStringLiteral("%1: no bytes as hex digits").arg(name);
+            return false;
+        }
+        frame.setBytes(i, Bytes(*bytes));
+    }
+    return true;
+}
+
+QString EntryUsage()
+{
+    QString usage = QStringLiteral("Entry points and their parameters (short names in "
+                                   "brackets; the bytes of buffers and records as hex digits):\n");
+    for (const k4::EntryInfo &entry : k4::kEntries) {
+        usage += QStringLiteral("  ") + NameOf(entry.name);
+        for (std::size_t i = 0; i < entry.params.size(); ++i) {
+            const k4::ParamInfo &param = entry.params[i];
+            usage += u' ' + NameOf(param.name);
+            const QString alias = ShortName(entry, i);
+            if (!alias.isEmpty())
+                usage += u'(' + alias + u')';
+            if (param.isScalar())
+                usage += QStringLiteral("=%1%2")
+                             .arg(QChar(param.isSigned ? u'S' : u'U'))
+                             .arg(param.width * 8);
+            else if (param.kind == k4::ParamKind::Text)
+                usage += QStringLiteral("=text");
+            else
+                usage += param.direction == k4::Direction::In ? QStringLiteral("=bytes")
+                                                              : QStringLiteral("=bytes(out)");
+        }
+        usage += u'\n';
+    }
+    return usage;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CallFrame.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The calls of the command line and of a trace, turned into frames.
+
+// The entry of this name, or the one entry whose name begins with it; null with `error` saying
+// why when there is none or more than one.
+const k4::EntryInfo *EntryNamed(const QString &word, QString &error);
+
+// The parameter's short name on the command line: the initials of its name (bufferLength: bl),
+// when no other parameter of its entry has the same; else empty.
+QString ShortName(const k4::EntryInfo &entry, std::size_t index);
+
+// Sets the parameters that name=value words give: a scalar as a number of its width (the
+// tool's one number parser), a text as its characters in the library's code page, bytes as hex
+// digits. False, with `error` naming the parameter, for anything else; the frame is then
+// half set.
+bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
+
+// Sets the parameters that a trace's call line recorded.
+bool ApplyInputs(CallFrame &frame, const QJsonObject &inputs, QString &error);
+
+// The entry points with their parameters, for --help.
+QString EntryUsage();

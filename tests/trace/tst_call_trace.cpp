@@ -1,0 +1,181 @@
+#include "CallTrace.h"
+#include "Program.h"
+#include "TestBench.h"
+#include "TraceLines.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Every line of the file as a JSON object.
+QList<QJsonObject> TraceObjects(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the trace");
+    QList<QJsonObject> objects;
+    while (!file.atEnd())
+        objects.append(QJsonDocument::fromJson(file.readLine()).object());
+    return objects;
+}
+
+QString Hex(const QByteArray &bytes, int offered)
+{
+    return QString::fromLatin1(bytes.leftJustified(offered, '\0').toHex());
+}
+
+// A call line and its result line: the same sequence number, counted from 1.
+void CheckPair(const QJsonObject &call, const QJsonObject &result, int sequence, const char *entry)
+{
+    QCOMPARE(call.value(u"event").toString(), QStringLiteral("call"));
+    QCOMPARE(result.value(u"event").toString(), QStringLiteral("result"));
+    QCOMPARE(call.value(u"seq").toInt(), sequence);
+    QCOMPARE(result.value(u"seq").toInt(), sequence);
+    QCOMPARE(call.value(u"entry").toString(), QString::fromLatin1(entry));
+    QCOMPARE(result.value(u"entry").toString(), QString::fromLatin1(entry));
+    static const QRegularExpression utc(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z$)"));
+    QVERIFY2(utc.match(call.value(u"time").toString()).hasMatch(),
+             qPrintable(call.value(u"time").toString()));
+    QVERIFY(result.value(u"durationMicros").isDouble());
+    QVERIFY(result.value(u"durationMicros").toInteger() >= 0);
+}
+
+} // namespace
+
+class CallTraceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dialogSessionIsTracedCallByCall();
+    void textsMissingEntriesAndAnExistingFile();
+    void unwritableTraceIsRefusedBeforeTheLibraryIsLoaded();
+};
+
+void CallTraceTest::dialogSessionIsTracedCallByCall()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("session.jsonl"));
+    QString error;
+    const auto file = OpenTraceFile(path, error);
+    QVERIFY2(file, qPrintable(error));
+    FakeLibrary library;
+    RecordingPresenter presenter;
+    CallTrace trace(library, *file);
+    library.script("GetErrorMessage_ex6",
+                   {{0, LibraryText("kein Fehler")}, {0, LibraryText("DB?")}});
+    library.script("db_read_ex6", {{0, {10, 11, 12, 13}, 4}, {0x7001}});
+    Program program(trace, presenter); // the main window's start-up lookup
+
+    QDialog &load = ShowActive(program.form("Load"));
+    Operator::Retype(Control<QComboBox>(load, "ComboConNr"), QStringLiteral("1"));
+    Operator::Retype(Control<QLineEdit>(load, "STATIONADR"), QStringLiteral("2"));
+    Operator::Click(Control<QPushButton>(load, "IDOK"));
+
+    QDialog &read = ShowActive(program.form("DB_Read"));
+    Operator::Retype(Control<QLineEdit>(read, "txtblkNr"), QStringLiteral("20"));
+    Operator::Retype(Control<QLineEdit>(read, "txtAmount"), QStringLiteral("4"));
+    Operator::Click(Control<QPushButton>(read, "cmdDBRead"));
+    Operator::Click(Control<QPushButton>(read, "cmdDBRead")); // fails: the report's lookup
+
+    const QList<QJsonObject> lines = TraceObjects(path);
+    QCOMPARE(lines.size(), 10);
+    const char *entries[] = {"GetErrorMessage_ex6", "LoadConnection_ex6", "db_read_ex6",
+                             "db_read_ex6", "GetErrorMessage_ex6"};
+    for (int i = 0; i < 5; ++i)
+        CheckPair(lines[2 * i], lines[2 * i + 1], i + 1, entries[i]);
+
+    const auto inputs = [&](int call) {
+        return lines[2 * call].value(u"inputs").toObject();
+    };
+    const auto result = [&](int call) {
+        return lines[2 * call + 1];
+    };
+    const auto outputs = [&](int call) {
+        return result(call).value(u"outputs").toObject();
+    };
+
+    QCOMPARE(inputs(0), QJsonObject({{"code", 0}, {"bufferLength", 256}}));
+    QCOMPARE(outputs(0), QJsonObject({{"buffer", Hex("kein Fehler", 256)}}));
+
+    QCOMPARE(inputs(1), QJsonObject({{"connectionNumber", 1},
+                                     {"accessPointName", QJsonObject{{"hex", "4b344f4e4c494e45"},
+                                                                     {"text", "K4ONLINE"}}},
+                                     {"recordLength", 9},
+                                     {"record", "020000000000010000"}}));
+    QCOMPARE(result(1).value(u"code").toInt(), 0);
+    QCOMPARE(outputs(1), QJsonObject());
+
+    QCOMPARE(inputs(2), QJsonObject({{"blockNumber", 20},
+                                     {"dataTypeCode", 2},
+                                     {"startNumber", 0},
+                                     {"amount", 4},
+                                     {"bufferLength", 1024},
+                                     {"spare", 0}}));
+    QCOMPARE(outputs(2), QJsonObject({{"amount", 4},
+                                      {"bufferLength", 1024},
+                                      {"spare", 0},
+                                      {"buffer", Hex("\x0a\x0b\x0c\x0d", 1024)}}));
+
+    QCOMPARE(result(3).value(u"code").toInt(), 0x7001);
+    QCOMPARE(inputs(4), QJsonObject({{"code", 0x7001}, {"bufferLength", 256}}));
+    QCOMPARE(outputs(4), QJsonObject({{"buffer", Hex("DB?", 256)}}));
+}
+
+void CallTraceTest::textsMissingEntriesAndAnExistingFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("earlier.jsonl"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier session\n");
+    }
+    QString error;
+    const auto file = OpenTraceFile(path, error);
+    QVERIFY2(file, qPrintable(error));
+    FakeLibrary library;
+    library.remove("as_zustand_ex6");
+    CallTrace trace(library, *file);
+
+    // Bytes 0x80 to 0x9F are where the code page differs from Latin-1.
+    std::uint8_t record[9] = {};
+    trace.LoadConnection_ex6(3, "\x80\x9f\xe4", 9, record);
+    std::uint8_t state = 7;
+    const CallResult missing = trace.as_zustand_ex6(&state);
+    QVERIFY(missing.missingEntryPoint);
+
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readLine(), QByteArray("an earlier session\n"));
+    const QList<QJsonObject> lines = TraceObjects(path).mid(1);
+    QCOMPARE(lines.size(), 4);
+    CheckPair(lines[0], lines[1], 1, "LoadConnection_ex6");
+    CheckPair(lines[2], lines[3], 2, "as_zustand_ex6");
+    QCOMPARE(lines[0].value(u"inputs").toObject().value(u"accessPointName").toObject(),
+             QJsonObject({{"hex", "809fe4"}, {"text", QStringLiteral(u"\u20ac\u0178\u00e4")}}));
+    QCOMPARE(lines[2].value(u"inputs").toObject(), QJsonObject({{"state", 7}}));
+    QCOMPARE(lines[3].value(u"missing").toBool(), true);
+    QVERIFY(!lines[3].contains(u"code"));
+}
+
+void CallTraceTest::unwritableTraceIsRefusedBeforeTheLibraryIsLoaded()
+{
+    QTemporaryDir folder; // a folder is no file to append to
+    RecordingPresenter presenter;
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{folder.path()}, false}, folder.path()), 1);
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(
+        presenter.boxes[0].text.startsWith(QStringLiteral("The call trace cannot be written to ")),
+        qPrintable(presenter.boxes[0].text));
+    QVERIFY(presenter.boxes[0].text.contains(QDir::toNativeSeparators(folder.path())));
+}
+
+QTEST_MAIN(CallTraceTest)
+#include "tst_call_trace.moc"
