@@ -1,6 +1,8 @@
 #include "Program.h"
 
+#include "CallIndicator.h"
 #include "CallTrace.h"
+#include "HostClient.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
 
@@ -47,19 +49,37 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         QStringLiteral("trace"),
         QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
         QStringLiteral("file"));
-    parser.addOptions({simulator, trace});
+    const QCommandLineOption inProcess(
+        QStringLiteral("in-process"),
+        QStringLiteral("Load the library into K4 Test itself rather than into a process of its "
+                       "own (for debugging a library: a fault of the library then ends the "
+                       "tool)."));
+    parser.addOptions({simulator, trace, inProcess});
     parser.process(arguments);
     return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
-            parser.value(trace)};
+            parser.value(trace),
+            parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
 
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice)
 {
-    LibraryBinding::Outcome outcome = LibraryBinding::load(choice.folders, choice.systemSearchPath);
-    if (outcome.binding)
-        return std::move(outcome.binding);
-    QString text = outcome.failure;
+    std::unique_ptr<CommunicationLibrary> library;
+    QString text;
+    if (choice.place == LibraryPlace::InProcess) {
+        LibraryBinding::Outcome outcome =
+            LibraryBinding::load(choice.folders, choice.systemSearchPath);
+        library = std::move(outcome.binding);
+        text = outcome.failure;
+    } else {
+        HostClient::Outcome outcome = HostClient::start(
+            HostClient::hostBeside(QCoreApplication::applicationDirPath()), choice.folders,
+            choice.systemSearchPath, std::make_unique<CallIndicator>());
+        library = std::move(outcome.client);
+        text = outcome.failure;
+    }
+    if (library)
+        return library;
     if (choice.controller == ControllerKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as: k4test --simulator");

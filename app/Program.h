@@ -9,23 +9,30 @@
 #include <memory>
 #include <vector>
 
+// Where the library runs: in the library host's process (k4host beside the executable), so that
+// none of its faults ends or freezes the tool, or (--in-process) in the tool itself.
+enum class LibraryPlace { Host, InProcess };
+
 // Where a run looks for its library: the real library in the folders given and then the system's
-// search path, or (--simulator) the simulated controller in its own folders only.
+// search path, or (--simulator) the simulated controller in its own folders only; and where it
+// runs.
 struct LibraryChoice {
     QStringList folders;
     bool systemSearchPath = true;
     ControllerKind controller = ControllerKind::Real;
+    LibraryPlace place = LibraryPlace::Host;
 };
 
 // The real library's search from the executable's folder, or the simulated controller's folders
 // (the executable's simulator/, then ../lib/simulator/) without the system's search path.
 LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller);
 
-// K4 Test's command line: --simulator, --trace FILE, --help. --help and an unknown option end
-// the process there (the usage on standard output, an error and exit status 1).
+// K4 Test's command line: --simulator, --trace FILE, --in-process, --help. --help and an unknown
+// option end the process there (the usage on standard output, an error and exit status 1).
 struct CommandLine {
     ControllerKind controller = ControllerKind::Real;
     QString traceFile; // empty: no trace
+    LibraryPlace place = LibraryPlace::Host;
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
 

@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("k4test"));
     QtMessagePresenter presenter;
     const CommandLine options = ParseCommandLine(QApplication::arguments());
-    return RunK4Test(presenter,
-                     ChooseLibrary(QApplication::applicationDirPath(), options.controller),
-                     options.traceFile);
+    LibraryChoice choice = ChooseLibrary(QApplication::applicationDirPath(), options.controller);
+    choice.place = options.place;
+    return RunK4Test(presenter, choice, options.traceFile);
 }

@@ -263,14 +263,47 @@ Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPre
             1.05};
 }
 
+// The same press in a second program whose library runs in the library host, as k4test runs it
+// by default; its floor is the press in the program whose library runs in this process.
+Figure HostPress(const std::string &executableFolder, Program &program, RecordingPresenter &boxes,
+                 const PressRuns &runs)
+{
+    RecordingPresenter hostBoxes;
+    const auto hosted =
+        LoadCommunicationLibrary(hostBoxes, ChooseLibrary(QString::fromStdString(executableFolder),
+                                                          ControllerKind::Simulated));
+    if (!hosted)
+        Fail("the library host did not load the simulator: " +
+             hostBoxes.texts().join(u' ').toStdString());
+    if (const CallResult opened = OpenTestConnection(*hosted); opened.code != 0)
+        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
+    Program inHost(*hosted, hostBoxes, ControllerKind::Simulated);
+    inHost.mainForm().show();
+    Settle();
+    const auto ours = DbReadPresser(inHost, hostBoxes);
+    const auto floor = DbReadPresser(program, boxes);
+    for (int i = 0; i < runs.warmUps; ++i) {
+        ours();
+        floor();
+    }
+    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    return {"press_host", "DB_READ_FRM press through the library host, against in process",
+            oursTime,     floorTime,
+            "ms",         Figure::Judged::Ratio,
+            1.1};
+}
+
 } // namespace
 
 std::vector<Figure> MeasurePresses(const std::string &executableFolder, const PressRuns &runs,
                                    std::vector<std::string> &notes)
 {
     RecordingPresenter boxes;
-    const auto loaded = LoadCommunicationLibrary(
-        boxes, ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated));
+    // In this process: these figures set the dialogs against Qt alone.
+    LibraryChoice choice =
+        ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated);
+    choice.place = LibraryPlace::InProcess;
+    const auto loaded = LoadCommunicationLibrary(boxes, choice);
     if (!loaded)
         Fail("cannot load the simulator: " + boxes.texts().join(u' ').toStdString());
     FullDiagnosticBuffer library(*loaded);
@@ -287,5 +320,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
         DiagBufPresses(program, library, boxes, runs, figures, notes);
     if (runs.traced)
         figures.push_back(TracedPress(program, library, boxes, runs));
+    if (runs.host)
+        figures.push_back(HostPress(executableFolder, program, boxes, runs));
     return figures;
 }

@@ -26,7 +26,7 @@ struct Options {
 };
 
 constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
-                                    "memory",  "press_traced",  "k4call"};
+                                    "memory",  "press_traced",  "press_host",     "k4call"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -124,7 +124,8 @@ int main(int argc, char *argv[])
     }
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
-        options.wants("growth_diag_buf") || options.wants("press_traced")) {
+        options.wants("growth_diag_buf") || options.wants("press_traced") ||
+        options.wants("press_host")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
@@ -132,6 +133,7 @@ int main(int argc, char *argv[])
         runs.diagBuf = options.wants("press_diag_buf");
         runs.growth = options.wants("growth_diag_buf");
         runs.traced = options.wants("press_traced");
+        runs.host = options.wants("press_host");
         runs.pairs = options.quick ? 1 : 201;
         runs.warmUps = options.quick ? 0 : 10;
         runs.growthRounds = options.quick ? 1 : 7;

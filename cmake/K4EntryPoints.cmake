@@ -13,3 +13,27 @@ list(LENGTH K4_ENTRY_POINT_NAMES k4_entry_count)
 if(NOT k4_entry_count EQUAL 15)
     message(FATAL_ERROR "${K4_ENTRY_POINTS_DEF}: expected 15 entry points, read ${k4_entry_count}")
 endif()
+
+# Makes exactly the entry points leave a shared library that defines them; the standard
+# library's template instances made inside it stay local. On 32-bit Windows they leave it by
+# their plain names, as the real DLL's do.
+function(k4_export_entry_points target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
+        list(JOIN K4_ENTRY_POINT_NAMES "; " exported)
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.map)
+        file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global: ${exported};\n  local: *;\n};\n")
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+        set_target_properties(${target} PROPERTIES LINK_DEPENDS ${script})
+    endif()
+    if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+        # 32-bit MinGW exports __stdcall functions decorated (name@bytes); the real DLL and the
+        # binding use the plain names. The import library that the linker then writes holds
+        # the plain names too, which callers compiled against the header cannot link with;
+        # dlltool makes it anew from the objects' export directives.
+        target_link_options(${target} PRIVATE LINKER:--kill-at)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_DLLTOOL} --kill-at --dllname $<TARGET_FILE_NAME:${target}>
+                    --output-lib $<TARGET_LINKER_FILE:${target}> $<TARGET_OBJECTS:${target}>
+            COMMAND_EXPAND_LISTS VERBATIM)
+    endif()
+endfunction()

@@ -18,7 +18,7 @@ foreach(dll libstdc++-6.dll libwinpthread-1.dll)
 endforeach()
 
 # The distributable folder, laid out as Qt's deployment tool lays out a program: k4test.exe
-# (and k4call.exe) with the Qt and compiler DLLs they load beside them, the platform and style plugins in their
+# (with its library host k4host.exe, and k4call.exe) and the Qt and compiler DLLs they load, the platform and style plugins in their
 # folders, and the simulated controller in a folder of its own.
 set(k4_deployed_plugins
     ${k4_qt_plugins}/platforms/qwindows.dll
@@ -27,7 +27,8 @@ install(FILES ${k4_qt_plugins}/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${k4_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(FILES ${PROJECT_SOURCE_DIR}/data/windows/README.txt DESTINATION .)
 install(CODE "
-    set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4call>\" ${k4_deployed_plugins})
+    set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4host>\" \"$<TARGET_FILE:k4call>\"
+                   ${k4_deployed_plugins})
     set(K4_DLL_DIRS ${k4_runtime_dirs})
     set(K4_OBJDUMP \"${CMAKE_OBJDUMP}\")
     set(K4_STRIP \"${CMAKE_STRIP}\")

@@ -4,12 +4,22 @@
 
 #include <cstdint>
 #include <stdint.h>
+#include <string>
 
 // What one call of an entry point gave back. When the loaded library lacks the entry point,
-// no call was made and missingEntryPoint names it.
+// no call was made and missingEntryPoint names it. When the call did not complete (the
+// library's process ended, or it wrote beyond what was offered), notCompleted says so in
+// words for the operator, and neither the code nor any output holds a result.
 struct CallResult {
+    CallResult(std::int32_t code = 0, const char *missingEntryPoint = nullptr)
+        : code(code)
+        , missingEntryPoint(missingEntryPoint)
+    {
+    }
+
     std::int32_t code = 0;
     const char *missingEntryPoint = nullptr;
+    std::string notCompleted;
 };
 
 // The library's 15 entry points (EntryPoints.def), the only way a dialog reaches the

@@ -5,16 +5,6 @@
 
 #include <utility>
 
-namespace {
-
-bool LiesInWorkingDirectory(const QString &file)
-{
-    const QString folder = QFileInfo(file).absoluteDir().canonicalPath();
-    return !folder.isEmpty() && folder == QDir::current().canonicalPath();
-}
-
-} // namespace
-
 QString LibraryBinding::fileName()
 {
 #if defined(_WIN32)
@@ -39,14 +29,38 @@ QStringList LibraryBinding::simulatorFolders(const QString &executableFolder)
     return folders;
 }
 
-LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool systemSearchPath)
+bool LibraryBinding::liesInWorkingDirectory(const QString &file)
 {
+    const QString folder = QFileInfo(file).absoluteDir().canonicalPath();
+    return !folder.isEmpty() && folder == QDir::current().canonicalPath();
+}
+
+QStringList LibraryBinding::candidates(const QStringList &folders)
+{
+    QStringList files;
     for (const QString &folder : folders) {
         if (QDir::isRelativePath(folder))
             continue; // a relative folder would be taken from the working directory
         const QString path = QDir(folder).absoluteFilePath(fileName());
-        if (!QFileInfo::exists(path))
-            continue;
+        if (QFileInfo::exists(path))
+            files << path;
+    }
+    return files;
+}
+
+QString LibraryBinding::failureText(const QStringList &folders, bool systemSearchPath)
+{
+    QStringList searched = folders;
+    if (systemSearchPath)
+        searched << QStringLiteral("the system's library search path");
+    return QStringLiteral("The communication library %1 could not be loaded.\n\n"
+                          "Searched:\n%2")
+        .arg(fileName(), searched.join(u'\n'));
+}
+
+LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool systemSearchPath)
+{
+    for (const QString &path : candidates(folders)) {
         if (auto loaded = NativeLibrary::open(path.toStdString(), false))
             return {std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)),
                     {}};
@@ -55,18 +69,13 @@ LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool sy
         if (auto loaded = NativeLibrary::open(fileName().toStdString(), true)) {
             const QString path = QString::fromStdString(loaded->loadedFile());
             // A search path with an empty or relative entry can reach the working directory.
-            if (!LiesInWorkingDirectory(path))
+            if (!liesInWorkingDirectory(path))
                 return {
                     std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)),
                     {}};
         }
     }
-    QStringList searched = folders;
-    if (systemSearchPath)
-        searched << QStringLiteral("the system's library search path");
-    return {nullptr, QStringLiteral("The communication library %1 could not be loaded.\n\n"
-                                    "Searched:\n%2")
-                         .arg(fileName(), searched.join(u'\n'))};
+    return {nullptr, failureText(folders, systemSearchPath)};
 }
 
 LibraryBinding::LibraryBinding(NativeLibrary &&loaded, QString path)

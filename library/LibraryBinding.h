@@ -26,6 +26,13 @@ public:
     // current working directory.
     static Outcome load(const QStringList &folders, bool systemSearchPath = true);
 
+    // The search's parts, shared with the library host's client: the files that exist in the
+    // folders, in order (relative folders skipped), whether a file the system found lies in the
+    // working directory, and the text that explains a failed search.
+    static QStringList candidates(const QStringList &folders);
+    static bool liesInWorkingDirectory(const QString &file);
+    static QString failureText(const QStringList &folders, bool systemSearchPath);
+
     // The file that was loaded.
     QString path() const { return m_path; }
 

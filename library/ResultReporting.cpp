@@ -25,6 +25,10 @@ ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter
 
 std::optional<std::int32_t> ResultReporting::store(const CallResult &result)
 {
+    if (!result.notCompleted.empty()) {
+        m_presenter.showWithApplicationTitle(QString::fromStdString(result.notCompleted));
+        return std::nullopt;
+    }
     if (result.missingEntryPoint) {
         m_presenter.showWithApplicationTitle(MissingEntryPointText(result.missingEntryPoint));
         return std::nullopt;
@@ -50,7 +54,7 @@ ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code
     ErrorTextBuffer errorBuffer{};
     const CallResult lookup =
         library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
-    if (lookup.missingEntryPoint)
+    if (lookup.missingEntryPoint || !lookup.notCompleted.empty())
         return {lookup, {}};
     return {lookup, TextBeforeFirstZero(BufferToText(errorBuffer, 200))};
 }
@@ -59,6 +63,10 @@ void ResultReporting::ReportLibraryError(std::int32_t code)
 {
     const QString title = ResultCodeTitle(code);
     const ErrorTextLookup error = LookUpErrorText(m_library, code);
+    if (!error.lookup.notCompleted.empty()) {
+        m_presenter.showMessage(title, QString::fromStdString(error.lookup.notCompleted));
+        return;
+    }
     if (error.lookup.missingEntryPoint) {
         m_presenter.showMessage(title, MissingEntryPointText(error.lookup.missingEntryPoint));
         return;

@@ -33,8 +33,8 @@ public:
     // The result of the latest call made by a dialog or by the failure report.
     std::int32_t lastResult() const { return m_lastResult; }
 
-    // Stores the code of a call that was made. When the entry point is missing, shows that in one
-    // box and gives nothing: the press must end there.
+    // Stores the code of a call that was made. When the entry point is missing or the call did not
+    // complete, shows that in one box and gives nothing: the press must end there.
     std::optional<std::int32_t> store(const CallResult &result);
 
     // store(), then ReportLibraryError for any code outside successCodes. True on success.

@@ -102,8 +102,9 @@ void BstDiagFrmTest::windowHoldsItsControlsInitialised()
     QDialog &window = *dialog.window;
     QCOMPARE(window.objectName(), QStringLiteral("BST_DIAG_FRM"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Baustein Diagnose"));
-    // Wider only where the date boxes need it to show their largest values (a font matter).
-    QCOMPARE(window.size(), QSize(std::max(314, window.minimumSizeHint().width()), 98));
+    QCOMPARE(window.size(), QSize(314, 98));
+    // The six date boxes show their largest values whole and still fit the given width.
+    QVERIFY(window.minimumSizeHint().width() <= 314);
 
     const struct {
         const char *label, *text, *input;

@@ -327,8 +327,7 @@ void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
     for (int build = 0; build < 2; ++build) {
         QDialog &window = open.show();
         // A window grows only where its layout needs more to show a value whole.
-        QCOMPARE(window.size(),
-                 expected.clientSize.expandedTo(QSize(window.minimumSizeHint().width(), 0)));
+        QCOMPARE(window.size(), expected.clientSize);
         // At double scale a window of a fixed place may have been moved onto the screen
         // (tst_window_places); where it fits, it is at its place.
         if (expected.fixedPlace && window.screen()->availableGeometry().contains(
@@ -337,6 +336,7 @@ void KeyboardAccessibilityTest::windowHasItsSizeAndPlace()
             QCOMPARE(window.mapToGlobal(QPoint(0, 0)), *expected.fixedPlace);
         }
         // The layout asks for no more room than the window has, so nothing is squeezed.
+        QVERIFY(window.minimumSizeHint().width() <= expected.clientSize.width());
         QVERIFY(window.minimumSizeHint().height() <= expected.clientSize.height());
         // The second build, after the close box, is laid out the same way.
         Operator::CloseWindow(window);

@@ -1,0 +1,302 @@
+// The library host: loads the communication library into a process of its own and makes the
+// calls the tool sends, one at a time, on this thread, so that no fault of the library can end
+// or freeze the tool. It talks to the tool over its standard input and output (HostMessages.h).
+//
+//   k4host FILE... [--search NAME]
+// tries each FILE in order, then NAME on the system's library search path, and reports in its
+// Ready message which file it loaded.
+#include "GuardedBytes.h"
+#include "HostMessages.h"
+#include "NativeLibrary.h"
+#include "UniformLibrary.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#endif
+
+namespace {
+
+// The host's own end when a library reached a guard page, after it has said so.
+constexpr int kTrappedExit = 125;
+
+// The protocol's two ends, moved off the standard streams so that a library that prints or
+// reads does not touch the messages.
+int g_in = -1;
+int g_out = -1;
+
+#if defined(_WIN32)
+int ReadSome(int file, void *to, unsigned count)
+{
+    return _read(file, to, count);
+}
+int WriteSome(int file, const void *from, unsigned count)
+{
+    return _write(file, from, count);
+}
+#else
+int ReadSome(int file, void *to, unsigned count)
+{
+    return int(read(file, to, count));
+}
+int WriteSome(int file, const void *from, unsigned count)
+{
+    return int(write(file, from, count));
+}
+#endif
+
+void TakeStandardStreams()
+{
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    g_in = _dup(_fileno(stdin));
+    g_out = _dup(_fileno(stdout));
+    const int nothing = _open("NUL", _O_RDONLY | _O_BINARY);
+    _dup2(nothing, _fileno(stdin));
+    _dup2(_fileno(stderr), _fileno(stdout));
+    SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))));
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+#else
+    g_in = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    g_out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, STDIN_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+#if defined(__linux__)
+    // A host whose tool has gone would wait for nothing.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+#endif
+}
+
+bool ReadAll(void *to, std::size_t count)
+{
+    auto *at = static_cast<std::uint8_t *>(to);
+    while (count > 0) {
+        const int got = ReadSome(g_in, at, unsigned(count));
+        if (got <= 0)
+            return false;
+        at += got;
+        count -= std::size_t(got);
+    }
+    return true;
+}
+
+// Safe in a fault handler: no allocation, no lock.
+bool WriteAll(const void *from, std::size_t count)
+{
+    const auto *at = static_cast<const std::uint8_t *>(from);
+    while (count > 0) {
+        const int put = WriteSome(g_out, at, unsigned(count));
+        if (put <= 0)
+            return false;
+        at += put;
+        count -= std::size_t(put);
+    }
+    return true;
+}
+
+// The buffers and records of the call in flight, for the fault handler.
+std::array<GuardedBytes *, k4::host::kMostParameters> g_guarded{};
+
+// When `address` lies in a guard page of the call in flight: reports the overrun and ends.
+void EndIfGuardPage(const void *address)
+{
+    for (std::size_t i = 0; i < g_guarded.size(); ++i) {
+        std::uint32_t beyond = 0;
+        if (g_guarded[i] && g_guarded[i]->traps(address, beyond)) {
+            const auto frame =
+                k4::host::OverrunFrame({std::uint8_t(i), g_guarded[i]->offered(), beyond, true});
+            WriteAll(frame.data(), frame.size());
+#if defined(_WIN32)
+            TerminateProcess(GetCurrentProcess(), kTrappedExit);
+#else
+            _exit(kTrappedExit);
+#endif
+        }
+    }
+}
+
+#if defined(_WIN32)
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS *exception)
+{
+    const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
+        EndIfGuardPage(reinterpret_cast<const void *>(record.ExceptionInformation[1]));
+    // Any other fault ends the process with its own code, which the tool names.
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A fault nobody handles ends the process with the exception's code as its exit status, at
+// once: no error report of the system, no debugger (Wine starts one).
+LONG WINAPI OnUnhandled(EXCEPTION_POINTERS *exception)
+{
+    TerminateProcess(GetCurrentProcess(), UINT(exception->ExceptionRecord->ExceptionCode));
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void WatchFaults()
+{
+    AddVectoredExceptionHandler(1, OnException);
+    SetUnhandledExceptionFilter(OnUnhandled);
+    // No error dialog of the system: the tool reports the end itself.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+}
+
+#else
+
+void OnFault(int, siginfo_t *info, void *)
+{
+    EndIfGuardPage(info->si_addr);
+    // Any other fault: the handler is reset, the access repeats and the process ends with its
+    // signal, which the tool names.
+}
+
+void WatchFaults()
+{
+    // Its own stack, so that a library that overflows the stack is still told apart.
+    static std::array<char, 65536> faultStack;
+    stack_t stack{};
+    stack.ss_sp = faultStack.data();
+    stack.ss_size = faultStack.size();
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+#endif
+
+// The arguments after the program's name: UTF-8 on Windows, the system's bytes elsewhere.
+std::vector<std::string> CommandLineArguments(int argc, char *argv[])
+{
+#if defined(_WIN32)
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> converted;
+    for (int i = 1; wide && i < count; ++i) {
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(std::size_t(bytes > 0 ? bytes - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
+        converted.push_back(std::move(text));
+    }
+    LocalFree(wide);
+    return converted;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+std::unique_ptr<NativeLibrary> Load(const std::vector<std::string> &files, std::string &loaded)
+{
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bool search = files[i] == "--search" && i + 1 < files.size();
+        const std::string &path = search ? files[++i] : files[i];
+        if (auto library = NativeLibrary::open(path, search)) {
+            loaded = search ? library->loadedFile() : path;
+            return library;
+        }
+    }
+    return nullptr;
+}
+
+bool Send(const std::vector<std::uint8_t> &frame)
+{
+    return WriteAll(frame.data(), frame.size());
+}
+
+// The guarded memory of each parameter, kept for the next call that offers as many bytes.
+std::array<std::unique_ptr<GuardedBytes>, k4::host::kMostParameters> g_memory;
+
+// Makes one call in guarded memory and sends its answer. False when the tool is gone.
+bool Serve(NativeLibrary &library, k4::host::Reader &payload)
+{
+    std::array<GuardedBytes *, k4::host::kMostParameters> memory{};
+    k4::host::HostCall call;
+    const bool decoded =
+        k4::host::DecodeCall(payload, call, [&](std::size_t index, std::uint32_t bytes) {
+            std::unique_ptr<GuardedBytes> &kept = g_memory[index];
+            if (kept && kept->offered() == bytes)
+                kept->rearm();
+            else
+                kept = std::make_unique<GuardedBytes>(bytes);
+            memory[index] = kept.get();
+            return kept->valid() ? kept->data() : nullptr;
+        });
+    if (!decoded)
+        return false; // a stream out of step: nothing more can be trusted
+    g_guarded = memory;
+    const CallResult result = Dispatch(library, call.entry->entry, call.arguments.data());
+    g_guarded.fill(nullptr);
+
+    std::vector<std::uint8_t> answer;
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+        if (memory[i] && memory[i]->overrun() != 0) {
+            const auto frame = k4::host::OverrunFrame(
+                {std::uint8_t(i), memory[i]->offered(), memory[i]->overrun(), false});
+            answer.assign(frame.begin(), frame.end());
+            return Send(answer);
+        }
+    }
+    k4::host::EncodeReturned(call, result, answer);
+    return Send(answer);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TakeStandardStreams();
+    WatchFaults();
+
+    std::string loaded;
+    const std::unique_ptr<NativeLibrary> library = Load(CommandLineArguments(argc, argv), loaded);
+    std::vector<std::uint8_t> frame;
+    k4::host::EncodeReady({library != nullptr, library ? loaded : "no file could be loaded"},
+                          frame);
+    if (!Send(frame) || !library)
+        return library ? 0 : 1;
+
+    std::vector<std::uint8_t> payload;
+    for (;;) {
+        std::array<std::uint8_t, k4::host::kFrameHeader> header{};
+        if (!ReadAll(header.data(), header.size()))
+            return 0; // the tool closed the pipe: its run has ended
+        k4::host::Message kind{};
+        std::uint32_t length = 0;
+        if (!k4::host::ReadHeader(header.data(), kind, length) || kind != k4::host::Message::Call)
+            return 2;
+        payload.resize(length);
+        if (!ReadAll(payload.data(), length))
+            return 0;
+        k4::host::Reader reader(payload.data(), payload.size());
+        if (!Serve(*library, reader))
+            return 2;
+    }
+}

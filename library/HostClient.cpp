@@ -1,0 +1,453 @@
+#include "HostClient.h"
+
+#include "LibraryBinding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+// The indicator appears after this long without an answer.
+constexpr int kIndicatorAfterMs = 500;
+// A call answered within this long is waited for without the event loop: no window can tell,
+// and input made meanwhile comes as if made right after.
+constexpr qint64 kQuickWaitMs = 5;
+constexpr qint64 kLookNs = 300'000;
+
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::NativeGesture:
+    // A window closed meanwhile would take the dialog that waits with it.
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While it lives, every input event of the application is dropped, except the indicator's.
+class InputDrop final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit InputDrop(const CallWatcher *watcher)
+        : m_watcher(watcher)
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->installEventFilter(this);
+    }
+
+    // Input that came in meanwhile is handled now, while it is still dropped, and not after.
+    ~InputDrop() override { QCoreApplication::processEvents(); }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        return IsInput(event->type()) && !(m_watcher && m_watcher->takesInput(receiver));
+    }
+
+private:
+    const CallWatcher *m_watcher;
+};
+
+#if defined(_WIN32)
+QString CrashName(int code)
+{
+    const auto exception = std::uint32_t(code);
+    struct Named {
+        std::uint32_t code;
+        const char *name;
+    };
+    static constexpr Named kNames[] = {
+        {0xC0000005, "access violation"},
+        {0xC00000FD, "stack overflow"},
+        {0xC0000094, "integer division by zero"},
+        {0xC000008E, "floating-point division by zero"},
+        {0xC000001D, "illegal instruction"},
+        {0xC0000096, "privileged instruction"},
+        {0xC0000006, "in-page error"},
+        {0xC0000409, "stack buffer overrun"},
+        {0xC0000374, "heap corruption"},
+        {0x80000003, "breakpoint"},
+        {0xC0000420, "assertion failure"},
+    };
+    const QString hex =
+        QStringLiteral("0x%1").arg(QString::number(exception, 16).toUpper(), 8, u'0');
+    for (const Named &named : kNames) {
+        if (named.code == exception)
+            return QStringLiteral("%1, %2").arg(QLatin1String(named.name), hex);
+    }
+    return QStringLiteral("exception %1").arg(hex);
+}
+#else
+QString CrashName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+        return QStringLiteral("segmentation fault");
+    case SIGBUS:
+        return QStringLiteral("bus error");
+    case SIGILL:
+        return QStringLiteral("illegal instruction");
+    case SIGFPE:
+        return QStringLiteral("arithmetic fault");
+    case SIGABRT:
+        return QStringLiteral("aborted");
+    case SIGKILL:
+        return QStringLiteral("killed");
+    case SIGTERM:
+        return QStringLiteral("terminated");
+    default:
+        return QStringLiteral("signal %1").arg(signal);
+    }
+}
+#endif
+
+bool EndedByFault(const QProcess &process)
+{
+#if defined(_WIN32)
+    // An exception's code is the status, whatever Qt makes of it.
+    return process.exitStatus() == QProcess::CrashExit ||
+           std::uint32_t(process.exitCode()) >= 0x80000000u;
+#else
+    return process.exitStatus() == QProcess::CrashExit;
+#endif
+}
+
+QString Gone()
+{
+    return QStringLiteral("Connections that the library held are gone; the next call starts it "
+                          "again.");
+}
+
+QString Bytes(std::uint32_t count)
+{
+    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+}
+
+QString Latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+CallResult NotCompleted(const QString &text)
+{
+    CallResult result;
+    result.notCompleted = text.toStdString();
+    return result;
+}
+
+// The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
+QString FileFromHost(const std::string &name)
+{
+#if defined(_WIN32)
+    return QString::fromStdString(name);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name));
+#endif
+}
+
+} // namespace
+
+QString HostClient::hostBeside(const QString &executableFolder)
+{
+#if defined(_WIN32)
+    return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host.exe"));
+#else
+    return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host"));
+#endif
+}
+
+HostClient::Outcome HostClient::start(const QString &host, const QStringList &folders,
+                                      bool systemSearchPath, std::unique_ptr<CallWatcher> watcher)
+{
+    QStringList arguments = LibraryBinding::candidates(folders);
+    if (systemSearchPath)
+        arguments << QStringLiteral("--search") << LibraryBinding::fileName();
+    std::unique_ptr<HostClient> client(new HostClient(host, arguments, std::move(watcher)));
+    QString why;
+    switch (client->launch(why)) {
+    case Launch::Loaded:
+        return {std::move(client), {}};
+    case Launch::NotLoaded:
+        return {nullptr, LibraryBinding::failureText(folders, systemSearchPath)};
+    case Launch::NoHost:
+        return {nullptr, why};
+    case Launch::Ended:
+        break;
+    }
+    return {nullptr,
+            LibraryBinding::failureText(folders, systemSearchPath) +
+                QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why)};
+}
+
+HostClient::HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher)
+    : m_host(std::move(host))
+    , m_arguments(std::move(arguments))
+    , m_watcher(std::move(watcher))
+{
+}
+
+HostClient::~HostClient()
+{
+    if (!running())
+        return;
+    // The host ends when its input closes; one that does not is ended.
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(1000)) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+bool HostClient::running() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+HostClient::Launch HostClient::launch(QString &why)
+{
+    forget();
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(m_host);
+    m_process->setArguments(m_arguments);
+    // What the library prints goes where the tool's own messages go.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start();
+    if (!m_process->waitForStarted(-1)) {
+        why = QStringLiteral("The library host %1 could not be started: %2")
+                  .arg(QDir::toNativeSeparators(m_host), m_process->errorString());
+        forget();
+        return Launch::NoHost;
+    }
+    const std::optional<Frame> frame =
+        awaitFrame(QStringLiteral("loading ") + LibraryBinding::fileName());
+    k4::host::Ready ready;
+    if (frame) {
+        k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
+                                 std::size_t(frame->payload.size()));
+        if (frame->kind != k4::host::Message::Ready || !k4::host::DecodeReady(payload, ready))
+            m_broken = true;
+    }
+    if (!frame || m_broken) {
+        why = endReason();
+        return Launch::Ended;
+    }
+    const QString path = FileFromHost(ready.text);
+    if (!ready.loaded || LibraryBinding::liesInWorkingDirectory(path)) {
+        endProcess(false);
+        m_process->waitForFinished(-1);
+        forget();
+        return Launch::NotLoaded;
+    }
+    m_path = path;
+    return Launch::Loaded;
+}
+
+CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
+{
+    const k4::EntryInfo &info = k4::Info(entry);
+    const QString name = Latin1(info.name);
+    if (m_inCall)
+        return NotCompleted(
+            QStringLiteral("%1 was not called: another call was still waiting for the library.")
+                .arg(name));
+    const QScopedValueRollback inCall(m_inCall, true);
+    if (!running()) {
+        QString why;
+        const Launch launched = launch(why);
+        if (launched == Launch::NotLoaded)
+            why = QStringLiteral("it could not load %1").arg(LibraryBinding::fileName());
+        if (launched != Launch::Loaded)
+            return NotCompleted(
+                QStringLiteral("%1 was not called: the library's process could not be started "
+                               "again (%2).")
+                    .arg(name, why));
+    }
+
+    m_request.clear();
+    k4::host::Offered offered{};
+    k4::host::EncodeCall(info, arguments, m_request, offered);
+    m_process->write(reinterpret_cast<const char *>(m_request.data()), qint64(m_request.size()));
+    const std::optional<Frame> frame = awaitFrame(name);
+    if (frame) {
+        k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
+                                 std::size_t(frame->payload.size()));
+        if (frame->kind == k4::host::Message::Returned) {
+            CallResult result;
+            if (k4::host::DecodeReturned(info, arguments, offered, payload, result))
+                return result;
+        } else if (frame->kind == k4::host::Message::Overrun) {
+            k4::host::Overrun overrun;
+            if (k4::host::DecodeOverrun(payload, overrun) && overrun.parameter < info.params.size())
+                return overrunResult(info, overrun);
+        }
+        m_broken = true;
+    }
+    return NotCompleted(
+        QStringLiteral("%1 did not complete: the library's process ended (%2).\n\n%3")
+            .arg(name, endReason(), Gone()));
+}
+
+CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
+{
+    const QString what =
+        QStringLiteral("the %1 bytes offered for its %2")
+            .arg(QString::number(overrun.offered), Latin1(entry.params[overrun.parameter].name));
+    if (!overrun.trapped)
+        return NotCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
+                                .arg(Latin1(entry.name), Bytes(overrun.beyond), what));
+    // The host ends right after it has said so.
+    if (!m_process->waitForFinished(2000))
+        endProcess(false);
+    forget();
+    return NotCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
+                                       "nothing it returned is used.\n\nThe library's process "
+                                       "has ended. %4")
+                            .arg(Latin1(entry.name), Bytes(overrun.beyond), what, Gone()));
+}
+
+std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
+{
+    std::optional<Frame> frame = takeFrame();
+    if (frame || m_broken)
+        return frame;
+    // No event is handled meanwhile: a quick answer neither paints nor takes input.
+    QElapsedTimer quick;
+    quick.start();
+    const auto waiting = [&] {
+        return !frame && !m_broken && m_process->state() != QProcess::NotRunning;
+    };
+    // The first moments by looking without sleeping: most calls end within them, and a
+    // sleeping tool wakes late.
+    while (waiting() && quick.nsecsElapsed() < kLookNs) {
+        m_process->waitForReadyRead(0);
+        frame = takeFrame();
+    }
+    while (waiting() && quick.elapsed() < kQuickWaitMs) {
+        m_process->waitForReadyRead(int(std::max<qint64>(1, kQuickWaitMs - quick.elapsed())));
+        frame = takeFrame();
+    }
+    if (frame || m_broken || m_process->state() == QProcess::NotRunning)
+        return frame;
+
+    const InputDrop drop(m_watcher.get());
+    QEventLoop loop;
+    bool shown = false;
+    int seconds = 0;
+    QTimer indicator;
+    QTimer tick;
+    indicator.setSingleShot(true);
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
+        frame = takeFrame();
+        if (frame || m_broken)
+            loop.quit();
+    });
+    QObject::connect(m_process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(m_process.get(), &QProcess::readChannelFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&indicator, &QTimer::timeout, &loop, [&] {
+        if (!m_watcher)
+            return;
+        shown = true;
+        m_watcher->waitShown(what, [this] { endProcess(true); });
+        tick.start(1000);
+    });
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { m_watcher->waited(++seconds); });
+    indicator.start(kIndicatorAfterMs);
+    // Paints and timers run; the input that comes meanwhile is dropped.
+    loop.exec();
+    if (!frame && !m_broken)
+        frame = takeFrame(); // the last bytes may have come with the end of the process
+    if (shown)
+        m_watcher->waitEnded();
+    return frame;
+}
+
+std::optional<HostClient::Frame> HostClient::takeFrame()
+{
+    m_received += m_process->readAllStandardOutput();
+    if (m_received.size() < qsizetype(k4::host::kFrameHeader))
+        return std::nullopt;
+    k4::host::Message kind{};
+    std::uint32_t length = 0;
+    if (!k4::host::ReadHeader(reinterpret_cast<const std::uint8_t *>(m_received.constData()), kind,
+                              length)) {
+        m_broken = true;
+        return std::nullopt;
+    }
+    const qsizetype whole = qsizetype(k4::host::kFrameHeader) + qsizetype(length);
+    if (m_received.size() < whole)
+        return std::nullopt;
+    Frame frame{kind, m_received.mid(qsizetype(k4::host::kFrameHeader), qsizetype(length))};
+    m_received.remove(0, whole);
+    return frame;
+}
+
+QString HostClient::endReason()
+{
+    QString reason;
+    if (m_process->state() != QProcess::NotRunning) {
+        reason = m_broken ? QStringLiteral("it sent a message that does not fit the call")
+                          : QStringLiteral("it closed its pipe");
+        endProcess(false);
+        m_process->waitForFinished(-1);
+    } else if (m_endedByOperator) {
+        reason = QStringLiteral("ended by the operator");
+    } else if (EndedByFault(*m_process)) {
+        reason = CrashName(m_process->exitCode());
+    } else {
+        reason = QStringLiteral("exit status %1").arg(m_process->exitCode());
+    }
+    forget();
+    return reason;
+}
+
+void HostClient::endProcess(bool byOperator)
+{
+    if (!running())
+        return;
+    m_endedByOperator = byOperator;
+    m_process->kill();
+}
+
+void HostClient::forget()
+{
+    m_process.reset();
+    m_received.clear();
+    m_broken = false;
+    m_endedByOperator = false;
+}
+
+#include "HostClient.moc"

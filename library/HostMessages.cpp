@@ -1,0 +1,249 @@
+#include "HostMessages.h"
+
+#include <cstring>
+
+namespace k4::host {
+
+namespace {
+
+static_assert(std::size(kEntries) < 256);
+
+constexpr bool ParametersFit()
+{
+    for (const EntryInfo &entry : kEntries) {
+        if (entry.params.size() > kMostParameters)
+            return false;
+    }
+    return true;
+}
+static_assert(ParametersFit());
+
+bool IsOutBytes(const ParamInfo &param)
+{
+    return param.isBytes() && param.direction == Direction::Out;
+}
+
+} // namespace
+
+bool ReadHeader(const std::uint8_t *header, Message &kind, std::uint32_t &length)
+{
+    std::memcpy(&length, header, 4);
+    kind = Message(header[4]);
+    return length <= kLargestPayload && header[4] >= std::uint8_t(Message::Ready) &&
+           header[4] <= std::uint8_t(Message::Overrun);
+}
+
+bool Reader::bytes(void *to, std::size_t count)
+{
+    const std::uint8_t *from = take(count);
+    if (from && count > 0)
+        std::memcpy(to, from, count);
+    return from != nullptr;
+}
+
+const std::uint8_t *Reader::take(std::size_t count)
+{
+    if (!m_ok || count > m_left) {
+        m_ok = false;
+        return nullptr;
+    }
+    const std::uint8_t *at = m_at;
+    m_at += count;
+    m_left -= count;
+    return at;
+}
+
+std::uint8_t Reader::u8()
+{
+    std::uint8_t value = 0;
+    bytes(&value, 1);
+    return value;
+}
+
+std::uint32_t Reader::u32()
+{
+    std::uint32_t value = 0;
+    bytes(&value, 4);
+    return value;
+}
+
+std::string Reader::text()
+{
+    const std::uint32_t length = u32();
+    const std::uint8_t *from = take(length);
+    return from ? std::string(reinterpret_cast<const char *>(from), length) : std::string();
+}
+
+Writer::Writer(std::vector<std::uint8_t> &out, Message kind)
+    : m_out(out)
+    , m_start(out.size())
+{
+    out.resize(m_start + kFrameHeader);
+    out[m_start + 4] = std::uint8_t(kind);
+}
+
+void Writer::bytes(const void *from, std::size_t count)
+{
+    const auto *first = static_cast<const std::uint8_t *>(from);
+    m_out.insert(m_out.end(), first, first + count);
+}
+
+void Writer::text(std::string_view value)
+{
+    u32(std::uint32_t(value.size()));
+    bytes(value.data(), value.size());
+}
+
+void Writer::finish()
+{
+    const auto length = std::uint32_t(m_out.size() - m_start - kFrameHeader);
+    std::memcpy(m_out.data() + m_start, &length, 4);
+}
+
+void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out)
+{
+    Writer frame(out, Message::Ready);
+    frame.u8(ready.loaded ? 1 : 0);
+    frame.text(ready.text);
+    frame.finish();
+}
+
+bool DecodeReady(Reader &payload, Ready &ready)
+{
+    ready.loaded = payload.u8() != 0;
+    ready.text = payload.text();
+    return payload.atEnd();
+}
+
+void EncodeCall(const EntryInfo &entry, Arguments arguments, std::vector<std::uint8_t> &out,
+                Offered &offered)
+{
+    Writer frame(out, Message::Call);
+    frame.u8(std::uint8_t(entry.entry));
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const ParamInfo &param = entry.params[i];
+        if (param.isScalar()) {
+            frame.bytes(arguments[i], param.width);
+        } else if (param.kind == ParamKind::Text) {
+            const auto *text = static_cast<const char *>(arguments[i]);
+            frame.u8(text ? 1 : 0);
+            frame.text(text ? std::string_view(text) : std::string_view());
+        } else {
+            offered[i] = std::uint32_t(OfferedBytes(entry, i, arguments));
+            frame.u32(offered[i]);
+            frame.bytes(arguments[i], offered[i]);
+        }
+    }
+    frame.finish();
+}
+
+bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &offered,
+                    Reader &payload, CallResult &result)
+{
+    std::int32_t code = 0;
+    payload.bytes(&code, 4);
+    const bool missing = payload.u8() != 0;
+    // Checked whole before anything is written back.
+    Reader check = payload;
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const ParamInfo &param = entry.params[i];
+        if (param.isScalar() && param.isOutput()) {
+            check.take(param.width);
+        } else if (IsOutBytes(param)) {
+            if (check.u32() != offered[i])
+                return false;
+            check.take(offered[i]);
+        }
+    }
+    if (!check.atEnd())
+        return false;
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const ParamInfo &param = entry.params[i];
+        if (param.isScalar() && param.isOutput()) {
+            payload.bytes(arguments[i], param.width);
+        } else if (IsOutBytes(param)) {
+            payload.u32();
+            payload.bytes(arguments[i], offered[i]);
+        }
+    }
+    result.code = code;
+    result.missingEntryPoint = missing ? entry.name.data() : nullptr;
+    return true;
+}
+
+bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
+{
+    const std::uint8_t index = payload.u8();
+    if (!payload.ok() || index >= kEntryCount)
+        return false;
+    const EntryInfo &entry = kEntries[index];
+    call.entry = &entry;
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const ParamInfo &param = entry.params[i];
+        if (param.isScalar()) {
+            call.scalars[i] = 0;
+            payload.bytes(&call.scalars[i], param.width);
+            call.arguments[i] = &call.scalars[i];
+        } else if (param.kind == ParamKind::Text) {
+            const bool present = payload.u8() != 0;
+            const std::string text = payload.text();
+            // A copy of the caller's text: whatever the library does to it stays here.
+            call.texts[i].assign(text.begin(), text.end());
+            call.texts[i].push_back('\0');
+            call.arguments[i] = present ? call.texts[i].data() : nullptr;
+        } else {
+            call.offered[i] = payload.u32();
+            const std::uint8_t *from = payload.take(call.offered[i]);
+            if (!from)
+                return false;
+            std::uint8_t *to = place(i, call.offered[i]);
+            if (!to)
+                return false;
+            std::memcpy(to, from, call.offered[i]);
+            call.arguments[i] = to;
+        }
+    }
+    return payload.atEnd();
+}
+
+void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<std::uint8_t> &out)
+{
+    Writer frame(out, Message::Returned);
+    frame.bytes(&result.code, 4);
+    frame.u8(result.missingEntryPoint ? 1 : 0);
+    const EntryInfo &entry = *call.entry;
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const ParamInfo &param = entry.params[i];
+        if (param.isScalar() && param.isOutput()) {
+            frame.bytes(call.arguments[i], param.width);
+        } else if (IsOutBytes(param)) {
+            frame.u32(call.offered[i]);
+            frame.bytes(call.arguments[i], call.offered[i]);
+        }
+    }
+    frame.finish();
+}
+
+std::array<std::uint8_t, kOverrunFrame> OverrunFrame(const Overrun &overrun)
+{
+    std::array<std::uint8_t, kOverrunFrame> frame{};
+    const std::uint32_t length = kOverrunFrame - kFrameHeader;
+    std::memcpy(frame.data(), &length, 4);
+    frame[4] = std::uint8_t(Message::Overrun);
+    frame[5] = overrun.parameter;
+    std::memcpy(frame.data() + 6, &overrun.offered, 4);
+    std::memcpy(frame.data() + 10, &overrun.beyond, 4);
+    frame[14] = overrun.trapped ? 1 : 0;
+    return frame;
+}
+
+bool DecodeOverrun(Reader &payload, Overrun &overrun)
+{
+    overrun.parameter = payload.u8();
+    overrun.offered = payload.u32();
+    overrun.beyond = payload.u32();
+    overrun.trapped = payload.u8() != 0;
+    return payload.atEnd();
+}
+
+} // namespace k4::host

@@ -1,0 +1,126 @@
+// A communication library that misbehaves on purpose: it passes every call on to the simulated
+// controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
+// (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
+// One line of the plan:
+//   ENTRY|* [delay MS] [crash | hang | exit STATUS | memset N | loop N | spare]
+// memset and loop write N bytes past the first buffer or record offered, after the call;
+// spare writes the one byte right after it.
+#include "velmora6.h"
+
+#include "EntryPoints.h"
+#include "NativeLibrary.h"
+#include "UniformLibrary.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Plan {
+    long delay = 0;
+    std::string fault;
+    long amount = 0;
+};
+
+Plan PlanFor(std::string_view entry)
+{
+    Plan plan;
+    const char *file = std::getenv("K4_FAULT_PLAN");
+    if (!file)
+        return plan;
+    std::ifstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name != "*" && name != entry)
+            continue;
+        for (std::string word; words >> word;) {
+            if (word == "delay")
+                words >> plan.delay;
+            else if (word == "exit" || word == "memset" || word == "loop")
+                words >> plan.amount;
+            if (word != "delay")
+                plan.fault = word;
+        }
+    }
+    return plan;
+}
+
+NativeLibrary *Forward()
+{
+    static const std::unique_ptr<NativeLibrary> library = [] {
+        const char *file = std::getenv("K4_FAULT_FORWARD");
+        return file ? NativeLibrary::open(file, false) : nullptr;
+    }();
+    return library.get();
+}
+
+void Crash()
+{
+    // An address the compiler cannot see through.
+    volatile std::uintptr_t address = 8;
+    *reinterpret_cast<volatile int *>(address) = 1;
+}
+
+std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
+{
+    const k4::EntryInfo &info = k4::Info(entry);
+    const Plan plan = PlanFor(info.name);
+    if (plan.delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay));
+    if (plan.fault == "crash")
+        Crash();
+    if (plan.fault == "hang") {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (plan.fault == "exit")
+        std::_Exit(int(plan.amount));
+
+    // The first buffer or record, and what was offered before the call could change it.
+    std::uint8_t *bytes = nullptr;
+    std::size_t offered = 0;
+    for (std::size_t i = 0; i < info.params.size() && !bytes; ++i) {
+        if (info.params[i].isBytes()) {
+            bytes = static_cast<std::uint8_t *>(arguments[i]);
+            offered = std::size_t(k4::OfferedBytes(info, i, arguments));
+        }
+    }
+
+    NativeLibrary *library = Forward();
+    const std::int32_t code = library ? Dispatch(*library, entry, arguments).code : 0;
+
+    if (!bytes)
+        return code;
+    if (plan.fault == "memset") {
+        std::memset(bytes + offered, 0x5C, std::size_t(plan.amount));
+    } else if (plan.fault == "loop") {
+        volatile std::uint8_t *at = bytes + offered;
+        for (long n = 0; n < plan.amount; ++n)
+            at[n] = 0x5C;
+    } else if (plan.fault == "spare") {
+        bytes[offered] = 0x5C;
+    }
+    return code;
+}
+
+} // namespace
+
+extern "C" {
+#define K4_ENTRY(name, success, ...)                                                               \
+    VELMORA6_API int32_t VELMORA6_CALL name(K4_EACH(K4_DECLARE, __VA_ARGS__))                      \
+    {                                                                                              \
+        void *const arguments[] = {K4_EACH(K4_ADDRESS, __VA_ARGS__)};                              \
+        return Act(k4::Entry::name, arguments);                                                    \
+    }
+#include "EntryPoints.def"
+#undef K4_ENTRY
+}

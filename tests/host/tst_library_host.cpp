@@ -1,0 +1,300 @@
+// The library in its own process, against a library that misbehaves on purpose (its faults
+// chosen per call through the fault plan) and against the simulated controller.
+#include "CallIndicator.h"
+#include "DB_READ_FRM.h"
+#include "HostClient.h"
+#include "LibraryBinding.h"
+#include "Program.h"
+#include "TestBench.h"
+#include "TestConnection.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The tool's side of one library host: the client, the indicator it shows, the recording
+// presenter and the result reporting.
+class HostBench {
+public:
+    explicit HostBench(const QString &folder)
+    {
+        auto indicator = std::make_unique<CallIndicator>();
+        m_indicator = indicator.get();
+        HostClient::Outcome outcome =
+            HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
+                              {folder}, false, std::move(indicator));
+        client = std::move(outcome.client);
+        failure = outcome.failure;
+        if (client)
+            results.emplace(*client, presenter);
+    }
+
+    std::int32_t openConnection() { return OpenTestConnection(*client).code; }
+    Services services() { return {*client, *results, presenter}; }
+    CallIndicator &indicator() { return *m_indicator; }
+
+    std::unique_ptr<HostClient> client;
+    QString failure;
+    RecordingPresenter presenter;
+    std::optional<ResultReporting> results;
+
+private:
+    CallIndicator *m_indicator = nullptr;
+};
+
+// Counts the paint events of one widget.
+class PaintCounter final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QStringList BoxTexts(const RecordingPresenter &presenter)
+{
+    QStringList texts;
+    for (const ShownBox &box : presenter.boxes)
+        texts << box.title + QStringLiteral(": ") + box.text;
+    return texts;
+}
+
+#if defined(_WIN32)
+const QString kCrash = QStringLiteral("access violation, 0xC0000005");
+#else
+const QString kCrash = QStringLiteral("segmentation fault");
+#endif
+
+} // namespace
+
+class LibraryHostTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void misbehavingCallEndsThePressInOneBox_data();
+    void misbehavingCallEndsThePressInOneBox();
+    void simulatorAnswersAlikeThroughTheHostAndInProcess();
+    void libraryThatCannotBeLoadedIsExplainedAsInProcess_data();
+    void libraryThatCannotBeLoadedIsExplainedAsInProcess();
+    void missingHostIsNamed();
+
+private:
+    void plan(const QByteArray &faults);
+
+    QTemporaryDir m_folder;
+};
+
+void LibraryHostTest::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    qputenv("K4_FAULT_PLAN", m_folder.filePath(QStringLiteral("plan")).toLocal8Bit());
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+}
+
+void LibraryHostTest::plan(const QByteArray &faults)
+{
+    QFile file(m_folder.filePath(QStringLiteral("plan")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(faults);
+}
+
+void LibraryHostTest::misbehavingCallEndsThePressInOneBox_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<bool>("hostEnds");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<bool>("endByButton");
+
+    const QStringList gone{"Connections that the library held are gone", "next call starts it"};
+    const QString offered = QStringLiteral("beyond the 1024 bytes offered for its buffer");
+    QTest::newRow("crash") << QByteArray("db_read_ex6 delay 700 crash")
+                           << QStringList{"db_read_ex6 did not complete", kCrash} + gone << true
+                           << false << false;
+    QTest::newRow("hang, ended by the button")
+        << QByteArray("db_read_ex6 hang")
+        << QStringList{"db_read_ex6 did not complete", "ended by the operator"} + gone << true
+        << false << true;
+    QTest::newRow("exit") << QByteArray("db_read_ex6 delay 700 exit 3")
+                          << QStringList{"db_read_ex6 did not complete", "(exit status 3)"} + gone
+                          << true << false << false;
+    QTest::newRow("2 s on every call")
+        << QByteArray("* delay 2000") << QStringList{"OK"} << false << true << false;
+    for (const char *how : {"memset", "loop"}) {
+        QTest::addRow("%s 1 past", how)
+            << QByteArray("db_read_ex6 delay 700 ") + how + " 1"
+            << QStringList{"db_read_ex6 wrote 1 byte " + offered, "nothing it returned is used"}
+            << false << false << false;
+        // Past the check pattern into the trapping pages: stopped at the first byte there.
+        for (const char *amount : {"100", "65536"})
+            QTest::addRow("%s %s past", how, amount)
+                << QByteArray("db_read_ex6 delay 700 ") + how + " " + amount
+                << QStringList{"db_read_ex6 went at least 17 bytes " + offered, "stopped there",
+                               "process has ended"} +
+                       gone
+                << true << false << false;
+    }
+    QTest::newRow("the spare byte")
+        << QByteArray("db_read_ex6 delay 700 spare")
+        << QStringList{"db_read_ex6 wrote 1 byte " + offered} << false << false << false;
+}
+
+void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QStringList, words);
+    QFETCH(bool, hostEnds);
+    QFETCH(bool, succeeds);
+    QFETCH(bool, endByButton);
+
+    plan({});
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    QCOMPARE(bench.openConnection(), 0);
+    bench.results->store(4711);
+
+    DB_READ_FRM form(bench.services());
+    QDialog &window = ShowActive(form);
+    auto &block = Control<QLineEdit>(window, "txtblkNr");
+    auto &shown = Control<QPlainTextEdit>(window, "txtBuffer");
+    auto &read = Control<QPushButton>(window, "cmdDBRead");
+    Operator::Retype(block, QStringLiteral("1"));
+    Operator::Retype(Control<QLineEdit>(window, "txtAmount"), QStringLiteral("16"));
+    PaintCounter painted(window);
+
+    plan(faults);
+    bool indicatorShown = false;
+    QString indicatorText;
+    int paintsDuringWait = 0;
+    QTimer::singleShot(200, &window, [&] {
+        // The operator types and presses again while the call waits.
+        Operator::Type(block, QStringLiteral("9"));
+        Operator::Click(read);
+        painted.paints = 0;
+        window.update();
+    });
+    QTimer::singleShot(650, &window, [&] {
+        paintsDuringWait = painted.paints;
+        indicatorShown = bench.indicator().isVisible();
+        indicatorText = Control<QLabel>(bench.indicator(), "lblWaiting").text();
+        if (endByButton)
+            Operator::Click(Control<QPushButton>(bench.indicator(), "cmdEndLibrary"));
+    });
+    Operator::Click(read);
+
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(bench.presenter.boxes[0].title, QStringLiteral("K4 Test"));
+    for (const QString &word : words)
+        QVERIFY2(bench.presenter.boxes[0].text.contains(word),
+                 qPrintable(bench.presenter.boxes[0].text + QStringLiteral(" lacks ") + word));
+    QVERIFY(indicatorShown);
+    QVERIFY2(indicatorText.contains(QStringLiteral("db_read_ex6")), qPrintable(indicatorText));
+    QVERIFY(!bench.indicator().isVisible());
+    QVERIFY(paintsDuringWait > 0);
+    QCOMPARE(block.text(), QStringLiteral("1"));
+    QCOMPARE(shown.toPlainText().isEmpty(), !succeeds);
+    QCOMPARE(bench.results->lastResult(), succeeds ? 0 : 4711);
+    QCOMPARE(bench.client->running(), !hostEnds);
+
+    // The next call works, against a fresh host where the old one ended.
+    plan({});
+    bench.presenter.boxes.clear();
+    if (hostEnds)
+        QCOMPARE(bench.openConnection(), 0);
+    Operator::Click(read);
+    QCOMPARE(BoxTexts(bench.presenter), QStringList{QStringLiteral("K4 Test: OK")});
+    QCOMPARE(shown.toPlainText().split(u' ', Qt::SkipEmptyParts).size(), 16);
+}
+
+void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
+{
+    HostBench hosted(QStringLiteral(K4_SIMULATOR_DIR));
+    QVERIFY2(hosted.client, qPrintable(hosted.failure));
+    QCOMPARE(hosted.client->path(), QStringLiteral(K4_SIMULATOR_PATH));
+    LibraryBinding::Outcome local = LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
+    QVERIFY(local.binding);
+    CommunicationLibrary &host = *hosted.client;
+    CommunicationLibrary &inProcess = *local.binding;
+
+    // A text, a record and buffers in both directions, scalars by value and behind pointers.
+    for (CommunicationLibrary *library : {&host, &inProcess}) {
+        QCOMPARE(OpenTestConnection(*library).code, 0);
+        std::array<std::uint8_t, 257> written{};
+        for (std::size_t i = 0; i < 256; ++i)
+            written[i] = std::uint8_t(255 - i);
+        std::int32_t amount = 256, length = 256;
+        QCOMPARE(library->db_write_ex6(1, 2, 0, &amount, &length, written.data()).code, 0);
+        QCOMPARE(library->mb_setbit_ex6(10, 3, 1).code, 0);
+    }
+    const auto readBack = [](CommunicationLibrary &library) {
+        std::array<std::uint8_t, 1025> buffer{};
+        std::int32_t amount = 300, length = 1024, spare = 0;
+        const std::int32_t code =
+            library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).code;
+        std::uint8_t bit = 0;
+        const std::int32_t bitCode = library.mb_bittest_ex6(10, 3, &bit).code;
+        std::array<std::uint8_t, 257> text{};
+        const std::int32_t textCode = library.GetErrorMessage_ex6(-1, 256, text.data()).code;
+        return QStringList{QString::number(code),
+                           QString::number(amount),
+                           QString::number(length),
+                           QByteArray(reinterpret_cast<const char *>(buffer.data()), 1025).toHex(),
+                           QString::number(bitCode),
+                           QString::number(bit),
+                           QString::number(textCode),
+                           QString::fromLatin1(reinterpret_cast<const char *>(text.data()))};
+    };
+    QCOMPARE(readBack(host), readBack(inProcess));
+    QCOMPARE(CloseTestConnection(host).code, CloseTestConnection(inProcess).code);
+    QVERIFY(hosted.presenter.boxes.empty());
+}
+
+void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess_data()
+{
+    QTest::addColumn<bool>("inProcess");
+    QTest::newRow("host") << false;
+    QTest::newRow("in process") << true;
+}
+
+void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
+{
+    QFETCH(bool, inProcess);
+    QTemporaryDir empty;
+    RecordingPresenter presenter;
+    const LibraryChoice choice{{empty.path()},
+                               false,
+                               ControllerKind::Simulated,
+                               inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
+    QCOMPARE(RunK4Test(presenter, choice), 1);
+    QCOMPARE(BoxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +
+                                              LibraryBinding::failureText({empty.path()}, false)});
+}
+
+void LibraryHostTest::missingHostIsNamed()
+{
+    QTemporaryDir empty;
+    const QString host = HostClient::hostBeside(empty.path());
+    const HostClient::Outcome outcome =
+        HostClient::start(host, {QStringLiteral(K4_SIMULATOR_DIR)}, false, nullptr);
+    QVERIFY(!outcome.client);
+    QVERIFY2(outcome.failure.contains(QDir::toNativeSeparators(host)), qPrintable(outcome.failure));
+}
+
+QTEST_MAIN(LibraryHostTest)
+#include "tst_library_host.moc"
