@@ -15,19 +15,20 @@
 namespace {
 
 // Makes the box at least wide enough to show the text whole, in its own font and style, so that
-// it holds at any scale.
+// it holds at any scale: as wide as the text and the room that the style and the line edit keep
+// around it, not the style's preferred width for a box (which in the Windows styles is far more
+// than six boxes of a date can have in the given width).
 void showWhole(QLineEdit &box, const QString &text)
 {
     QStyleOptionFrame option;
     option.initFrom(&box);
     option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    option.rect = QRect(0, 0, 100, box.sizeHint().height());
+    const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
     const QMargins margins = box.textMargins();
     // The line edit keeps 2 pixels free on either side of its text.
-    const QSize contents(box.fontMetrics().horizontalAdvance(text) + 4 + margins.left() +
-                             margins.right(),
-                         box.fontMetrics().height());
-    box.setMinimumWidth(
-        box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &box).width());
+    box.setMinimumWidth(option.rect.width() - contents.width() + margins.left() + margins.right() +
+                        4 + box.fontMetrics().horizontalAdvance(text));
 }
 
 } // namespace

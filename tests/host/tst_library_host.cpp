@@ -141,12 +141,16 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox_data()
             << QByteArray("db_read_ex6 delay 700 ") + how + " 1"
             << QStringList{"db_read_ex6 wrote 1 byte " + offered, "nothing it returned is used"}
             << false << false << false;
-        // Past the check pattern into the trapping pages: stopped at the first byte there.
+        // Past the check pattern into the trapping pages: stopped at the first byte written
+        // there. The loop writes forward, so that is the first byte of the trap; the C library's
+        // memset may store its far end first (as on Windows), so only the loop's is exact.
+        const QString beyond = QString::fromLatin1(how) == QStringLiteral("loop")
+                                   ? QStringLiteral("db_read_ex6 went at least 17 bytes ")
+                                   : QStringLiteral("db_read_ex6 went at least ");
         for (const char *amount : {"100", "65536"})
             QTest::addRow("%s %s past", how, amount)
                 << QByteArray("db_read_ex6 delay 700 ") + how + " " + amount
-                << QStringList{"db_read_ex6 went at least 17 bytes " + offered, "stopped there",
-                               "process has ended"} +
+                << QStringList{beyond, "bytes " + offered, "stopped there", "process has ended"} +
                        gone
                 << true << false << false;
     }
