@@ -42,7 +42,10 @@ wineserver --kill 2>/dev/null
 exit 0
 SCRIPT
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$folder/run" "$program" "$folder" "$caption" || status=$?
+# Display numbers from a random start: xvfb-run's own choice (from 99 up) races with any other
+# program that starts an X server at the same moment.
+xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+    bash "$folder/run" "$program" "$folder" "$caption" || status=$?
 if [ $status -ne 0 ]; then
     grep -v ':trace:loaddll:' "$folder/log" | tail -n 40 >&2
     exit $status
