@@ -1,3 +1,13 @@
+# k4_static_runtime(target): links the C++ run time into a program or library of ours that a
+# process starts for one purpose (the library host, the stand-ins it loads), so that starting it
+# costs no loading of libstdc++. Not in the instrumented builds, whose run times must be shared.
+function(k4_static_runtime target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32 AND NOT K4_SANITIZE
+       AND NOT K4_BUILD_FUZZERS)
+        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
+endfunction()
+
 # k4_library_stand_in(target folder): makes a shared library of ours stand in for the
 # communication library. It gets the real library's file name (libVelmora6.so, Velmora6.dll)
 # and a folder of its own, so that only who looks there finds it: on Windows the application's
@@ -11,6 +21,7 @@ function(k4_library_stand_in target folder)
         RUNTIME_OUTPUT_DIRECTORY ${folder}
         ARCHIVE_OUTPUT_DIRECTORY ${folder})
     if(NOT WIN32)
+        k4_static_runtime(${target})
         return()
     endif()
     # Like the real DLL: no lib prefix, and nothing of our compiler's run time to go with it.
