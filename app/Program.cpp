@@ -104,7 +104,9 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     // The trace wraps the library that the dialogs are given, so that it sees every call.
     std::optional<CallTrace> trace;
     if (traceOut)
-        trace.emplace(*library, *traceOut);
+        trace.emplace(*library, *traceOut, [&presenter](const QString &text) {
+            presenter.showWithApplicationTitle(text);
+        });
     Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter,
                     choice.controller);
     program.mainForm().show();

@@ -6,11 +6,32 @@
 #include <QFile>
 
 #include <chrono>
+#include <utility>
 
-CallTrace::CallTrace(CommunicationLibrary &library, QIODevice &out)
+CallTrace::CallTrace(CommunicationLibrary &library, QIODevice &out,
+                     std::function<void(const QString &)> writeFailed)
     : m_library(library)
     , m_out(out)
+    , m_writeFailed(std::move(writeFailed))
 {
+}
+
+void CallTrace::write(const QByteArray &line, std::int64_t sequence, const k4::EntryInfo &entry)
+{
+    if (m_out.write(line) == line.size() || m_failed)
+        return;
+    // Evidence that silently stops is worse than none: the operator hears of it, once.
+    m_failed = true;
+    const auto *file = qobject_cast<const QFile *>(&m_out);
+    const QString where =
+        file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("its device");
+    if (m_writeFailed)
+        m_writeFailed(
+            QStringLiteral("The call trace could not be written to %1 (%2); it lacks "
+                           "call %3 (%4) and may lack the calls after it.")
+                .arg(where, m_out.errorString())
+                .arg(sequence)
+                .arg(QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size()))));
 }
 
 CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
@@ -18,7 +39,7 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
     const k4::EntryInfo &info = k4::Info(entry);
     const std::int64_t sequence = ++m_sequence;
     const k4::OfferedSizes offered = k4::OfferedBytesOf(info, arguments);
-    m_out.write(k4::CallLine(sequence, info, k4::CallInputs(info, arguments, offered)));
+    write(k4::CallLine(sequence, info, k4::CallInputs(info, arguments, offered)), sequence, info);
 
     const auto start = std::chrono::steady_clock::now();
     const CallResult result = Dispatch(m_library, entry, arguments);
@@ -26,10 +47,11 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
                             std::chrono::steady_clock::now() - start)
                             .count();
 
-    m_out.write(k4::ResultLine(sequence, info, result,
-                               result.missingEntryPoint ? QJsonObject()
-                                                        : k4::CallOutputs(info, arguments, offered),
-                               micros));
+    write(k4::ResultLine(sequence, info, result,
+                         result.missingEntryPoint ? QJsonObject()
+                                                  : k4::CallOutputs(info, arguments, offered),
+                         micros),
+          sequence, info);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -15,15 +16,22 @@ class QIODevice;
 // a call during which the library crashed or hung is in the trace with its inputs.
 class CallTrace final : public UniformLibrary {
 public:
-    // `out` is open for writing and outlives the trace.
-    CallTrace(CommunicationLibrary &library, QIODevice &out);
+    // `out` is open for writing and outlives the trace. `writeFailed` is told once, with a text
+    // naming the trace and the call from which it is incomplete, when a line cannot be written;
+    // the calls go on all the same.
+    CallTrace(CommunicationLibrary &library, QIODevice &out,
+              std::function<void(const QString &)> writeFailed = {});
 
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
 private:
     CommunicationLibrary &m_library;
+    void write(const QByteArray &line, std::int64_t sequence, const k4::EntryInfo &entry);
+
     QIODevice &m_out;
+    std::function<void(const QString &)> m_writeFailed;
+    bool m_failed = false;
     std::int64_t m_sequence = 0;
 };
 

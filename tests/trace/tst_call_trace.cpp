@@ -13,6 +13,33 @@
 
 namespace {
 
+// A trace device with room for `room` bytes, as a disk that fills up.
+class FillingDevice final : public QIODevice {
+    Q_OBJECT
+
+public:
+    explicit FillingDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (length > m_room) {
+            setErrorString(QStringLiteral("no space left"));
+            return -1;
+        }
+        m_room -= length;
+        return length;
+    }
+
+private:
+    qint64 m_room;
+};
+
 // Every line of the file as a JSON object.
 QList<QJsonObject> TraceObjects(const QString &path)
 {
@@ -56,6 +83,7 @@ private Q_SLOTS:
     void dialogSessionIsTracedCallByCall();
     void textsMissingEntriesAndAnExistingFile();
     void unwritableTraceIsRefusedBeforeTheLibraryIsLoaded();
+    void aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn();
 };
 
 void CallTraceTest::dialogSessionIsTracedCallByCall()
@@ -175,6 +203,28 @@ void CallTraceTest::unwritableTraceIsRefusedBeforeTheLibraryIsLoaded()
         presenter.boxes[0].text.startsWith(QStringLiteral("The call trace cannot be written to ")),
         qPrintable(presenter.boxes[0].text));
     QVERIFY(presenter.boxes[0].text.contains(QDir::toNativeSeparators(folder.path())));
+}
+
+void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
+{
+    FakeLibrary library;
+    library.script("UnloadConnection_ex6", {{0}, {28720}, {5}});
+    FillingDevice device(300); // the first call's lines fit, the second's result line does not
+    QStringList told;
+    CallTrace trace(library, device, [&told](const QString &text) { told.append(text); });
+
+    QCOMPARE(trace.UnloadConnection_ex6(1).code, 0);
+    QVERIFY(told.isEmpty());
+    QCOMPARE(trace.UnloadConnection_ex6(2).code, 28720);
+    QCOMPARE(trace.UnloadConnection_ex6(3).code, 5);
+
+    QCOMPARE(library.calls.size(), std::size_t(3));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].startsWith(QStringLiteral("The call trace could not be written to ")),
+             qPrintable(told[0]));
+    QVERIFY2(told[0].contains(QStringLiteral("no space left")), qPrintable(told[0]));
+    QVERIFY2(told[0].contains(QStringLiteral("call 2 (UnloadConnection_ex6)")),
+             qPrintable(told[0]));
 }
 
 QTEST_MAIN(CallTraceTest)
