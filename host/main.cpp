@@ -116,7 +116,7 @@ bool WriteAll(const void *from, std::size_t count)
 }
 
 // The buffers and records of the call in flight, for the fault handler.
-std::array<GuardedBytes *, k4::host::kMostParameters> g_guarded{};
+std::array<GuardedBytes *, k4::kMostParameters> g_guarded{};
 
 // When `address` lies in a guard page of the call in flight: reports the overrun and ends.
 void EndIfGuardPage(const void *address)
@@ -232,12 +232,12 @@ bool Send(const std::vector<std::uint8_t> &frame)
 }
 
 // The guarded memory of each parameter, kept for the next call that offers as many bytes.
-std::array<std::unique_ptr<GuardedBytes>, k4::host::kMostParameters> g_memory;
+std::array<std::unique_ptr<GuardedBytes>, k4::kMostParameters> g_memory;
 
 // Makes one call in guarded memory and sends its answer. False when the tool is gone.
 bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 {
-    std::array<GuardedBytes *, k4::host::kMostParameters> memory{};
+    std::array<GuardedBytes *, k4::kMostParameters> memory{};
     k4::host::HostCall call;
     const bool decoded =
         k4::host::DecodeCall(payload, call, [&](std::size_t index, std::uint32_t bytes) {

@@ -64,4 +64,14 @@ std::int64_t OfferedBytes(const EntryInfo &entry, std::size_t index, Arguments a
     return offered > 0 ? offered : 0;
 }
 
+OfferedSizes OfferedBytesOf(const EntryInfo &entry, Arguments arguments)
+{
+    OfferedSizes offered{};
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        if (entry.params[i].isBytes())
+            offered[i] = OfferedBytes(entry, i, arguments);
+    }
+    return offered;
+}
+
 } // namespace k4

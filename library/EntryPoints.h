@@ -5,6 +5,8 @@
 
 #include "EntryPointMacros.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -158,6 +160,16 @@ constexpr bool LengthsResolve()
 }
 static_assert(LengthsResolve());
 
+constexpr std::size_t MostParameters()
+{
+    std::size_t most = 0;
+    for (const EntryInfo &entry : kEntries)
+        most = std::max(most, entry.params.size());
+    return most;
+}
+// The parameters of the entry point that has the most: room for any call's arguments.
+inline constexpr std::size_t kMostParameters = MostParameters();
+
 // The scalar of `param`'s width and sign at `address`.
 std::int64_t ReadScalar(const ParamInfo &param, const void *address);
 void WriteScalar(const ParamInfo &param, void *address, std::int64_t value);
@@ -167,5 +179,10 @@ bool FitsScalar(const ParamInfo &param, std::int64_t value);
 // The number of bytes offered for the buffer or record at `index` (its length parameter's value
 // before the call), never negative.
 std::int64_t OfferedBytes(const EntryInfo &entry, std::size_t index, Arguments arguments);
+
+// The bytes offered for each buffer and record of a call (0 for other parameters), taken before
+// the call: the library may change a length that it is given by its address.
+using OfferedSizes = std::array<std::int64_t, kMostParameters>;
+OfferedSizes OfferedBytesOf(const EntryInfo &entry, Arguments arguments);
 
 } // namespace k4

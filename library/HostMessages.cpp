@@ -8,16 +8,6 @@ namespace {
 
 static_assert(std::size(kEntries) < 256);
 
-constexpr bool ParametersFit()
-{
-    for (const EntryInfo &entry : kEntries) {
-        if (entry.params.size() > kMostParameters)
-            return false;
-    }
-    return true;
-}
-static_assert(ParametersFit());
-
 bool IsOutBytes(const ParamInfo &param)
 {
     return param.isBytes() && param.direction == Direction::Out;

@@ -37,7 +37,6 @@ enum class Message : std::uint8_t { Ready = 1, Call = 2, Returned = 3, Overrun =
 inline constexpr std::size_t kFrameHeader = 5;
 // No call of the description needs more; anything larger is a broken stream.
 inline constexpr std::uint32_t kLargestPayload = 64u << 20;
-inline constexpr std::size_t kMostParameters = 8;
 
 // The bytes offered for each buffer and record of one call, taken before the call: the library
 // may change the length parameter, the bytes handed back are still those offered.

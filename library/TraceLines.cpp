@@ -71,16 +71,6 @@ QByteArray EntryField(const EntryInfo &entry)
 
 } // namespace
 
-OfferedSizes OfferedBytesOf(const EntryInfo &entry, Arguments arguments)
-{
-    OfferedSizes offered{};
-    for (std::size_t i = 0; i < entry.params.size(); ++i) {
-        if (entry.params[i].isBytes())
-            offered[i] = OfferedBytes(entry, i, arguments);
-    }
-    return offered;
-}
-
 QJsonObject CallInputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered)
 {
     QJsonObject inputs;

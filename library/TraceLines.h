@@ -28,20 +28,6 @@
 
 namespace k4 {
 
-constexpr std::size_t MostParameters()
-{
-    std::size_t most = 0;
-    for (const EntryInfo &entry : kEntries)
-        most = std::max(most, entry.params.size());
-    return most;
-}
-inline constexpr std::size_t kMostParameters = MostParameters();
-
-// The bytes offered for each buffer and record of a call (0 for other parameters), taken before
-// the call: the library may change a length that it is given by its address.
-using OfferedSizes = std::array<std::int64_t, kMostParameters>;
-OfferedSizes OfferedBytesOf(const EntryInfo &entry, Arguments arguments);
-
 QJsonObject CallInputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered);
 QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered);
 

@@ -1,14 +1,15 @@
 // Random arguments at every entry point, against buffers with guard bytes: no call may write
 // past the bytes it is offered, and every result code must have a text of its own. The seed is
 // fixed, so a failure repeats.
-#include "GuardedBuffer.h"
+#include "AnyCall.h"
+#include "LinkedLibrary.h"
 #include "ResultCodes.h"
-#include "velmora6.h"
 
 #include <QTest>
 
-#include <array>
+#include <cstring>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -59,6 +60,65 @@ public:
         }
     }
 
+    // As an AnyCall source: values by the parameter's name, plausible ones for what the
+    // controller checks.
+    std::int64_t scalar(const k4::ParamInfo &param, bool isLength)
+    {
+        const std::string_view name = param.name;
+        if (isLength && name == "recordLength")
+            return oneIn(4) ? s16() : 9;
+        if (isLength && name == "recordSize")
+            return oneIn(2) ? 28 : length();
+        if (isLength)
+            return length();
+        if (name == "connectionNumber")
+            return oneIn(2) ? below(4) : s16();
+        if (name == "blockNumber")
+            return blockNumber();
+        if (name == "dataTypeCode")
+            return dataTypeCode();
+        if (name == "fieldTypeCode")
+            return fieldTypeCode();
+        if (name == "blockTypeCode")
+            return blockTypeCode();
+        if (name == "startNumber" || name == "markerByteNumber")
+            return start();
+        if (name == "amount" || name == "count" || name == "one")
+            return amount();
+        if (name == "bitNumber")
+            return bitNumber();
+        if (name == "value")
+            return below(3);
+        if (param.kind == k4::ParamKind::Spare || name == "state")
+            return 0;
+        return number();
+    }
+    bool null(const k4::ParamInfo &param)
+    {
+        if (param.kind == k4::ParamKind::Spare)
+            return oneIn(3);
+        return oneIn(param.kind == k4::ParamKind::Text ? 10 : 12);
+    }
+    std::string text()
+    {
+        static constexpr const char *names[] = {"K4ONLINE", "K4ONLINE ", "K4", "", "k4online"};
+        return names[below(int(std::size(names)))];
+    }
+    // Bytes read by the library: a connection record near a valid one; a buffer to be filled
+    // starts with a pattern the controller never writes.
+    void fill(const k4::ParamInfo &param, std::uint8_t *bytes, std::int32_t count)
+    {
+        std::memset(bytes, 0x11, std::size_t(count));
+        if (param.kind != k4::ParamKind::Record || param.direction != k4::Direction::In ||
+            count < 9)
+            return;
+        std::memset(bytes, 0, std::size_t(count));
+        bytes[0] = u8();
+        bytes[6] = oneIn(4) ? u8() : 1;
+        bytes[7] = u8();
+        bytes[8] = oneIn(2) ? 0 : u8();
+    }
+
 private:
     template <typename T> T pick(std::initializer_list<T> plausible)
     {
@@ -84,99 +144,20 @@ void SimulatorFuzz::randomCallsKeepToTheirBuffers()
 {
     RandomArguments random(20240506);
     constexpr int kCalls = 6000;
+    LinkedLibrary simulator;
     for (int call = 0; call < kCalls; ++call) {
         random.nextCall();
-        const std::int32_t offered = random.length();
-        GuardedBuffer buffer(offered, 0x11);
-        std::uint8_t *bytes = random.oneIn(12) ? nullptr : buffer.data();
-        std::int32_t lengthValue = offered;
-        std::int32_t *length = random.oneIn(12) ? nullptr : &lengthValue;
-        std::int32_t scalar = random.amount();
-        std::int32_t *pointer = random.oneIn(12) ? nullptr : &scalar;
-        std::uint8_t byteValue = 0;
-        std::uint8_t *bytePointer = random.oneIn(12) ? nullptr : &byteValue;
-        std::int32_t spare = 0;
-        std::int32_t *sparePointer = random.oneIn(3) ? nullptr : &spare;
-
-        const int entry = random.below(15);
-        std::int32_t code = 0;
-        switch (entry) {
-        case 0: {
-            static constexpr const char *names[] = {"K4ONLINE", "K4ONLINE ", "K4", "", "k4online"};
-            std::array<std::uint8_t, 9> record{};
-            record[0] = random.u8();
-            record[6] = random.oneIn(4) ? random.u8() : 1;
-            record[7] = random.u8();
-            record[8] = random.oneIn(2) ? 0 : random.u8();
-            const char *name = random.oneIn(10) ? nullptr : names[random.below(5)];
-            const auto recordLength = random.oneIn(4) ? random.s16() : std::int16_t(9);
-            const auto number = random.oneIn(2) ? std::int16_t(random.below(4)) : random.s16();
-            code = LoadConnection_ex6(number, name, recordLength,
-                                      random.oneIn(12) ? nullptr : record.data());
-            break;
-        }
-        case 1:
-            code = UnloadConnection_ex6(random.oneIn(2) ? std::int16_t(random.below(4))
-                                                        : random.s16());
-            break;
-        case 2:
-            code = GetErrorMessage_ex6(random.number(), offered, bytes);
-            break;
-        case 3:
-            code = db_read_ex6(random.blockNumber(), random.dataTypeCode(), random.start(), pointer,
-                               length, bytes, sparePointer);
-            break;
-        case 4:
-            code = db_write_ex6(random.blockNumber(), random.dataTypeCode(), random.start(),
-                                pointer, length, bytes);
-            break;
-        case 5:
-            code = field_read_ex6(random.fieldTypeCode(), random.blockNumber(), random.start(),
-                                  random.amount(), length, bytes, sparePointer);
-            break;
-        case 6:
-            code = field_write_ex6(random.fieldTypeCode(), random.blockNumber(), random.start(),
-                                   random.amount(), length, bytes);
-            break;
-        case 7: {
-            // The record size tells the library how many bytes the record holds.
-            const std::int32_t size = random.oneIn(2) ? 28 : offered;
-            GuardedBuffer record(size, 0x22);
-            code = as_info_ex6(size, random.oneIn(12) ? nullptr : record.data(), sparePointer);
-            QVERIFY(record.guardIntact());
-            break;
-        }
-        case 8:
-            code = as_zustand_ex6(bytePointer);
-            break;
-        case 9:
-            code = db_buch_ex6(offered, bytes, pointer);
-            break;
-        case 10:
-            code = read_diag_buf_ex6(offered, bytes, pointer);
-            break;
-        case 11:
-            code = bst_read_diag_ex6(random.blockTypeCode(), random.blockNumber(), pointer, length,
-                                     bytes, sparePointer);
-            break;
-        case 12:
-            code = bst_read_stat_ex6(random.blockTypeCode(), offered, bytes, sparePointer);
-            break;
-        case 13:
-            code = mb_setbit_ex6(random.start(), random.bitNumber(), std::uint8_t(random.below(3)));
-            break;
-        default:
-            code = mb_bittest_ex6(random.start(), random.bitNumber(), bytePointer);
-            break;
-        }
-        QVERIFY2(buffer.guardIntact(),
-                 qPrintable(QStringLiteral("call %1, entry point %2").arg(call).arg(entry)));
+        const k4::EntryInfo &entry = k4::kEntries[std::size_t(random.below(k4::kEntryCount))];
+        AnyCall made(entry, random);
+        const std::int32_t code = made.make(simulator);
+        QVERIFY2(made.guardsIntact(),
+                 qPrintable(QStringLiteral("call %1, %2").arg(call).arg(entry.name.data())));
         GuardedBuffer text(256);
         QVERIFY2(GetErrorMessage_ex6(code, text.offered(), text.data()) == velmora::Ok,
                  qPrintable(
                      QStringLiteral("call %1 answered %2, which has no text").arg(call).arg(code)));
         // Only the error text lookup of an unknown code answers that the code is unknown.
-        QVERIFY(code != velmora::UnknownCode || entry == 2);
+        QVERIFY(code != velmora::UnknownCode || entry.entry == k4::Entry::GetErrorMessage_ex6);
     }
 }
 
