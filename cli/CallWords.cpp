@@ -1,6 +1,7 @@
 #include "CallWords.h"
 
 #include "ByteText.h"
+#include "NameText.h"
 #include "NumberText.h"
 
 #include <QJsonValue>
@@ -9,11 +10,6 @@
 #include <optional>
 
 namespace {
-
-QString NameOf(std::string_view name)
-{
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
 
 QString Initials(std::string_view name)
 {
@@ -92,7 +88,7 @@ std::vector<std::uint8_t> Bytes(const QByteArray &array)
 int ParameterNamed(const k4::EntryInfo &entry, const QString &name)
 {
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
-        if (NameOf(entry.params[i].name) == name || ShortName(entry, i) == name)
+        if (NameText(entry.params[i].name) == name || ShortName(entry, i) == name)
             return int(i);
     }
     return -1;
@@ -102,14 +98,14 @@ QString ParameterList(const k4::EntryInfo &entry)
 {
     QStringList names;
     for (const k4::ParamInfo &param : entry.params)
-        names.append(NameOf(param.name));
+        names.append(NameText(param.name));
     return names.join(QStringLiteral(", "));
 }
 
 bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &error)
 {
     const k4::ParamInfo &param = frame.entry().params[index];
-    const QString name = NameOf(param.name);
+    const QString name = NameText(param.name);
     if (param.isScalar()) {
         const auto number = ParseScalar(param, value);
         if (!number) {
@@ -146,7 +142,7 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
     QStringList matches;
     const k4::EntryInfo *found = nullptr;
     for (const k4::EntryInfo &entry : k4::kEntries) {
-        const QString name = NameOf(entry.name);
+        const QString name = NameText(entry.name);
         if (name == word)
             return &entry;
         if (!word.isEmpty() && name.startsWith(word)) {
@@ -166,11 +162,11 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
 QString ShortName(const k4::EntryInfo &entry, std::size_t index)
 {
     const QString initials = Initials(entry.params[index].name);
-    if (initials == NameOf(entry.params[index].name))
+    if (initials == NameText(entry.params[index].name))
         return {};
     for (std::size_t other = 0; other < entry.params.size(); ++other) {
         if (other != index && (Initials(entry.params[other].name) == initials ||
-                               NameOf(entry.params[other].name) == initials))
+                               NameText(entry.params[other].name) == initials))
             return {};
     }
     return initials;
@@ -190,11 +186,11 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
         const int index = ParameterNamed(entry, name);
         if (index < 0) {
             error = QStringLiteral("%1 has no parameter \"%2\" (its parameters: %3)")
-                        .arg(NameOf(entry.name), name, ParameterList(entry));
+                        .arg(NameText(entry.name), name, ParameterList(entry));
             return false;
         }
         if (given[std::size_t(index)]) {
-            error = QStringLiteral("%1: given twice").arg(NameOf(entry.params[index].name));
+            error = QStringLiteral("%1: given twice").arg(NameText(entry.params[index].name));
             return false;
         }
         given[std::size_t(index)] = true;
@@ -209,7 +205,7 @@ bool ApplyInputs(CallFrame &frame, const QJsonObject &inputs, QString &error)
     const k4::EntryInfo &entry = frame.entry();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
-        const QString name = NameOf(param.name);
+        const QString name = NameText(param.name);
         if (param.kind == k4::ParamKind::Buffer || param.kind == k4::ParamKind::Record) {
             if (param.direction == k4::Direction::Out) {
                 frame.setBytes(i, {});
@@ -243,10 +239,10 @@ QString EntryUsage()
     QString usage = QStringLiteral("Entry points and their parameters (short names in "
                                    "brackets; the bytes of buffers and records as hex digits):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
-        usage += QStringLiteral("  ") + NameOf(entry.name);
+        usage += QStringLiteral("  ") + NameText(entry.name);
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
-            usage += u' ' + NameOf(param.name);
+            usage += u' ' + NameText(param.name);
             const QString alias = ShortName(entry, i);
             if (!alias.isEmpty())
                 usage += u'(' + alias + u')';

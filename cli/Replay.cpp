@@ -1,6 +1,7 @@
 #include "Replay.h"
 
 #include "CallWords.h"
+#include "NameText.h"
 
 #include "ResultReporting.h"
 #include "UniformLibrary.h"
@@ -10,11 +11,6 @@
 #include <QSet>
 
 namespace {
-
-QString NameOf(std::string_view name)
-{
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
 
 struct Difference {
     QString name;
@@ -67,7 +63,7 @@ QString DifferenceText(const Difference &difference)
 std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &result,
                                 const QJsonObject &outputs, const QSet<QString> &ignored)
 {
-    const QString entry = NameOf(recorded.call.entry->name);
+    const QString entry = NameText(recorded.call.entry->name);
     const auto wanted = [&](const QString &name) {
         return !ignored.contains(name) && !ignored.contains(entry + u'.' + name);
     };
@@ -163,7 +159,7 @@ bool Replay(CommunicationLibrary &library, std::vector<RecordedCall> &calls,
         const std::vector<Difference> differences = Compare(recorded, result, outputs, ignored);
         if (!differences.empty())
             ++differing;
-        const QString entry = NameOf(frame.entry().name);
+        const QString entry = NameText(frame.entry().name);
         for (const Difference &difference : differences) {
             if (json) {
                 const QJsonObject line{{"seq", qint64(recorded.call.sequence)},

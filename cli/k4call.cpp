@@ -7,6 +7,7 @@
 
 #include "CallTrace.h"
 #include "LibraryBinding.h"
+#include "NameText.h"
 #include "ResultReporting.h"
 
 #include <QCommandLineParser>
@@ -113,7 +114,7 @@ std::unique_ptr<CommunicationLibrary> LoadLibrary(const QString &path, bool simu
 bool PrintResult(const CallFrame &frame, const CallResult &result, CommunicationLibrary &library)
 {
     const k4::EntryInfo &entry = frame.entry();
-    const QString name = QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size()));
+    const QString name = NameText(entry.name);
     if (result.missingEntryPoint) {
         Print(stdout, name + QStringLiteral(": ") +
                           MissingEntryPointText(result.missingEntryPoint) + u'\n');
@@ -135,9 +136,8 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
         if (param.kind == k4::ParamKind::Result)
-            text += QStringLiteral("%1: %2\n")
-                        .arg(QString::fromLatin1(param.name.data(), qsizetype(param.name.size())))
-                        .arg(frame.scalar(param.name));
+            text +=
+                QStringLiteral("%1: %2\n").arg(NameText(param.name)).arg(frame.scalar(param.name));
     }
     for (const QString &line : ShownLines(frame))
         text += line + u'\n';

@@ -1,5 +1,6 @@
 #include "CallTrace.h"
 
+#include "NameText.h"
 #include "TraceLines.h"
 
 #include <QDir>
@@ -26,12 +27,11 @@ void CallTrace::write(const QByteArray &line, std::int64_t sequence, const k4::E
     const QString where =
         file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("its device");
     if (m_writeFailed)
-        m_writeFailed(
-            QStringLiteral("The call trace could not be written to %1 (%2); it lacks "
-                           "call %3 (%4) and may lack the calls after it.")
-                .arg(where, m_out.errorString())
-                .arg(sequence)
-                .arg(QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size()))));
+        m_writeFailed(QStringLiteral("The call trace could not be written to %1 (%2); it lacks "
+                                     "call %3 (%4) and may lack the calls after it.")
+                          .arg(where, m_out.errorString())
+                          .arg(sequence)
+                          .arg(NameText(entry.name)));
 }
 
 CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)

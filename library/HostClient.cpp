@@ -1,6 +1,7 @@
 #include "HostClient.h"
 
 #include "LibraryBinding.h"
+#include "NameText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,11 +158,6 @@ QString Bytes(std::uint32_t count)
     return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
 }
 
-QString Latin1(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 CallResult NotCompleted(const QString &text)
 {
     CallResult result;
@@ -279,7 +275,7 @@ HostClient::Launch HostClient::launch(QString &why)
 CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
-    const QString name = Latin1(info.name);
+    const QString name = NameText(info.name);
     if (m_inCall)
         return NotCompleted(
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
@@ -325,10 +321,10 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
 {
     const QString what =
         QStringLiteral("the %1 bytes offered for its %2")
-            .arg(QString::number(overrun.offered), Latin1(entry.params[overrun.parameter].name));
+            .arg(QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
         return NotCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
-                                .arg(Latin1(entry.name), Bytes(overrun.beyond), what));
+                                .arg(NameText(entry.name), Bytes(overrun.beyond), what));
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
         endProcess(false);
@@ -336,7 +332,7 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
     return NotCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
                                        "nothing it returned is used.\n\nThe library's process "
                                        "has ended. %4")
-                            .arg(Latin1(entry.name), Bytes(overrun.beyond), what, Gone()));
+                            .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone()));
 }
 
 std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)

@@ -1,6 +1,7 @@
 #include "TraceLines.h"
 
 #include "ByteText.h"
+#include "NameText.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -76,7 +77,7 @@ QJsonObject CallInputs(const EntryInfo &entry, Arguments arguments, const Offere
     QJsonObject inputs;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
-        const QString name = QString::fromLatin1(param.name.data(), qsizetype(param.name.size()));
+        const QString name = NameText(param.name);
         if (param.isScalar())
             inputs.insert(name, qint64(ReadScalar(param, arguments[i])));
         else if (param.kind == ParamKind::Text)
@@ -94,7 +95,7 @@ QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const Offer
         const ParamInfo &param = entry.params[i];
         if (!param.isOutput())
             continue;
-        const QString name = QString::fromLatin1(param.name.data(), qsizetype(param.name.size()));
+        const QString name = NameText(param.name);
         if (param.isScalar())
             outputs.insert(name, qint64(ReadScalar(param, arguments[i])));
         else
