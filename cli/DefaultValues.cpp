@@ -43,7 +43,7 @@ std::int64_t DefaultScalar(const k4::EntryInfo &entry, const k4::ParamInfo &para
 std::vector<std::uint8_t> DefaultBytes(const k4::ParamInfo &param)
 {
     if (param.kind == k4::ParamKind::Text && param.name == "accessPointName") {
-        const std::string_view name = "K4ONLINE";
+        const std::string_view name = kAccessPointName;
         return {name.begin(), name.end()};
     }
     if (param.direction != k4::Direction::In || param.kind == k4::ParamKind::Text)

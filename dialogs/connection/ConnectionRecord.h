@@ -17,6 +17,9 @@ struct ConnectionRecord {
     const std::uint8_t *data() const;
 };
 
+// The communication access point through which every connection is opened.
+inline constexpr const char *kAccessPointName = "K4ONLINE";
+
 // The length told to the library with the record.
 inline constexpr std::int16_t kConnectionRecordLength = 9;
 

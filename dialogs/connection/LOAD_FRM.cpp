@@ -55,7 +55,7 @@ void LOAD_FRM::openConnection()
     std::fill(connectionRecord.stationAddress.begin() + 1, connectionRecord.stationAddress.end(),
               std::uint8_t(0));
     const CallResult call = services().library.LoadConnection_ex6(
-        *connectionNumber, "K4ONLINE", kConnectionRecordLength, connectionRecord.data());
+        *connectionNumber, kAccessPointName, kConnectionRecordLength, connectionRecord.data());
     if (!services().results.succeeded(call))
         return;
     services().results.showOK();

@@ -1,11 +1,14 @@
 #include "TestConnection.h"
 
-#include <array>
+#include "ConnectionRecord.h"
 
 CallResult OpenTestConnection(CommunicationLibrary &library)
 {
-    std::array<std::uint8_t, 9> record{2, 0, 0, 0, 0, 0, 1, 2, 0};
-    return library.LoadConnection_ex6(1, "K4ONLINE", std::int16_t(record.size()), record.data());
+    ConnectionRecord record;
+    record.stationAddress[0] = 2;
+    record.addressKind = 1;
+    record.slotNumber = 2;
+    return library.LoadConnection_ex6(1, kAccessPointName, kConnectionRecordLength, record.data());
 }
 
 CallResult CloseTestConnection(CommunicationLibrary &library)

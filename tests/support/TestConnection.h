@@ -2,7 +2,7 @@
 
 #include "CommunicationLibrary.h"
 
-// Opens connection 1 on the access point "K4ONLINE" with the record that the connection dialog
+// Opens connection 1 on the access point with the record that the connection dialog
 // makes for station address 2, slot 2, rack 0, as a test, a benchmark or the
 // screenshot program needs it before a read.
 CallResult OpenTestConnection(CommunicationLibrary &library);
