@@ -9,7 +9,7 @@
 
 #include <array>
 #include <functional>
-#include <latch>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -822,12 +822,15 @@ void SimulatorEntryPoints::callsFromSeveralThreadsAreAnsweredOneAtATime()
     // Each thread flips its own bit of one marker byte; a lost update would show in the byte.
     std::vector<std::int32_t> failures(kThreads, 0);
     std::vector<std::thread> threads;
-    std::latch start(kThreads);
+    // A promise rather than std::latch: MinGW's libstdc++ 12 waits on a latch without a futex
+    // and now and then misses the last arrival, leaving every thread waiting.
+    std::promise<void> go;
+    const std::shared_future<void> start = go.get_future().share();
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t, &failures, &start] {
+        threads.emplace_back([t, &failures, start] {
             GuardedBuffer diag(8191);
             std::int32_t count = 0;
-            start.arrive_and_wait();
+            start.wait();
             for (int i = 0; i < 2000; ++i) {
                 if (mb_setbit_ex6(kMarker, std::uint8_t(t), std::uint8_t(i % 2 == 0)) != Ok ||
                     read_diag_buf_ex6(diag.offered(), diag.data(), &count) != Ok)
@@ -835,6 +838,7 @@ void SimulatorEntryPoints::callsFromSeveralThreadsAreAnsweredOneAtATime()
             }
         });
     }
+    go.set_value();
     for (std::thread &thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
