@@ -13,10 +13,7 @@ program=$(find "$folder/unpacked" -name k4test.exe)
 [ -n "$program" ] || { echo "no k4test.exe in $zip" >&2; exit 1; }
 unset WINEPATH
 # A Wine prefix of its own: a prefix that the headless tests use has a desktop without a display.
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot --init >/dev/null 2>&1
-    WINEDEBUG=-all wineserver --wait
-fi
+. "$(dirname "$0")/../support/wine_prefix.sh"
 export WINEDEBUG=+loaddll
 
 cat >"$folder/run" <<'SCRIPT'

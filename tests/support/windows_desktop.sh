@@ -6,10 +6,7 @@
 #   windows_desktop.sh program.exe
 set -euo pipefail
 program=$1
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot --init >/dev/null 2>&1
-    WINEDEBUG=-all wineserver --wait
-fi
+. "$(dirname "$0")/wine_prefix.sh"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export WINEDEBUG=-all
