@@ -39,7 +39,7 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
     const k4::EntryInfo &info = k4::Info(entry);
     const std::int64_t sequence = ++m_sequence;
     const k4::OfferedSizes offered = k4::OfferedBytesOf(info, arguments);
-    write(k4::CallLine(sequence, info, k4::CallInputs(info, arguments, offered)), sequence, info);
+    write(k4::CallLine(sequence, info, arguments, offered), sequence, info);
 
     const auto start = std::chrono::steady_clock::now();
     const CallResult result = Dispatch(m_library, entry, arguments);
@@ -47,11 +47,7 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
                             std::chrono::steady_clock::now() - start)
                             .count();
 
-    write(k4::ResultLine(sequence, info, result,
-                         result.missingEntryPoint ? QJsonObject()
-                                                  : k4::CallOutputs(info, arguments, offered),
-                         micros),
-          sequence, info);
+    write(k4::ResultLine(sequence, info, result, arguments, offered, micros), sequence, info);
     return result;
 }
 

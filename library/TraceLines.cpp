@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace k4 {
 
@@ -70,23 +71,56 @@ QByteArray EntryField(const EntryInfo &entry)
            QByteArray(entry.name.data(), qsizetype(entry.name.size())) + '"';
 }
 
-} // namespace
-
-QJsonObject CallInputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered)
+// The inputs (or outputs) of a call as the text of a JSON object, keys in the order that Qt's
+// JSON gives them (sorted), so that the bytes are what QJsonDocument makes of CallOutputs. Written
+// here rather than through QJsonObject because a line is made at every call: numbers and hex
+// digits need no escaping, and a text goes through Qt's JSON still.
+QByteArray ValuesText(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered,
+                      bool outputs)
 {
-    QJsonObject inputs;
+    std::array<std::size_t, kMostParameters> order{};
+    std::size_t count = 0;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
-        const QString name = NameText(param.name);
-        if (param.isScalar())
-            inputs.insert(name, qint64(ReadScalar(param, arguments[i])));
-        else if (param.kind == ParamKind::Text)
-            inputs.insert(name, TextValue(static_cast<const char *>(arguments[i])));
-        else if (param.direction == Direction::In)
-            inputs.insert(name, BytesValue(arguments[i], offered[i]));
+        const bool input = param.isScalar() || param.kind == ParamKind::Text ||
+                           (param.isBytes() && param.direction == Direction::In);
+        if (outputs ? param.isOutput() : input)
+            order[count++] = i;
     }
-    return inputs;
+    // At most a few names: sorted in place (std::sort here trips GCC's bounds warning).
+    for (std::size_t k = 1; k < count; ++k) {
+        for (std::size_t j = k;
+             j > 0 && entry.params[order[j]].name < entry.params[order[j - 1]].name; --j)
+            std::swap(order[j], order[j - 1]);
+    }
+    QByteArray text;
+    text += '{';
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = order[k];
+        const ParamInfo &param = entry.params[i];
+        if (k > 0)
+            text += ',';
+        text += '"';
+        text.append(param.name.data(), qsizetype(param.name.size()));
+        text += QByteArrayLiteral("\":");
+        if (param.isScalar())
+            text += QByteArray::number(ReadScalar(param, arguments[i]));
+        else if (param.kind == ParamKind::Text)
+            text += Compact(TextValue(static_cast<const char *>(arguments[i])));
+        else if (!arguments[i])
+            text += QByteArrayLiteral("null");
+        else
+            text += '"' +
+                    QByteArray::fromRawData(static_cast<const char *>(arguments[i]),
+                                            qsizetype(offered[i]))
+                        .toHex() +
+                    '"';
+    }
+    text += '}';
+    return text;
 }
+
+} // namespace
 
 QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered)
 {
@@ -104,22 +138,23 @@ QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const Offer
     return outputs;
 }
 
-QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, const QJsonObject &inputs)
+QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, Arguments arguments,
+                    const OfferedSizes &offered)
 {
     return LineStart(sequence, "call") + QByteArrayLiteral(",\"time\":\"") +
            TraceTime(std::chrono::system_clock::now()) + '"' + EntryField(entry) +
-           QByteArrayLiteral(",\"inputs\":") + Compact(inputs) + "}\n";
+           QByteArrayLiteral(",\"inputs\":") + ValuesText(entry, arguments, offered, false) + "}\n";
 }
 
 QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallResult &result,
-                      const QJsonObject &outputs, std::int64_t durationMicros)
+                      Arguments arguments, const OfferedSizes &offered, std::int64_t durationMicros)
 {
     QByteArray line = LineStart(sequence, "result") + EntryField(entry);
     if (result.missingEntryPoint)
         line += QByteArrayLiteral(",\"missing\":true");
     else
         line += QByteArrayLiteral(",\"code\":") + QByteArray::number(result.code) +
-                QByteArrayLiteral(",\"outputs\":") + Compact(outputs);
+                QByteArrayLiteral(",\"outputs\":") + ValuesText(entry, arguments, offered, true);
     return line + QByteArrayLiteral(",\"durationMicros\":") + QByteArray::number(durationMicros) +
            "}\n";
 }

@@ -28,13 +28,16 @@
 
 namespace k4 {
 
-QJsonObject CallInputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered);
+// The outputs of a call as a result line holds them.
 QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered);
 
-// One line each, ended by a new line. The call line bears the current time (UTC, microseconds).
-QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, const QJsonObject &inputs);
+// One line each, ended by a new line: the call line before the call, with the current time (UTC,
+// microseconds), the result line after it.
+QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, Arguments arguments,
+                    const OfferedSizes &offered);
 QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallResult &result,
-                      const QJsonObject &outputs, std::int64_t durationMicros);
+                      Arguments arguments, const OfferedSizes &offered,
+                      std::int64_t durationMicros);
 
 // The bytes as lower-case hexadecimal digits, two per byte.
 QString HexText(std::span<const std::uint8_t> bytes);

@@ -52,6 +52,29 @@ QList<QJsonObject> TraceObjects(const QString &path)
     return objects;
 }
 
+// Whether each line's inputs or outputs are the bytes that Qt's JSON writes of them: the trace
+// writes them itself, and a reader may compare lines as text.
+bool ValuesAsQtWritesThem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        for (const char *key : {"inputs", "outputs"}) {
+            if (!object.contains(QLatin1String(key)))
+                continue;
+            const QByteArray values = QJsonDocument(object.value(QLatin1String(key)).toObject())
+                                          .toJson(QJsonDocument::Compact);
+            if (!line.contains(",\"" + QByteArray(key) + "\":" + values +
+                               (key[0] == 'i' ? "}" : ",")))
+                return false;
+        }
+    }
+    return true;
+}
+
 QString Hex(const QByteArray &bytes, int offered)
 {
     return QString::fromLatin1(bytes.leftJustified(offered, '\0').toHex());
@@ -114,6 +137,7 @@ void CallTraceTest::dialogSessionIsTracedCallByCall()
 
     const QList<QJsonObject> lines = TraceObjects(path);
     QCOMPARE(lines.size(), 10);
+    QVERIFY(ValuesAsQtWritesThem(path));
     const char *entries[] = {"GetErrorMessage_ex6", "LoadConnection_ex6", "db_read_ex6",
                              "db_read_ex6", "GetErrorMessage_ex6"};
     for (int i = 0; i < 5; ++i)
@@ -184,6 +208,7 @@ void CallTraceTest::textsMissingEntriesAndAnExistingFile()
     QCOMPARE(written.readLine(), QByteArray("an earlier session\n"));
     const QList<QJsonObject> lines = TraceObjects(path).mid(1);
     QCOMPARE(lines.size(), 4);
+    QVERIFY(ValuesAsQtWritesThem(path));
     CheckPair(lines[0], lines[1], 1, "LoadConnection_ex6");
     CheckPair(lines[2], lines[3], 2, "as_zustand_ex6");
     QCOMPARE(lines[0].value(u"inputs").toObject().value(u"accessPointName").toObject(),
