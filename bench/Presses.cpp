@@ -76,6 +76,18 @@ std::pair<double, double> Alternating(int pairs, const std::function<double()> &
     return {Median(oursTimes), Median(floorTimes)};
 }
 
+// Both run a few times first, then alternately (Alternating).
+std::pair<double, double> WarmedAlternating(const PressRuns &runs,
+                                            const std::function<double()> &ours,
+                                            const std::function<double()> &floor)
+{
+    for (int i = 0; i < runs.warmUps; ++i) {
+        ours();
+        floor();
+    }
+    return Alternating(runs.pairs, ours, floor);
+}
+
 // The timed DB_Read press of the program's dialog, shown and filled in for block 20, 1024 bytes;
 // each press is checked for its "OK" box.
 std::function<double()> DbReadPresser(Program &program, RecordingPresenter &boxes)
@@ -124,11 +136,7 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
             floorEdit.setPlainText(text);
         });
     };
-    for (int i = 0; i < runs.warmUps; ++i) {
-        ours();
-        floor();
-    }
-    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    const auto [oursTime, floorTime] = WarmedAlternating(runs, ours, floor);
     window.hide();
     Settle();
     return {"press_db_read",
@@ -247,11 +255,7 @@ Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPre
     Settle();
     const auto ours = DbReadPresser(traced, boxes);
     const auto floor = DbReadPresser(program, boxes);
-    for (int i = 0; i < runs.warmUps; ++i) {
-        ours();
-        floor();
-    }
-    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    const auto [oursTime, floorTime] = WarmedAlternating(runs, ours, floor);
     if (file->size() == 0)
         Fail("the traced press wrote no trace");
     return {"press_traced",
@@ -282,11 +286,7 @@ Figure HostPress(const std::string &executableFolder, Program &program, Recordin
     Settle();
     const auto ours = DbReadPresser(inHost, hostBoxes);
     const auto floor = DbReadPresser(program, boxes);
-    for (int i = 0; i < runs.warmUps; ++i) {
-        ours();
-        floor();
-    }
-    const auto [oursTime, floorTime] = Alternating(runs.pairs, ours, floor);
+    const auto [oursTime, floorTime] = WarmedAlternating(runs, ours, floor);
     return {"press_host", "DB_READ_FRM press through the library host, against in process",
             oursTime,     floorTime,
             "ms",         Figure::Judged::Ratio,

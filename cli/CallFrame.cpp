@@ -1,6 +1,7 @@
 #include "CallFrame.h"
 
 #include "DefaultValues.h"
+#include "NameText.h"
 
 #include <QtGlobal>
 
@@ -43,12 +44,10 @@ bool CallFrame::prepare(QString &error)
             m_arguments[i] = bytes.data();
             continue;
         }
-        const std::int64_t offered =
-            k4::ReadScalar(m_entry.params[std::size_t(m_entry.indexOf(param.length))],
-                           &m_scalars[std::size_t(m_entry.indexOf(param.length))]);
+        const std::int64_t offered = scalar(param.length);
         if (offered > kMostOffered) {
             error = QStringLiteral("%1: at most %2 bytes can be offered")
-                        .arg(QLatin1StringView(param.length.data(), qsizetype(param.length.size())))
+                        .arg(NameText(param.length))
                         .arg(kMostOffered);
             return false;
         }

@@ -23,7 +23,7 @@ QString Initials(std::string_view name)
     return initials;
 }
 
-// "S16 -32768 to 32767"
+// "-32768 to 32767"
 QString RangeText(const k4::ParamInfo &param)
 {
     const int bits = param.width * 8;
@@ -206,11 +206,9 @@ bool ApplyInputs(CallFrame &frame, const QJsonObject &inputs, QString &error)
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
         const QString name = NameText(param.name);
-        if (param.kind == k4::ParamKind::Buffer || param.kind == k4::ParamKind::Record) {
-            if (param.direction == k4::Direction::Out) {
-                frame.setBytes(i, {});
-                continue;
-            }
+        if (!param.isInput()) {
+            frame.setBytes(i, {});
+            continue;
         }
         const QJsonValue value = inputs.value(name);
         std::optional<QByteArray> bytes;

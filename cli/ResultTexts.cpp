@@ -63,8 +63,10 @@ QStringList TimeStamp(const CallFrame &frame)
         return index < bytes.size() ? bytes[index] : 0;
     };
     return {QStringLiteral("hour %1 minute %2 second %3 day %4 month %5 year %6")
-                .arg(DecimalText(at(12)), DecimalText(at(8)), DecimalText(at(4)),
-                     DecimalText(at(16)), DecimalText(at(20)), DecimalText(at(24) + 1900))};
+                .arg(DecimalText(at(BlockTime::kHour)), DecimalText(at(BlockTime::kMinute)),
+                     DecimalText(at(BlockTime::kSecond)), DecimalText(at(BlockTime::kDay)),
+                     DecimalText(at(BlockTime::kMonth)),
+                     DecimalText(at(BlockTime::kYear) + BlockTime::kYearBase))};
 }
 
 // Every record that the statistics dialog shows from the first by Next, one line each.
@@ -100,7 +102,7 @@ constexpr Shown kShown[] = {
     {k4::Entry::db_buch_ex6, DataBuffer::offered, Directory},
     {k4::Entry::read_diag_buf_ex6, DiagnosticBuffer::offered, Diagnostics},
     {k4::Entry::bst_read_diag_ex6, BlockTimeBuffer::offered, TimeStamp},
-    {k4::Entry::bst_read_stat_ex6, 2048, Statistics},
+    {k4::Entry::bst_read_stat_ex6, kStatBytesOffered, Statistics},
 };
 
 const Shown *ShownOf(k4::Entry entry)

@@ -94,16 +94,11 @@ std::unique_ptr<CommunicationLibrary> LoadLibrary(const QString &path, bool simu
             Refuse(QStringLiteral("the library %1 cannot be loaded").arg(path));
         return library;
     }
-    const QStringList folders =
-        LibraryBinding::searchFolders(QCoreApplication::applicationDirPath());
-    QStringList searched = folders;
-    if (simulator) {
-        // The simulated controller lies in a folder of its own beside the executable.
-        searched.clear();
-        for (const QString &folder : folders)
-            searched.append(QDir(folder).filePath(QStringLiteral("simulator")));
-    }
-    LibraryBinding::Outcome outcome = LibraryBinding::load(searched, !simulator);
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    // The simulated controller lies in folders of its own, as K4 Test looks for it.
+    const QStringList folders = simulator ? LibraryBinding::simulatorFolders(executableFolder)
+                                          : LibraryBinding::searchFolders(executableFolder);
+    LibraryBinding::Outcome outcome = LibraryBinding::load(folders, !simulator);
     if (!outcome.binding)
         Refuse(outcome.failure);
     return std::move(outcome.binding);

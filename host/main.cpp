@@ -255,15 +255,14 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
     const CallResult result = Dispatch(library, call.entry->entry, call.arguments.data());
     g_guarded.fill(nullptr);
 
-    std::vector<std::uint8_t> answer;
     for (std::size_t i = 0; i < memory.size(); ++i) {
         if (memory[i] && memory[i]->overrun() != 0) {
             const auto frame = k4::host::OverrunFrame(
                 {std::uint8_t(i), memory[i]->offered(), memory[i]->overrun(), false});
-            answer.assign(frame.begin(), frame.end());
-            return Send(answer);
+            return WriteAll(frame.data(), frame.size());
         }
     }
+    std::vector<std::uint8_t> answer;
     k4::host::EncodeReturned(call, result, answer);
     return Send(answer);
 }

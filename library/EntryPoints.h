@@ -54,6 +54,9 @@ struct ParamInfo {
     {
         return kind == ParamKind::Buffer || kind == ParamKind::Record;
     }
+    // The caller hands it in: every scalar (the value behind a pointer before the call), every
+    // text, and the bytes the library reads.
+    constexpr bool isInput() const { return !(isBytes() && direction == Direction::Out); }
     // The library may change it: a variable behind a pointer, or bytes it fills.
     constexpr bool isOutput() const
     {

@@ -82,9 +82,7 @@ QByteArray ValuesText(const EntryInfo &entry, Arguments arguments, const Offered
     std::size_t count = 0;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
-        const bool input = param.isScalar() || param.kind == ParamKind::Text ||
-                           (param.isBytes() && param.direction == Direction::In);
-        if (outputs ? param.isOutput() : input)
+        if (outputs ? param.isOutput() : param.isInput())
             order[count++] = i;
     }
     // At most a few names: sorted in place (std::sort here trips GCC's bounds warning).

@@ -28,7 +28,7 @@ void BST_STAT_FRM::buildWindow(QDialog &window)
 
 void BST_STAT_FRM::read()
 {
-    statSize = 2048;
+    statSize = kStatBytesOffered;
     const std::int32_t blockTypeCode = BlockTypeCode(ui->ComboBlkTyp->currentText());
     const CallResult call =
         services().library.bst_read_stat_ex6(blockTypeCode, statSize, statBuffer.data(), &spare);

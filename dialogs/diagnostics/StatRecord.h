@@ -10,6 +10,8 @@
 // reads only inside the buffer, whatever offset it is given.
 
 inline constexpr std::int32_t kStatRecordSize = 96;
+// The bytes the statistics dialog offers at every read.
+inline constexpr std::int32_t kStatBytesOffered = 2048;
 
 // The record's block number: byte offset + 2 low, byte offset + 3 high, 0 to 65535. 0 when
 // those bytes do not both lie inside the buffer.
