@@ -36,14 +36,14 @@ std::size_t RoundUp(std::size_t value, std::size_t step)
 } // namespace
 
 GuardedBytes::GuardedBytes(std::uint32_t offered)
-    : m_page(PageSize())
-    , m_offered(offered)
+    : m_offered(offered)
 {
+    const std::size_t page = PageSize();
     // At least one check byte, as the tool's own buffers hold one byte more than they offer.
     const std::size_t span = RoundUp(std::size_t(offered) + 1, kAlignment);
-    const std::size_t dataPages = RoundUp(span, m_page);
+    const std::size_t dataPages = RoundUp(span, page);
     // More than one trapping page, so that a long run of writes that skips ahead is still caught.
-    m_guardBytes = std::max(m_page, kGuardBytes);
+    m_guardBytes = std::max(page, kGuardBytes);
     m_mapped = dataPages + m_guardBytes;
 #if defined(_WIN32)
     void *base = VirtualAlloc(nullptr, m_mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -73,9 +73,14 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
     rearm();
 }
 
+std::size_t GuardedBytes::checkedBytes() const
+{
+    return valid() ? std::size_t(m_guard - m_data) - m_offered : 0;
+}
+
 void GuardedBytes::rearm()
 {
-    const std::size_t checked = std::size_t(m_guard - m_data) - m_offered;
+    const std::size_t checked = checkedBytes();
     for (std::size_t i = 0; i < checked; ++i)
         m_data[m_offered + i] = PatternAt(i);
 }
@@ -93,8 +98,7 @@ GuardedBytes::~GuardedBytes()
 
 std::uint32_t GuardedBytes::overrun() const
 {
-    const std::size_t checked = std::size_t(m_guard - m_data) - m_offered;
-    for (std::size_t i = checked; i > 0; --i) {
+    for (std::size_t i = checkedBytes(); i > 0; --i) {
         if (m_data[m_offered + i - 1] != PatternAt(i - 1))
             return std::uint32_t(i);
     }

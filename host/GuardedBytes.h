@@ -33,11 +33,14 @@ public:
     bool traps(const void *address, std::uint32_t &beyond) const;
 
 private:
+    // The bytes of the check pattern, between the offered bytes and the trapping memory; none
+    // when the system gave no memory.
+    std::size_t checkedBytes() const;
+
     std::uint8_t *m_base = nullptr;
     std::size_t m_mapped = 0;
     std::uint8_t *m_data = nullptr;
     std::uint8_t *m_guard = nullptr;
-    std::size_t m_page = 0;
     std::size_t m_guardBytes = 0;
     std::uint32_t m_offered = 0;
 };

@@ -26,9 +26,9 @@ protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
 private:
-    CommunicationLibrary &m_library;
     void write(const QByteArray &line, std::int64_t sequence, const k4::EntryInfo &entry);
 
+    CommunicationLibrary &m_library;
     QIODevice &m_out;
     std::function<void(const QString &)> m_writeFailed;
     bool m_failed = false;

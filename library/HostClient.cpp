@@ -344,7 +344,7 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     QElapsedTimer quick;
     quick.start();
     const auto waiting = [&] {
-        return !frame && !m_broken && m_process->state() != QProcess::NotRunning;
+        return !frame && !m_broken && running();
     };
     // The first moments by looking without sleeping: most calls end within them, and a
     // sleeping tool wakes late.
@@ -356,7 +356,7 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
         m_process->waitForReadyRead(int(std::max<qint64>(1, kQuickWaitMs - quick.elapsed())));
         frame = takeFrame();
     }
-    if (frame || m_broken || m_process->state() == QProcess::NotRunning)
+    if (!waiting())
         return frame;
 
     const InputDrop drop(m_watcher.get());

@@ -8,11 +8,6 @@ namespace {
 
 static_assert(std::size(kEntries) < 256);
 
-bool IsOutBytes(const ParamInfo &param)
-{
-    return param.isBytes() && param.direction == Direction::Out;
-}
-
 } // namespace
 
 bool ReadHeader(const std::uint8_t *header, Message &kind, std::uint32_t &length)
@@ -137,9 +132,11 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
     Reader check = payload;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
-        if (param.isScalar() && param.isOutput()) {
+        if (!param.isOutput())
+            continue;
+        if (param.isScalar()) {
             check.take(param.width);
-        } else if (IsOutBytes(param)) {
+        } else {
             if (check.u32() != offered[i])
                 return false;
             check.take(offered[i]);
@@ -149,9 +146,11 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
         return false;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
-        if (param.isScalar() && param.isOutput()) {
+        if (!param.isOutput())
+            continue;
+        if (param.isScalar()) {
             payload.bytes(arguments[i], param.width);
-        } else if (IsOutBytes(param)) {
+        } else {
             payload.u32();
             payload.bytes(arguments[i], offered[i]);
         }
@@ -204,9 +203,11 @@ void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<
     const EntryInfo &entry = *call.entry;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
-        if (param.isScalar() && param.isOutput()) {
+        if (!param.isOutput())
+            continue;
+        if (param.isScalar()) {
             frame.bytes(call.arguments[i], param.width);
-        } else if (IsOutBytes(param)) {
+        } else {
             frame.u32(call.offered[i]);
             frame.bytes(call.arguments[i], call.offered[i]);
         }

@@ -32,7 +32,7 @@ void CallIndicator::waitShown(const QString &entryPoint, std::function<void()> e
 {
     m_entryPoint = entryPoint;
     m_endProcess = std::move(endProcess);
-    showWaited(0);
+    waited(0);
     show();
     raise();
     activateWindow();
@@ -40,7 +40,9 @@ void CallIndicator::waitShown(const QString &entryPoint, std::function<void()> e
 
 void CallIndicator::waited(int seconds)
 {
-    showWaited(seconds);
+    m_text->setText(QStringLiteral("Waiting for %1 of the communication library: %2 s")
+                        .arg(m_entryPoint)
+                        .arg(seconds));
 }
 
 void CallIndicator::waitEnded()
@@ -55,11 +57,4 @@ bool CallIndicator::takesInput(const QObject *receiver) const
         return true;
     const auto *widget = qobject_cast<const QWidget *>(receiver);
     return widget && isAncestorOf(widget);
-}
-
-void CallIndicator::showWaited(int seconds)
-{
-    m_text->setText(QStringLiteral("Waiting for %1 of the communication library: %2 s")
-                        .arg(m_entryPoint)
-                        .arg(seconds));
 }

@@ -28,8 +28,6 @@ protected:
     void reject() override {}
 
 private:
-    void showWaited(int seconds);
-
     QLabel *m_text;
     QPushButton *m_end;
     QString m_entryPoint;
