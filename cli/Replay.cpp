@@ -32,6 +32,9 @@ QString DifferenceText(const Difference &difference)
     if (difference.name == QStringLiteral("code"))
         return QStringLiteral("code: recorded %1, now %2")
             .arg(CodeText(difference.recorded), CodeText(difference.now));
+    if (difference.name == QStringLiteral("result") && difference.recorded.isString())
+        return QStringLiteral("the call did not complete when recorded (%1); now %2")
+            .arg(difference.recorded.toString().simplified(), CodeText(difference.now));
     if (difference.name == QStringLiteral("result"))
         return QStringLiteral("no result was recorded (the call did not return); now %1")
             .arg(CodeText(difference.now));
@@ -69,8 +72,10 @@ std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &
     };
     const QJsonValue code = result.missingEntryPoint ? QJsonValue() : QJsonValue(result.code);
     std::vector<Difference> differences;
-    if (!recorded.result) {
-        differences.push_back({QStringLiteral("result"), QJsonValue(), code});
+    if (!recorded.result || !recorded.result->notCompleted.isEmpty()) {
+        const QJsonValue why =
+            recorded.result ? QJsonValue(recorded.result->notCompleted) : QJsonValue();
+        differences.push_back({QStringLiteral("result"), why, code});
         return differences;
     }
     const QJsonValue recordedCode =

@@ -148,11 +148,18 @@ QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallR
                       Arguments arguments, const OfferedSizes &offered, std::int64_t durationMicros)
 {
     QByteArray line = LineStart(sequence, "result") + EntryField(entry);
-    if (result.missingEntryPoint)
+    if (!result.notCompleted.empty()) {
+        // No code and no outputs: the call gave none. The reason goes through Qt's JSON, as an
+        // object's one member.
+        const QByteArray reason = Compact(QJsonObject{
+            {QStringLiteral("notCompleted"), QString::fromStdString(result.notCompleted)}});
+        line += ',' + reason.mid(1, reason.size() - 2);
+    } else if (result.missingEntryPoint) {
         line += QByteArrayLiteral(",\"missing\":true");
-    else
+    } else {
         line += QByteArrayLiteral(",\"code\":") + QByteArray::number(result.code) +
                 QByteArrayLiteral(",\"outputs\":") + ValuesText(entry, arguments, offered, true);
+    }
     return line + QByteArrayLiteral(",\"durationMicros\":") + QByteArray::number(durationMicros) +
            "}\n";
 }
@@ -213,7 +220,8 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, QString &error)
         error = QStringLiteral("no \"inputs\"");
         return std::nullopt;
     }
-    if (read.event == TraceLine::Event::Result &&
+    read.notCompleted = object.value(QStringLiteral("notCompleted")).toString();
+    if (read.event == TraceLine::Event::Result && read.notCompleted.isEmpty() &&
         !object.value(QStringLiteral("missing")).toBool()) {
         const QJsonValue code = object.value(QStringLiteral("code"));
         if (!code.isDouble()) {

@@ -11,7 +11,8 @@
 // byte, and those decoded as the library's code page), the bytes offered to be read as a hex
 // string. Outputs: every scalar behind a pointer after the call, and the bytes offered to be
 // filled as the library left them, as a hex string. A call the library lacks has
-// "missing":true in place of the code and outputs.
+// "missing":true in place of the code and outputs; a call that did not complete (the library's
+// process ended, or it wrote beyond what it was offered) has "notCompleted" with the reason.
 
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
@@ -52,6 +53,7 @@ struct TraceLine {
     const EntryInfo *entry = nullptr;
     QJsonObject values;               // the inputs of a call, the outputs of a result
     std::optional<std::int32_t> code; // a result's code; none when the entry was missing
+    QString notCompleted;             // a result that did not complete: why
 };
 
 // The line read, or nothing with `error` saying what is wrong with it.

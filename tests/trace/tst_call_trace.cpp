@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <array>
+
 namespace {
 
 // A trace device with room for `room` bytes, as a disk that fills up.
@@ -75,6 +77,21 @@ bool ValuesAsQtWritesThem(const QString &path)
     return true;
 }
 
+// What the library host gives back for a call during which the library's process ended.
+constexpr const char *kEnded = "db_read_ex6 did not complete: the library's process ended "
+                               "(segmentation fault).\n\n\"Connections\" are gone.";
+
+// Every call ends as a call that the library's process did not survive.
+class EndingLibrary final : public UniformLibrary {
+protected:
+    CallResult call(k4::Entry, k4::Arguments) override
+    {
+        CallResult result;
+        result.notCompleted = kEnded;
+        return result;
+    }
+};
+
 QString Hex(const QByteArray &bytes, int offered)
 {
     return QString::fromLatin1(bytes.leftJustified(offered, '\0').toHex());
@@ -107,6 +124,7 @@ private Q_SLOTS:
     void textsMissingEntriesAndAnExistingFile();
     void unwritableTraceIsRefusedBeforeTheLibraryIsLoaded();
     void aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn();
+    void aCallThatDidNotCompleteHasItsReasonAndNoCode();
 };
 
 void CallTraceTest::dialogSessionIsTracedCallByCall()
@@ -250,6 +268,36 @@ void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
     QVERIFY2(told[0].contains(QStringLiteral("no space left")), qPrintable(told[0]));
     QVERIFY2(told[0].contains(QStringLiteral("call 2 (UnloadConnection_ex6)")),
              qPrintable(told[0]));
+}
+
+void CallTraceTest::aCallThatDidNotCompleteHasItsReasonAndNoCode()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
+    QString error;
+    const auto file = OpenTraceFile(path, error);
+    QVERIFY2(file, qPrintable(error));
+    EndingLibrary library;
+    CallTrace trace(library, *file);
+    std::array<std::uint8_t, 1025> buffer{};
+    std::int32_t amount = 4, length = 1024, spare = 0;
+    QCOMPARE(trace.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).notCompleted,
+             std::string(kEnded));
+
+    const QList<QJsonObject> lines = TraceObjects(path);
+    QCOMPARE(lines.size(), 2);
+    CheckPair(lines[0], lines[1], 1, "db_read_ex6");
+    QCOMPARE(lines[1].value(u"notCompleted").toString(), QString::fromUtf8(kEnded));
+    QVERIFY(!lines[1].contains(u"code"));
+    QVERIFY(!lines[1].contains(u"outputs"));
+
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    written.readLine();
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(written.readLine(), error);
+    QVERIFY2(read, qPrintable(error));
+    QVERIFY(!read->code);
+    QCOMPARE(read->notCompleted, QString::fromUtf8(kEnded));
 }
 
 QTEST_MAIN(CallTraceTest)

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void callKilledWhileTheLibraryHangsLeavesItsInputs();
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
+    void replayTellsACallThatDidNotCompleteWhenRecorded();
 };
 
 void K4CallTest::eachEntryPointAgainstTheSimulator_data()
@@ -336,6 +337,37 @@ void K4CallTest::replayReportsWhatAChangedLibraryAnswers()
                                "db_read_ex6.buffer,bufferLength,as_info_ex6.code,record,spare")});
     QCOMPARE(ignoring.out, QStringLiteral("3 calls replayed: all agree\n"));
     QCOMPARE(ignoring.status, 0);
+}
+
+void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
+{
+    const Run recorded = K4Call(kSimulator + QStringList{QStringLiteral("--json"),
+                                                         QStringLiteral("LoadConnection_ex6"),
+                                                         QStringLiteral("connectionNumber=1")});
+    QCOMPARE(recorded.status, 0);
+    QList<QJsonObject> lines = JsonLines(recorded.out.toUtf8());
+    QCOMPARE(lines.size(), 2);
+    // As K4 Test records a call during which the library's process ended.
+    lines[1].remove(QStringLiteral("code"));
+    lines[1].remove(QStringLiteral("outputs"));
+    lines[1].insert(QStringLiteral("notCompleted"),
+                    QStringLiteral("LoadConnection_ex6 did not complete: the library's process "
+                                   "ended (segmentation fault).\n\nConnections are gone."));
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("ended.jsonl"));
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (const QJsonObject &line : lines)
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    file.close();
+
+    const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), trace});
+    QCOMPARE(replay.status, 1);
+    QCOMPARE(replay.out, QStringLiteral("seq 1 LoadConnection_ex6 (line 1): the call did not "
+                                        "complete when recorded (LoadConnection_ex6 did not "
+                                        "complete: the library's process ended (segmentation "
+                                        "fault). Connections are gone.); now 0 (0x0)\n"
+                                        "1 calls replayed: 1 differ\n"));
 }
 
 QTEST_MAIN(K4CallTest)
