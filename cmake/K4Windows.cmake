@@ -18,8 +18,9 @@ foreach(dll libstdc++-6.dll libwinpthread-1.dll)
 endforeach()
 
 # The distributable folder, laid out as Qt's deployment tool lays out a program: k4test.exe
-# (with its library host k4host.exe, and k4call.exe) and the Qt and compiler DLLs they load, the platform and style plugins in their
-# folders, and the simulated controller in a folder of its own.
+# (with its library host k4host.exe, and k4call.exe) and the Qt and compiler DLLs they load,
+# the platform and style plugins in their folders, and the simulated controller in a folder of
+# its own.
 set(k4_deployed_plugins
     ${k4_qt_plugins}/platforms/qwindows.dll
     ${k4_qt_plugins}/styles/qwindowsvistastyle.dll)
