@@ -2,8 +2,10 @@
 // over the dialogs' binding, number parser and texts; and the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "Repeat.h"
 #include "Replay.h"
 #include "ResultTexts.h"
+#include "StatisticsReport.h"
 
 #include "CallTrace.h"
 #include "LibraryBinding.h"
@@ -30,7 +32,7 @@ namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
 // asks for something that cannot be done.
-enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2 };
+enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2, kNotCompleted = 3 };
 
 void Print(std::FILE *out, const QString &text)
 {
@@ -57,7 +59,8 @@ std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
 
 // The script's words of each line: `#` at the start of a word begins a comment; quotes keep
 // blanks in a value, as in a shell.
-std::vector<std::unique_ptr<CallFrame>> ReadScript(const QString &path)
+std::vector<std::unique_ptr<CallFrame>> ReadScript(const QString &path,
+                                                   std::vector<Repetition> &repetitions)
 {
     QFile file;
     const bool opened = path == QStringLiteral("-")
@@ -74,11 +77,12 @@ std::vector<std::unique_ptr<CallFrame>> ReadScript(const QString &path)
                 break;
             }
         }
-        const QStringList words = QProcess::splitCommand(line);
+        QStringList words = QProcess::splitCommand(line);
         if (words.isEmpty())
             continue;
         QString error;
-        auto frame = FrameOf(words, error);
+        Repetition &repetition = repetitions.emplace_back();
+        auto frame = TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
         if (!frame)
             Refuse(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(error));
         frames.push_back(std::move(frame));
@@ -186,7 +190,20 @@ int main(int argc, char *argv[])
         QStringLiteral("path"));
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
-    parser.addOptions({help, json, script, replay, ignore, trace, library, simulator});
+    const QCommandLineOption every(
+        QStringLiteral("every"),
+        QStringLiteral("Repeat the call every <ms>, start to start, and print its statistics "
+                       "(also at the start of a script line)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("Make the repeated call <n> times."),
+                                   QStringLiteral("n"));
+    const QCommandLineOption stats(
+        QStringLiteral("stats"),
+        QStringLiteral("Print the statistics of the trace <file> per run and entry point."),
+        QStringLiteral("file"));
+    parser.addOptions(
+        {help, json, script, replay, ignore, trace, library, simulator, every, count, stats});
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
@@ -197,10 +214,30 @@ int main(int argc, char *argv[])
         return kSucceeded;
     }
     const QStringList words = parser.positionalArguments();
-    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) + int(parser.isSet(replay));
+    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
+                      int(parser.isSet(replay)) + int(parser.isSet(stats));
     if (modes != 1)
-        Refuse(
-            QStringLiteral("give one call, --script FILE or --replay TRACE (--help tells more)"));
+        Refuse(QStringLiteral(
+            "give one call, --script FILE, --replay TRACE or --stats TRACE (--help tells more)"));
+    if (parser.isSet(stats)) {
+        QString error;
+        if (!ReportTraceStatistics(parser.value(stats), parser.isSet(json), stdout, error))
+            Refuse(error);
+        return kSucceeded;
+    }
+    Repetition repeated;
+    for (const auto *option : {&every, &count}) {
+        if (!parser.isSet(*option))
+            continue;
+        if (words.isEmpty())
+            Refuse(QStringLiteral("--every and --count belong to one call; in a script, begin "
+                                  "its line with them"));
+        QString error;
+        const auto value = RepetitionValue(parser.value(*option), option == &every, error);
+        if (!value)
+            Refuse(QStringLiteral("--%1: %2").arg(option->names().first(), error));
+        (option == &every ? repeated.everyMillis : repeated.count) = value;
+    }
     if (parser.isSet(library) && parser.isSet(simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
@@ -209,19 +246,21 @@ int main(int argc, char *argv[])
     // Everything is read and checked before the library is loaded: a bad line makes no call.
     std::optional<std::vector<RecordedCall>> recorded;
     std::vector<std::unique_ptr<CallFrame>> frames;
+    std::vector<Repetition> repetitions;
     if (parser.isSet(replay)) {
         QString error;
         recorded = ReadTrace(parser.value(replay), error);
         if (!recorded)
             Refuse(error);
     } else if (parser.isSet(script)) {
-        frames = ReadScript(parser.value(script));
+        frames = ReadScript(parser.value(script), repetitions);
     } else {
         QString error;
         auto frame = FrameOf(words, error);
         if (!frame)
             Refuse(error);
         frames.push_back(std::move(frame));
+        repetitions.push_back(repeated);
     }
 
     std::unique_ptr<QFile> traceFile;
@@ -243,6 +282,8 @@ int main(int argc, char *argv[])
                                                                                : kFailed;
     }
 
+    // Repeated calls print their statistics only, also with --json.
+    CommunicationLibrary *const unprinted = called;
     // With --json the trace's own lines are the output.
     QFile standardOutput;
     std::optional<CallTrace> printed;
@@ -253,7 +294,18 @@ int main(int argc, char *argv[])
         called = &printed.emplace(*called, standardOutput);
     }
     bool allSucceeded = true;
-    for (const auto &frame : frames) {
+    bool allCompleted = true;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto &frame = frames[i];
+        if (repetitions[i].repeated()) {
+            const RepeatOutcome outcome = Repeat(*unprinted, *frame, repetitions[i]);
+            PrintRepeatOutcome(stdout, *frame, repetitions[i], outcome, parser.isSet(json));
+            allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
+            allCompleted = allCompleted && outcome.statistics.notCompleted() == 0;
+            if (outcome.interrupted)
+                break;
+            continue;
+        }
         const CallResult result = Dispatch(*called, frame->entry().entry, frame->arguments());
         bool succeeded = !result.missingEntryPoint && frame->entry().succeeded(result.code);
         if (printed) {
@@ -265,5 +317,7 @@ int main(int argc, char *argv[])
         }
         allSucceeded = allSucceeded && succeeded;
     }
+    if (!allCompleted)
+        return kNotCompleted;
     return allSucceeded ? kSucceeded : kFailed;
 }
