@@ -35,7 +35,6 @@ void CallStatistics::addReturned(std::optional<std::int32_t> code, bool succeede
     else if (!succeeded)
         ++m_failures[*code];
     m_durations.push_back(Held(durationMicros));
-    m_sorted = m_durations.size() < 2 || (m_sorted && m_durations.end()[-2] <= m_durations.back());
     m_last = durationMicros;
 }
 
@@ -59,9 +58,11 @@ std::optional<CallStatistics::Durations> CallStatistics::durations() const
 {
     if (m_durations.empty())
         return std::nullopt;
-    if (!m_sorted) {
-        std::sort(m_durations.begin(), m_durations.end());
-        m_sorted = true;
+    if (m_sortedCount < m_durations.size()) {
+        const auto middle = m_durations.begin() + std::ptrdiff_t(m_sortedCount);
+        std::sort(middle, m_durations.end());
+        std::inplace_merge(m_durations.begin(), middle, m_durations.end());
+        m_sortedCount = m_durations.size();
     }
     return Durations{m_durations.front(), Rank(m_durations, 0.5), Rank(m_durations, 0.95),
                      Rank(m_durations, 0.99), m_durations.back()};

@@ -49,7 +49,9 @@ private:
     std::int64_t m_late = 0;
     std::map<std::int32_t, std::int64_t> m_failures;
     // 32 bits each: a million calls take 4 MB. Longer than 71 minutes is held as that.
+    // Sorted up to m_sortedCount; the rest is merged in when asked, so that a watch that asks
+    // after every call pays for one merge, not for a sort.
     mutable std::vector<std::uint32_t> m_durations;
-    mutable bool m_sorted = true;
+    mutable std::size_t m_sortedCount = 0;
     std::optional<std::int64_t> m_last;
 };
