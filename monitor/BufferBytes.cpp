@@ -22,7 +22,7 @@ QString BufferBytesText(const QByteArray &bytes)
             const std::uint8_t one[] = {byte, 0};
             const QString character = BufferToText(std::span<const std::uint8_t>(one), 0);
             characters += byte < 32 || byte == 127 || character.isEmpty() ? QStringLiteral(".")
-                                                                         : character.left(1);
+                                                                          : character.left(1);
         }
         text += QStringLiteral("%1  %2 %3 %4\n")
                     .arg(offset, 4, 16, QLatin1Char('0'))

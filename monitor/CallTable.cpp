@@ -222,7 +222,8 @@ const CallTable::Shown &CallTable::shown(std::int64_t row) const
         m_last.cells[Code] = error;
         m_last.failed = true;
     } else if (!result->notCompleted.isEmpty()) {
-        m_last.cells[Code] = QStringLiteral("not completed: %1").arg(result->notCompleted.simplified());
+        m_last.cells[Code] =
+            QStringLiteral("not completed: %1").arg(result->notCompleted.simplified());
         m_last.failed = true;
     } else if (!result->code) {
         m_last.cells[Code] = QStringLiteral("the entry point is missing");
@@ -285,9 +286,8 @@ QVariant CallTable::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    static const char *const kHeaders[kColumns] = {"seq",  "time",        "entry point",
-                                                   "inputs", "code",      "duration µs",
-                                                   "replay: differs"};
+    static const char *const kHeaders[kColumns] = {
+        "seq", "time", "entry point", "inputs", "code", "duration µs", "replay: differs"};
     return QString::fromUtf8(kHeaders[section]);
 }
 

@@ -21,9 +21,9 @@ public:
     enum Column { Sequence, Time, EntryPoint, Inputs, Code, Duration, Replayed, kColumns };
 
     struct Filter {
-        QString entry;            // empty: every entry point
-        bool failedOnly = false;  // failed or not completed
-        QString text;             // in the call's or the result's line, any case
+        QString entry;           // empty: every entry point
+        bool failedOnly = false; // failed or not completed
+        QString text;            // in the call's or the result's line, any case
         bool any() const { return !entry.isEmpty() || failedOnly || !text.isEmpty(); }
     };
 

@@ -32,7 +32,8 @@ void DurationPlot::paintEvent(QPaintEvent *)
         painter.drawText(area, Qt::AlignCenter, tr("no calls yet"));
         return;
     }
-    const std::uint32_t most = std::max<std::uint32_t>(1, *std::max_element(values.begin(), values.end()));
+    const std::uint32_t most =
+        std::max<std::uint32_t>(1, *std::max_element(values.begin(), values.end()));
     painter.drawText(QRect(0, area.top() - metrics.height() / 2, left - 4, metrics.height()),
                      Qt::AlignRight, QStringLiteral("%1 µs").arg(most));
     painter.drawText(QRect(0, area.bottom() - metrics.height() / 2, left - 4, metrics.height()),
@@ -47,7 +48,8 @@ void DurationPlot::paintEvent(QPaintEvent *)
     QPainterPath longest, median;
     for (int x = 0; x < columns; ++x) {
         const std::size_t from = values.size() * std::size_t(x) / std::size_t(columns);
-        const std::size_t to = std::max(from + 1, values.size() * std::size_t(x + 1) / std::size_t(columns));
+        const std::size_t to =
+            std::max(from + 1, values.size() * std::size_t(x + 1) / std::size_t(columns));
         if (from >= values.size())
             break;
         column.assign(values.begin() + std::ptrdiff_t(from),

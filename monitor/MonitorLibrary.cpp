@@ -19,9 +19,8 @@ std::unique_ptr<CommunicationLibrary> StartMonitorLibrary(MessagePresenter &pres
         library = std::move(outcome.binding);
         failure = outcome.failure;
     } else {
-        HostClient::Outcome outcome = HostClient::start(HostClient::hostBeside(folder), folders,
-                                                        !simulator,
-                                                        std::make_unique<CallIndicator>());
+        HostClient::Outcome outcome = HostClient::start(
+            HostClient::hostBeside(folder), folders, !simulator, std::make_unique<CallIndicator>());
         library = std::move(outcome.client);
         failure = outcome.failure;
     }

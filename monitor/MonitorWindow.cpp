@@ -76,9 +76,8 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
         m_ui->cmbEntry->addItem(NameText(entry.name));
     m_ui->tblStatistics->setColumnCount(11);
     m_ui->tblStatistics->setHorizontalHeaderLabels(
-        {tr("run"), tr("entry point"), tr("calls"), tr("failed"), tr("not completed"),
-         tr("min µs"), tr("median µs"), tr("p95 µs"), tr("p99 µs"), tr("max µs"),
-         tr("failures by code")});
+        {tr("run"), tr("entry point"), tr("calls"), tr("failed"), tr("not completed"), tr("min µs"),
+         tr("median µs"), tr("p95 µs"), tr("p99 µs"), tr("max µs"), tr("failures by code")});
     m_ui->tblStatistics->horizontalHeader()->setStretchLastSection(true);
     m_ui->plot->setDurations(&m_statistics->durations());
     m_ui->btnStop->setEnabled(false);
@@ -114,7 +113,8 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
             showTrace(path, false);
     });
     connect(m_ui->btnFollow, &QPushButton::clicked, this, [this] {
-        const QString path = chooseFile(tr("Follow a trace"), false, tr("Traces (*.jsonl *.json *)"));
+        const QString path =
+            chooseFile(tr("Follow a trace"), false, tr("Traces (*.jsonl *.json *)"));
         if (!path.isEmpty())
             showTrace(path, true);
     });
@@ -124,10 +124,12 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
     connect(m_ui->tblCalls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetail(); });
     connect(m_calls, &QAbstractItemModel::modelReset, this, [this] {
-        m_ui->lblCalls->setText(tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
+        m_ui->lblCalls->setText(
+            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
     });
     connect(m_calls, &QAbstractItemModel::rowsInserted, this, [this] {
-        m_ui->lblCalls->setText(tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
+        m_ui->lblCalls->setText(
+            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
     });
 
     connect(m_statistics, &StatisticsPass::progressed, this,
@@ -140,7 +142,8 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
 
     showTrace(m_sessionPath, true);
     m_source = Source::Watch;
-    statusBar()->showMessage(tr("the watch's calls go to %1").arg(QDir::toNativeSeparators(m_sessionPath)));
+    statusBar()->showMessage(
+        tr("the watch's calls go to %1").arg(QDir::toNativeSeparators(m_sessionPath)));
 }
 
 MonitorWindow::~MonitorWindow()
@@ -162,9 +165,10 @@ void MonitorWindow::openConnection()
         return;
     ConnectionRecord record{};
     record.addressKind = 1;
-    CommunicationLibrary &library = m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
-    const CallResult call =
-        library.LoadConnection_ex6(*number, kAccessPointName, kConnectionRecordLength, record.data());
+    CommunicationLibrary &library =
+        m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
+    const CallResult call = library.LoadConnection_ex6(*number, kAccessPointName,
+                                                       kConnectionRecordLength, record.data());
     if (!m_results->succeeded(call))
         return;
     m_connection = *number;
@@ -177,7 +181,8 @@ void MonitorWindow::closeConnection()
     if (!m_connection)
         return;
     m_watch->stop();
-    CommunicationLibrary &library = m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
+    CommunicationLibrary &library =
+        m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
     const CallResult call = library.UnloadConnection_ex6(*m_connection);
     if (!m_results->succeeded(call, {0, k4::kConnectionNotOpen}))
         return;
@@ -203,10 +208,9 @@ void MonitorWindow::addRow()
 
 QString MonitorWindow::chooseFile(const QString &caption, bool save, const QString &filter)
 {
-    // Qt's own dialog on every platform, so that the same controls are there to drive.
+    if (m_chooser)
+        return m_chooser(caption, save);
     QFileDialog dialog(this, caption, QString(), filter);
-    dialog.setObjectName(QStringLiteral("fileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -262,7 +266,7 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
     m_ui->txtDetail->clear();
     setWindowTitle(tr("K4 Monitor - %1").arg(QDir::toNativeSeparators(path)));
     m_ui->barStatistics->setValue(0);
-    m_statistics->restart(path);
+    m_statistics->restart(path, follow);
     if (follow)
         m_follow.start();
     return true;
@@ -348,9 +352,9 @@ void MonitorWindow::exportCsv()
         written = file.write(m_calls->rowsText(rows, true, from == 0).toUtf8()) >= 0;
     }
     if (!written || !file.commit())
-        m_presenter.showWithApplicationTitle(tr("The table could not be exported to %1: %2")
-                                                 .arg(QDir::toNativeSeparators(path),
-                                                      file.errorString()));
+        m_presenter.showWithApplicationTitle(
+            tr("The table could not be exported to %1: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 void MonitorWindow::replay()
@@ -367,11 +371,9 @@ void MonitorWindow::replay()
     }
     const auto differing = std::int64_t(marks.differences.size());
     m_calls->setDifferences(marks.differences);
-    m_ui->lblCalls->setText(differing == 0
-                                ? tr("%1 calls replayed: all agree").arg(marks.replayed)
-                                : tr("%1 calls replayed: %2 differ")
-                                      .arg(marks.replayed)
-                                      .arg(differing));
+    m_ui->lblCalls->setText(
+        differing == 0 ? tr("%1 calls replayed: all agree").arg(marks.replayed)
+                       : tr("%1 calls replayed: %2 differ").arg(marks.replayed).arg(differing));
 }
 
 void MonitorWindow::statisticsReady()

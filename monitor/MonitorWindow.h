@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     WatchTable &watch() const { return *m_watch; }
     CallTable &calls() const { return *m_calls; }
     StatisticsPass &statisticsPass() const { return *m_statistics; }
+    // What asks for a file name: Qt's file dialog, unless a test answers in its place.
+    using FileChooser = std::function<QString(const QString &caption, bool save)>;
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     // Shows the trace file in the table; following it, as tail -f does, when asked.
     bool showTrace(const QString &path, bool follow);
 
@@ -73,4 +77,5 @@ private:
     Source m_source = Source::Watch;
     QTimer m_follow;
     std::optional<std::int16_t> m_connection;
+    FileChooser m_chooser;
 };

@@ -20,7 +20,7 @@ QString ValueText(const QJsonValue &value)
     constexpr qsizetype kShown = 32;
     if (value.isString())
         return value.toString().size() > kShown ? value.toString().left(kShown) + u'…'
-                                               : value.toString();
+                                                : value.toString();
     return QStringLiteral("none");
 }
 

@@ -28,10 +28,11 @@ void StatisticsPass::stopThread()
     m_cancel = false;
 }
 
-void StatisticsPass::restart(const QString &path)
+void StatisticsPass::restart(const QString &path, bool followed)
 {
     stopThread();
     m_path = path;
+    m_followed = followed;
     m_offset = 0;
     m_statistics = std::make_unique<TraceStatistics>();
     m_durations.clear();
@@ -69,20 +70,26 @@ void StatisticsPass::launch()
         const auto read = ReadTraceStatistics(
             file, *m_statistics, true,
             [this, start](std::int64_t bytes) { Q_EMIT progressed(start + bytes, m_size); },
-            &m_cancel, [this](const TraceStatistics::Finished &call) {
+            &m_cancel,
+            [this](const TraceStatistics::Finished &call) {
                 if (call.durationMicros)
                     m_durations.push_back(std::uint32_t(std::clamp<std::int64_t>(
                         *call.durationMicros, 0, std::numeric_limits<std::uint32_t>::max())));
             });
         if (read)
             m_offset = start + *read;
+        if (read && !m_followed)
+            m_statistics->finish();
     });
-    connect(m_thread, &QThread::finished, this, [this] {
-        if (!m_thread || !m_thread->isFinished())
-            return;
-        delete m_thread;
-        m_thread = nullptr;
-        Q_EMIT finished();
-    }, Qt::QueuedConnection);
+    connect(
+        m_thread, &QThread::finished, this,
+        [this] {
+            if (!m_thread || !m_thread->isFinished())
+                return;
+            delete m_thread;
+            m_thread = nullptr;
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
 }

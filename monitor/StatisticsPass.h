@@ -21,8 +21,9 @@ public:
     explicit StatisticsPass(QObject *parent = nullptr);
     ~StatisticsPass() override;
 
-    // Starts over on this file (none: stops).
-    void restart(const QString &path);
+    // Starts over on this file (none: stops). A file that is not followed is whole: a call
+    // without its result at its end is one that did not complete.
+    void restart(const QString &path, bool followed = true);
     // Reads what was appended, unless a pass is running.
     void more();
     bool running() const { return m_thread != nullptr; }
@@ -43,6 +44,7 @@ private:
 
     QString m_path;
     std::int64_t m_offset = 0;
+    bool m_followed = true;
     std::int64_t m_size = 0;
     std::unique_ptr<TraceStatistics> m_statistics;
     std::vector<std::uint32_t> m_durations;

@@ -201,8 +201,7 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
                                             : QStringLiteral("not completed");
         row.failed = true;
         // The one box, as K4 Test shows it; the watch stops first, so that no call follows.
-        m_running = false;
-        m_timer.stop();
+        stop();
         m_results.store(result);
         return false;
     }
