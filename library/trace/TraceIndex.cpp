@@ -1,5 +1,7 @@
 #include "TraceIndex.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 
@@ -92,7 +94,8 @@ std::int64_t TraceIndex::update(bool *restarted)
         *restarted = false;
     if (!m_file.isOpen())
         return 0;
-    const std::int64_t size = m_file.size();
+    // By the name: a file written anew under it is another file than the one held open.
+    const std::int64_t size = QFileInfo(m_file.fileName()).size();
     if (size < m_indexed) {
         const QString path = m_file.fileName();
         close();

@@ -1,3 +1,5 @@
+#include "K4CallRun.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -9,27 +11,6 @@
 #include <QThread>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QString out, err;
-};
-
-// k4call with these arguments, and the script on standard input.
-Run K4Call(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(K4CALL_PATH), arguments);
-    if (!process.waitForStarted())
-        qFatal("k4call did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("k4call did not end");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 const QStringList kSimulator{QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH)};
 const QStringList kChanged{QStringLiteral("--library"), QStringLiteral(K4_CHANGED_LIBRARY_PATH)};
