@@ -6,6 +6,7 @@
 // (to profile it, or to measure it again after a change). It never fails on a figure, only
 // when something breaks.
 #include "Figures.h"
+#include "MonitorFigures.h"
 #include "Presses.h"
 #include "Processes.h"
 
@@ -25,8 +26,9 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
-                                    "memory",  "press_traced",  "press_host",     "k4call"};
+constexpr const char *kFigures[] = {
+    "startup",    "press_db_read", "press_diag_buf", "growth_diag_buf", "memory",    "press_traced",
+    "press_host", "k4call",        "monitor_open",   "monitor_memory",  "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -121,6 +123,14 @@ int main(int argc, char *argv[])
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.1});
+    }
+
+    if (options.wants("monitor_open") || options.wants("monitor_memory") ||
+        options.wants("watch_tick")) {
+        const std::vector<Figure> monitor =
+            MeasureMonitor(folder, options.quick, options.wants("monitor_open"),
+                           options.wants("monitor_memory"), options.wants("watch_tick"));
+        figures.insert(figures.end(), monitor.begin(), monitor.end());
     }
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||

@@ -29,6 +29,7 @@ install(FILES ${k4_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(FILES ${PROJECT_SOURCE_DIR}/data/windows/README.txt DESTINATION .)
 install(CODE "
     set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4host>\" \"$<TARGET_FILE:k4call>\"
+                   \"$<TARGET_FILE:k4monitor>\"
                    ${k4_deployed_plugins})
     set(K4_DLL_DIRS ${k4_runtime_dirs})
     set(K4_OBJDUMP \"${CMAKE_OBJDUMP}\")

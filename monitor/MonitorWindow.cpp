@@ -109,14 +109,14 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
             [this] { showTrace(m_sessionPath, true), m_source = Source::Watch; });
     connect(m_ui->btnOpenTrace, &QPushButton::clicked, this, [this] {
         const QString path = chooseFile(tr("Open a trace"), false, tr("Traces (*.jsonl *.json *)"));
-        if (!path.isEmpty())
-            showTrace(path, false);
+        if (!path.isEmpty() && showTrace(path, false))
+            m_ui->tabs->setCurrentWidget(m_ui->tabCalls);
     });
     connect(m_ui->btnFollow, &QPushButton::clicked, this, [this] {
         const QString path =
             chooseFile(tr("Follow a trace"), false, tr("Traces (*.jsonl *.json *)"));
-        if (!path.isEmpty())
-            showTrace(path, true);
+        if (!path.isEmpty() && showTrace(path, true))
+            m_ui->tabs->setCurrentWidget(m_ui->tabCalls);
     });
     connect(m_ui->btnReplay, &QPushButton::clicked, this, [this] { replay(); });
     connect(m_ui->btnCopy, &QPushButton::clicked, this, [this] { copyRows(); });
@@ -137,6 +137,10 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
                 m_ui->barStatistics->setValue(all > 0 ? int(read * 100 / all) : 100);
             });
     connect(m_statistics, &StatisticsPass::finished, this, [this] { statisticsReady(); });
+    connect(m_ui->tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
+            m_statistics->more();
+    });
     m_follow.setInterval(kFollowMillis);
     connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
 
@@ -288,7 +292,9 @@ void MonitorWindow::followTick()
                        m_ui->tblCalls->verticalScrollBar()->maximum();
     if (m_calls->follow() > 0 && atEnd)
         m_ui->tblCalls->scrollToBottom();
-    m_statistics->more();
+    // The statistics of a growing trace are read on while they are in view.
+    if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
+        m_statistics->more();
 }
 
 void MonitorWindow::showDetail()

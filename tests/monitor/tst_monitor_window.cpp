@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -336,7 +338,10 @@ void MonitorWindowTest::followingPicksUpLinesThatAnotherProcessAppends()
     QCOMPARE(Cell(table, 10, CallTable::EntryPoint), QStringLiteral("as_zustand_ex6"));
     QCOMPARE(Cell(table, 10, CallTable::Sequence), QStringLiteral("10"));
 
-    // The statistics follow too: the appended calls are a second run.
+    // The statistics follow too, while they are in view: the appended calls are a second run.
+    QTabBar &tabs = *bench.control<QTabWidget>("tabs").tabBar();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    QCOMPARE(bench.control<QTabWidget>("tabs").currentIndex(), 2);
     QTRY_VERIFY(bench.control<QTableWidget>("tblStatistics").rowCount() == 4);
 }
 
