@@ -45,8 +45,7 @@ std::vector<Figure> MeasureMonitor(const std::string &folder, bool quick, bool o
                 parsed.push_back(FigureIn(figure));
             });
         if (open)
-            figures.push_back({"monitor_open",
-                               "1,000,000-call trace to first screen and row count",
+            figures.push_back({"monitor_open", "1,000,000-call trace to first screen and row count",
                                Median(opened), Median(parsed), "ms", Figure::Judged::Ratio, 0.5});
         if (memory)
             figures.push_back({"monitor_memory",
@@ -65,8 +64,8 @@ std::vector<Figure> MeasureMonitor(const std::string &folder, bool quick, bool o
                 RunProcess(program, {"calls", out});
                 bare.push_back(FigureIn(figure));
             });
-        figures.push_back({"watch_tick", "20 watch rows at 100 ms, % of one core",
-                           Median(watched), Median(bare), "%", Figure::Judged::Excess, 5});
+        figures.push_back({"watch_tick", "20 watch rows at 100 ms, % of one core", Median(watched),
+                           Median(bare), "%", Figure::Judged::Excess, 5});
     }
     return figures;
 }

@@ -78,16 +78,37 @@ int Write(const char *path, long calls)
         // Reads of a data block, the marker bit and the state, as a watch makes them.
         switch (seq % 3) {
         case 0:
-            piece += "{\"seq\":" + n + ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"db_read_ex6\",\"inputs\":{\"amount\":16,\"blockNumber\":1,\"bufferLength\":16,\"dataTypeCode\":2,\"spare\":0,\"startNumber\":0}}\n"
-                     "{\"seq\":" + n + ",\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":0,\"outputs\":{\"amount\":16,\"buffer\":\"0104070a0d101316191c1f2225282b2e\",\"bufferLength\":16,\"spare\":0},\"durationMicros\":" + QByteArray::number(40 + seq % 17) + "}\n";
+            piece += "{\"seq\":" + n +
+                     ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"db_"
+                     "read_ex6\",\"inputs\":{\"amount\":16,\"blockNumber\":1,\"bufferLength\":16,"
+                     "\"dataTypeCode\":2,\"spare\":0,\"startNumber\":0}}\n"
+                     "{\"seq\":" +
+                     n +
+                     ",\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":0,\"outputs\":{"
+                     "\"amount\":16,\"buffer\":\"0104070a0d101316191c1f2225282b2e\","
+                     "\"bufferLength\":16,\"spare\":0},\"durationMicros\":" +
+                     QByteArray::number(40 + seq % 17) + "}\n";
             break;
         case 1:
-            piece += "{\"seq\":" + n + ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"mb_bittest_ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":3,\"value\":0}}\n"
-                     "{\"seq\":" + n + ",\"event\":\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":0,\"outputs\":{\"value\":1},\"durationMicros\":" + QByteArray::number(20 + seq % 7) + "}\n";
+            piece +=
+                "{\"seq\":" + n +
+                ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"mb_"
+                "bittest_ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":3,\"value\":0}}\n"
+                "{\"seq\":" +
+                n +
+                ",\"event\":\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":0,\"outputs\":{"
+                "\"value\":1},\"durationMicros\":" +
+                QByteArray::number(20 + seq % 7) + "}\n";
             break;
         default:
-            piece += "{\"seq\":" + n + ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"as_zustand_ex6\",\"inputs\":{\"state\":0}}\n"
-                     "{\"seq\":" + n + ",\"event\":\"result\",\"entry\":\"as_zustand_ex6\",\"code\":" + (seq % 101 == 0 ? "28720" : "0") + ",\"outputs\":{\"state\":8},\"durationMicros\":" + QByteArray::number(15 + seq % 5) + "}\n";
+            piece += "{\"seq\":" + n +
+                     ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"as_"
+                     "zustand_ex6\",\"inputs\":{\"state\":0}}\n"
+                     "{\"seq\":" +
+                     n + ",\"event\":\"result\",\"entry\":\"as_zustand_ex6\",\"code\":" +
+                     (seq % 101 == 0 ? "28720" : "0") +
+                     ",\"outputs\":{\"state\":8},\"durationMicros\":" +
+                     QByteArray::number(15 + seq % 5) + "}\n";
         }
         if (piece.size() > (1 << 20)) {
             out.write(piece);
@@ -155,8 +176,9 @@ int Watch(int argc, char *argv[], const char *figure, bool window)
         monitor->show();
         QString error;
         for (int row = 0; row < kRows; ++row) {
-            const QString call = row % 2 ? QStringLiteral("db_read_ex6 blockNumber=%1 amount=16").arg(row)
-                                         : QStringLiteral("mb_bittest_ex6 mbn=%1 bn=1").arg(row);
+            const QString call =
+                row % 2 ? QStringLiteral("db_read_ex6 blockNumber=%1 amount=16").arg(row)
+                        : QStringLiteral("mb_bittest_ex6 mbn=%1 bn=1").arg(row);
             if (!monitor->watch().addRow(call, 100, error))
                 return 3;
         }
@@ -203,7 +225,9 @@ int main(int argc, char *argv[])
         return Open(argc, argv, argv[2], argv[3]);
     if ((mode == "watch" || mode == "calls") && argc == 3)
         return Watch(argc, argv, argv[2], mode == "watch");
-    std::fprintf(stderr, "usage: %s write TRACE CALLS | open TRACE OUT | floor TRACE OUT | "
-                         "watch OUT | calls OUT\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s write TRACE CALLS | open TRACE OUT | floor TRACE OUT | "
+                 "watch OUT | calls OUT\n",
+                 argv[0]);
     return 2;
 }

@@ -80,6 +80,17 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
          tr("median µs"), tr("p95 µs"), tr("p99 µs"), tr("max µs"), tr("failures by code")});
     m_ui->tblStatistics->horizontalHeader()->setStretchLastSection(true);
     m_ui->plot->setDurations(&m_statistics->durations());
+    m_ui->txtConNr->setMaximumWidth(80);
+    m_ui->txtInterval->setMaximumWidth(80);
+    // Widths set once: fitting them to the contents at every refresh of the watch costs more
+    // than the refresh.
+    const auto widths = [this](QTableView &table, std::initializer_list<int> characters) {
+        int column = 0;
+        for (const int width : characters)
+            table.setColumnWidth(column++, width * fontMetrics().averageCharWidth());
+    };
+    widths(*m_ui->tblWatch, {34, 9, 24, 18, 26, 7, 7, 8, 10});
+    widths(*m_ui->tblCalls, {6, 28, 18, 44, 26, 13});
     m_ui->btnStop->setEnabled(false);
     m_ui->btnClose->setEnabled(false);
 
@@ -306,7 +317,7 @@ void MonitorWindow::showDetail()
     }
     const QByteArray call = m_calls->callLine(current.row());
     const QByteArray result = m_calls->resultLine(current.row());
-    QString text = QString::fromUtf8(call) + u'\n' + QString::fromUtf8(result) + u'\n';
+    QString text;
     // The bytes of each buffer and record, handed in or handed back.
     for (const auto &[line, part] : {std::pair{call, "inputs"}, std::pair{result, "outputs"}}) {
         const QJsonObject values =
@@ -317,12 +328,14 @@ void MonitorWindow::showDetail()
             const auto bytes = k4::BytesFromHex(it.value().toString());
             if (!bytes || bytes->isEmpty())
                 continue;
-            text += QStringLiteral("\n%1 %2 (%3 bytes):\n%4")
+            text += QStringLiteral("%1 %2 (%3 bytes):\n%4\n")
                         .arg(QString::fromLatin1(part), it.key())
                         .arg(bytes->size())
                         .arg(BufferBytesText(*bytes));
         }
     }
+    // The lines as the trace holds them, after the bytes.
+    text += QString::fromUtf8(call) + u'\n' + QString::fromUtf8(result) + u'\n';
     m_ui->txtDetail->setPlainText(text);
 }
 
@@ -420,5 +433,6 @@ void MonitorWindow::statisticsReady()
         }
         addRow(run, tr("all"), run.all);
     }
+    table.resizeColumnsToContents();
     m_ui->plot->setDurations(&m_statistics->durations());
 }
