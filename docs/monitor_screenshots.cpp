@@ -18,22 +18,19 @@
 
 #include <cstdio>
 
-namespace {
-
-bool Save(QWidget &window, const QString &file)
-{
-    const bool saved = window.grab().save(file);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
-    return saved;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
-    QDir().mkpath(folder);
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
+    folder.mkpath(QStringLiteral("."));
+    QStringList unwritten;
+    // The window as it stands, into the folder under this name.
+    const auto take = [&](QWidget &window, const char *name) {
+        const QString file = folder.filePath(QString::fromLatin1(name));
+        if (!window.grab().save(file))
+            unwritten.append(file);
+        std::printf("%s\n", qPrintable(file));
+    };
     RecordingPresenter presenter;
     const auto library = StartMonitorLibrary(presenter, true, false);
     if (!library)
@@ -62,7 +59,7 @@ int main(int argc, char *argv[])
     }
     window.watch().start();
     QTest::qWait(2300);
-    bool saved = Save(window, folder + QStringLiteral("/monitor-watch.png"));
+    take(window, "monitor-watch.png");
     window.watch().stop();
 
     auto &tabs = Control<QTabWidget>(window, "tabs");
@@ -71,13 +68,15 @@ int main(int argc, char *argv[])
     auto &table = Control<QTableView>(window, "tblCalls");
     table.selectRow(1);
     QTest::qWait(200);
-    saved = Save(window, folder + QStringLiteral("/monitor-calls.png")) && saved;
+    take(window, "monitor-calls.png");
 
     tabs.setCurrentIndex(2);
     window.statisticsPass().waitForDone();
     QTest::qWait(400);
     window.statisticsPass().waitForDone();
     QTest::qWait(200);
-    saved = Save(window, folder + QStringLiteral("/monitor-statistics.png")) && saved;
-    return saved && presenter.boxes.empty() ? 0 : 1;
+    take(window, "monitor-statistics.png");
+    if (!unwritten.isEmpty())
+        std::printf("could not write %s\n", qPrintable(unwritten.join(QStringLiteral(", "))));
+    return unwritten.isEmpty() && presenter.boxes.empty() ? 0 : 1;
 }
