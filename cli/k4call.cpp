@@ -2,6 +2,7 @@
 // over the dialogs' binding, number parser and texts; and the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "LibraryInfo.h"
 #include "Repeat.h"
 #include "Replay.h"
 #include "ResultTexts.h"
@@ -204,6 +205,8 @@ int main(int argc, char *argv[])
         QStringLiteral("file"));
     parser.addOptions(
         {help, json, script, replay, ignore, trace, library, simulator, every, count, stats});
+    const QCommandLineOption libraryInfo = LibraryInfoOption();
+    parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
@@ -215,10 +218,11 @@ int main(int argc, char *argv[])
     }
     const QStringList words = parser.positionalArguments();
     const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
-                      int(parser.isSet(replay)) + int(parser.isSet(stats));
+                      int(parser.isSet(replay)) + int(parser.isSet(stats)) +
+                      int(parser.isSet(libraryInfo));
     if (modes != 1)
-        Refuse(QStringLiteral(
-            "give one call, --script FILE, --replay TRACE or --stats TRACE (--help tells more)"));
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
+                              "--library-info (--help tells more)"));
     if (parser.isSet(stats)) {
         QString error;
         if (!ReportTraceStatistics(parser.value(stats), parser.isSet(json), stdout, error))
@@ -254,7 +258,7 @@ int main(int argc, char *argv[])
             Refuse(error);
     } else if (parser.isSet(script)) {
         frames = ReadScript(parser.value(script), repetitions);
-    } else {
+    } else if (!words.isEmpty()) {
         QString error;
         auto frame = FrameOf(words, error);
         if (!frame)
@@ -271,6 +275,8 @@ int main(int argc, char *argv[])
             Refuse(error);
     }
     const auto loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
+    if (parser.isSet(libraryInfo))
+        return PrintLibraryInfo(*loaded, parser.isSet(json), stdout) ? kSucceeded : kFailed;
     CommunicationLibrary *called = loaded.get();
     std::optional<CallTrace> traced;
     if (traceFile)
