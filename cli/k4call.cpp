@@ -223,12 +223,6 @@ int main(int argc, char *argv[])
     if (modes != 1)
         Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
                               "--library-info (--help tells more)"));
-    if (parser.isSet(stats)) {
-        QString error;
-        if (!ReportTraceStatistics(parser.value(stats), parser.isSet(json), stdout, error))
-            Refuse(error);
-        return kSucceeded;
-    }
     Repetition repeated;
     for (const auto *option : {&every, &count}) {
         if (!parser.isSet(*option))
@@ -241,6 +235,12 @@ int main(int argc, char *argv[])
         if (!value)
             Refuse(QStringLiteral("--%1: %2").arg(option->names().first(), error));
         (option == &every ? repeated.everyMillis : repeated.count) = value;
+    }
+    if (parser.isSet(stats)) {
+        QString error;
+        if (!ReportTraceStatistics(parser.value(stats), parser.isSet(json), stdout, error))
+            Refuse(error);
+        return kSucceeded;
     }
     if (parser.isSet(library) && parser.isSet(simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));

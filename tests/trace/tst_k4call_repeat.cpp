@@ -142,6 +142,8 @@ void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall_data()
     QTest::newRow("with a script")
         << QStringList{"--every", "5", "--script", "-"} << QByteArray("as_zustand_ex6\n")
         << "--every and --count belong to one call";
+    QTest::newRow("with --stats") << QStringList{"--count", "2", "--stats", "-"} << QByteArray()
+                                  << "--every and --count belong to one call";
     QTest::newRow("script line without a call")
         << QStringList{"--script", "-"} << QByteArray("LoadConnection_ex6\n--count 3\n")
         << "-, line 2: no call after --every or --count";
