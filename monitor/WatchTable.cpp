@@ -161,6 +161,7 @@ void WatchTable::tick()
         return;
     m_calling = true;
     bool goOn = true;
+    int first = rowCount(), last = -1;
     for (std::size_t i = 0; i < m_rows.size() && goOn; ++i) {
         Row &row = *m_rows[i];
         const std::int64_t now = m_clock.elapsed();
@@ -173,9 +174,17 @@ void WatchTable::tick()
             row.due += (now - row.due) / row.intervalMillis * row.intervalMillis;
         }
         row.due += row.intervalMillis;
+        const QString value = row.value, hex = row.hex, code = row.code;
         goOn = callRow(row, now);
-        Q_EMIT dataChanged(index(int(i), 0), index(int(i), kColumns - 1));
+        // Only the cells that changed are painted again: the counts and durations always, the
+        // value, hex and code when they differ.
+        if (row.value != value || row.hex != hex || row.code != code)
+            Q_EMIT dataChanged(index(int(i), Value), index(int(i), Code));
+        first = std::min(first, int(i));
+        last = int(i);
     }
+    if (last >= 0)
+        Q_EMIT dataChanged(index(first, Calls), index(last, Median), {Qt::DisplayRole});
     m_calling = false;
     Q_EMIT called();
     if (!goOn) {
