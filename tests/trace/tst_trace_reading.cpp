@@ -97,9 +97,12 @@ void TraceReadingTest::theIndexHoldsWholeLinesAndFollowsTheFile()
     QCOMPARE(index.result(2)->code, 28720);
     QCOMPARE(index.resultText(2), ResultLine(3, 28720, 7).chopped(1));
 
-    // A file written anew from its start is indexed anew.
-    QFile::remove(path);
-    Append(path, CallLine(1));
+    // A file written anew from its start is indexed anew (truncated: a file held open cannot
+    // be removed on every platform).
+    QFile anew(path);
+    QVERIFY(anew.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    anew.write(CallLine(1));
+    anew.close();
     bool restarted = false;
     QCOMPARE(index.update(&restarted), 1);
     QVERIFY(restarted);
