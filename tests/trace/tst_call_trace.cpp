@@ -294,7 +294,8 @@ void CallTraceTest::aCallThatDidNotCompleteHasItsReasonAndNoCode()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     written.readLine();
-    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(written.readLine(), error);
+    const std::optional<k4::TraceLine> read =
+        k4::ReadTraceLine(written.readLine().trimmed(), 2, error);
     QVERIFY2(read, qPrintable(error));
     QVERIFY(!read->code);
     QCOMPARE(read->notCompleted, QString::fromUtf8(kEnded));
