@@ -157,15 +157,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
         pending.reset();
     };
     QByteArray line;
-    for (;;) {
-        const k4::LineReader::Read got = reader.next(line);
-        if (got == k4::LineReader::Read::End)
-            break;
-        if (got == k4::LineReader::Read::TooLong)
-            return refuse(QStringLiteral("longer than %1 bytes, more than any call needs")
-                              .arg(k4::kMostLineBytes));
-        if (got == k4::LineReader::Read::Failed)
-            return refuse(QStringLiteral("cannot be read (%1)").arg(in.errorString()));
+    while (reader.next(line)) {
         if (Blank(line))
             continue;
         QString why;
@@ -201,6 +193,8 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
             break;
         }
     }
+    if (!reader.error().isEmpty())
+        return refuse(reader.error());
     hand();
     return true;
 }

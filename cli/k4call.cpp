@@ -136,15 +136,7 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end,
         Refuse(QStringLiteral("%1, line %2: %3").arg(name).arg(reader.lineNumber()).arg(why));
     };
     QByteArray line;
-    for (;;) {
-        const k4::LineReader::Read got = reader.next(line);
-        if (got == k4::LineReader::Read::End)
-            return;
-        if (got == k4::LineReader::Read::TooLong)
-            refuse(QStringLiteral("longer than %1 bytes, more than any call needs")
-                       .arg(k4::kMostLineBytes));
-        if (got == k4::LineReader::Read::Failed)
-            refuse(QStringLiteral("cannot be read (%1)").arg(in.errorString()));
+    while (reader.next(line)) {
         if (const qsizetype zero = line.indexOf('\0'); zero >= 0)
             refuse(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
         const QStringList words = ScriptWords(line);
@@ -156,6 +148,8 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end,
             refuse(error);
         call(*frame, reader.lineNumber());
     }
+    if (!reader.error().isEmpty())
+        refuse(reader.error());
 }
 
 // Makes the calls of a script: a file is checked whole before its first call, standard input

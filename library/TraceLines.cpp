@@ -259,21 +259,24 @@ std::optional<QString> UnknownName(const EntryInfo &entry, const QJsonObject &va
     return std::nullopt;
 }
 
-// Every input of the entry, each of its kind and width, and nothing else.
-bool CheckInputs(const EntryInfo &entry, const QJsonObject &inputs, QString &error)
+// Every input (or output) of the entry, each of its kind and width, and nothing else.
+bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs, QString &error)
 {
     const QString entryName = NameText(entry.name);
-    if (const auto unknown = UnknownName(entry, inputs, false)) {
-        error = QStringLiteral("%1 has no input %2").arg(entryName, QuotedWord(*unknown));
+    const QString kind = outputs ? QStringLiteral("output") : QStringLiteral("input");
+    if (const auto unknown = UnknownName(entry, values, outputs)) {
+        error = QStringLiteral("%1 has no %2 %3").arg(entryName, kind, QuotedWord(*unknown));
         return false;
     }
     for (const ParamInfo &param : entry.params) {
-        if (!param.isInput())
+        if (!(outputs ? param.isOutput() : param.isInput()))
             continue;
         const QString name = NameText(param.name);
-        const QJsonValue value = inputs.value(name);
+        const QJsonValue value = values.value(name);
         if (value.isUndefined()) {
-            error = QStringLiteral("%1: no input \"%2\"").arg(entryName, name);
+            error = QStringLiteral("%1 of %2 without its %3 \"%4\"")
+                        .arg(outputs ? QStringLiteral("a result") : QStringLiteral("a call"),
+                             entryName, kind, name);
             return false;
         }
         if (param.isScalar() && !IsScalarValue(param, value)) {
@@ -292,43 +295,9 @@ bool CheckInputs(const EntryInfo &entry, const QJsonObject &inputs, QString &err
                 return false;
             }
         }
-        if (param.isBytes() && !IsHexValue(value)) {
-            error = QStringLiteral("%1: no bytes as hex digits").arg(name);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Every output of the entry, each of its kind and width, and nothing else.
-bool CheckOutputs(const EntryInfo &entry, const QJsonValue &outputs, QString &error)
-{
-    const QString entryName = NameText(entry.name);
-    if (!outputs.isObject()) {
-        error = QStringLiteral("a result of %1 without its \"outputs\"").arg(entryName);
-        return false;
-    }
-    const QJsonObject values = outputs.toObject();
-    if (const auto unknown = UnknownName(entry, values, true)) {
-        error = QStringLiteral("%1 has no output %2").arg(entryName, QuotedWord(*unknown));
-        return false;
-    }
-    for (const ParamInfo &param : entry.params) {
-        if (!param.isOutput())
-            continue;
-        const QString name = NameText(param.name);
-        const QJsonValue value = values.value(name);
-        if (value.isUndefined()) {
-            error = QStringLiteral("a result of %1 without its output \"%2\"").arg(entryName, name);
-            return false;
-        }
         // A buffer the library was not offered (a null pointer) has no bytes.
-        const bool fits =
-            param.isScalar() ? IsScalarValue(param, value) : value.isNull() || IsHexValue(value);
-        if (!fits) {
-            error = param.isScalar()
-                        ? QStringLiteral("%1: not a number from %2").arg(name, RangeText(param))
-                        : QStringLiteral("%1: no bytes as hex digits").arg(name);
+        if (param.isBytes() && !IsHexValue(value) && !(outputs && value.isNull())) {
+            error = QStringLiteral("%1: no bytes as hex digits").arg(name);
             return false;
         }
     }
@@ -393,10 +362,14 @@ bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
         return false;
     }
     read.code = std::int32_t(number);
-    if (!CheckOutputs(*read.entry, object.value(QStringLiteral("outputs")), error))
+    const QJsonValue outputs = object.value(QStringLiteral("outputs"));
+    if (!outputs.isObject()) {
+        error = QStringLiteral("a result of %1 without its \"outputs\"")
+                    .arg(NameText(read.entry->name));
         return false;
-    read.values = object.value(QStringLiteral("outputs")).toObject();
-    return true;
+    }
+    read.values = outputs.toObject();
+    return CheckValues(*read.entry, read.values, true, error);
 }
 
 } // namespace
@@ -467,7 +440,7 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNum
         return std::nullopt;
     }
     read.values = inputs.toObject();
-    if (!CheckInputs(*read.entry, read.values, error))
+    if (!CheckValues(*read.entry, read.values, false, error))
         return std::nullopt;
     return read;
 }
@@ -478,7 +451,7 @@ LineReader::LineReader(QIODevice &in, qint64 end)
 {
 }
 
-LineReader::Read LineReader::next(QByteArray &line)
+bool LineReader::next(QByteArray &line)
 {
     // Read in pieces, so that a line is held up to the most and no further.
     constexpr qint64 kPiece = 64 * 1024;
@@ -489,16 +462,17 @@ LineReader::Read LineReader::next(QByteArray &line)
         if (m_end >= 0)
             room = std::min(room, m_end - m_offset);
         if (room <= 0)
-            return line.isEmpty() ? Read::End
-                                  : (line.size() > kMostLineBytes ? Read::TooLong : Read::Line);
+            break;
         const qsizetype held = line.size();
         line.resize(held + qsizetype(room) + 1); // readLine ends what it read with a zero
         const qint64 got = m_in.readLine(line.data() + held, room + 1);
         line.resize(held + std::max<qsizetype>(qsizetype(got), 0));
-        if (got < 0 && !m_in.atEnd())
-            return Read::Failed;
+        if (got < 0 && !m_in.atEnd()) {
+            m_error = QStringLiteral("cannot be read (%1)").arg(m_in.errorString());
+            return false;
+        }
         if (got <= 0)
-            return line.isEmpty() ? Read::End : Read::Line;
+            break;
         if (!counted) {
             ++m_lineNumber;
             counted = true;
@@ -506,11 +480,15 @@ LineReader::Read LineReader::next(QByteArray &line)
         m_offset += got;
         if (line.endsWith('\n')) {
             line.chop(line.endsWith("\r\n") ? 2 : 1);
-            return Read::Line;
+            return true;
         }
-        if (line.size() > kMostLineBytes)
-            return Read::TooLong;
+        if (line.size() > kMostLineBytes) {
+            m_error = QStringLiteral("longer than %1 bytes, more than any call needs")
+                          .arg(kMostLineBytes);
+            return false;
+        }
     }
+    return !line.isEmpty(); // the last line, without an end
 }
 
 } // namespace k4

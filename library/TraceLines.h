@@ -109,11 +109,13 @@ inline constexpr qsizetype kMostLineBytes = 16 << 20;
 // itself).
 class LineReader {
 public:
-    enum class Read { Line, End, TooLong, Failed };
     explicit LineReader(QIODevice &in, qint64 end = -1);
 
-    // The next line without its end (\n, or \r\n); TooLong and Failed end the reading.
-    Read next(QByteArray &line);
+    // The next line without its end (\n, or \r\n); false at the end, or with error() saying
+    // why (a line too long, a device that cannot be read), which ends the reading.
+    bool next(QByteArray &line);
+    const QString &error() const { return m_error; }
+    // The number of the line read last.
     std::int64_t lineNumber() const { return m_lineNumber; }
     // The bytes read so far.
     qint64 offset() const { return m_offset; }
@@ -123,6 +125,7 @@ private:
     qint64 m_end;
     qint64 m_offset = 0;
     std::int64_t m_lineNumber = 0;
+    QString m_error;
 };
 
 } // namespace k4
