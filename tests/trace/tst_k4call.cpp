@@ -538,6 +538,11 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call_data()
     QTest::addColumn<int>("fullAtLine");
     QTest::addColumn<QString>("message");
 
+    QTest::newRow("a trace that cannot be opened")
+        << "."
+        << "" << false << -1 << "The call trace cannot be written to .";
+#if defined(Q_OS_UNIX)
+    // A disk fills up through a limit on the file's size.
     QTest::newRow("a full trace, in the run's line")
         << "@"
         << "" << false << 0
@@ -553,7 +558,6 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call_data()
         << "" << false << 4
         << "The call trace could not be written to @ (File too large); it lacks the result of "
            "call 2 (as_info_ex6) and every call after it.";
-#if defined(Q_OS_UNIX)
     QTest::newRow("trace to /dev/full")
         << "/dev/full"
         << "" << false << -1
@@ -588,11 +592,6 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call()
     QFETCH(bool, json);
     QFETCH(int, fullAtLine);
     QFETCH(QString, message);
-#if !defined(Q_OS_UNIX)
-    // A disk fills up through a limit on the file's size, which only Unix has.
-    if (fullAtLine >= 0)
-        QSKIP("no file size limit on this platform");
-#endif
     QTemporaryDir folder;
     QStringList arguments = kSimulator;
     const QByteArray script = "LoadConnection cn=1\nas_info\n";
@@ -618,9 +617,15 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call()
             const rlimit size{rlim_t(limit), rlim_t(limit)};
             setrlimit(RLIMIT_FSIZE, &size);
         };
+#else
+        Q_UNUSED(limit);
 #endif
         message.replace(u'@', QDir::toNativeSeparators(file));
         trace = file;
+    }
+    if (trace == QStringLiteral(".")) {
+        trace = folder.path(); // a folder is no file to append to
+        message.replace(u'.', QDir::toNativeSeparators(trace));
     }
     if (!trace.isEmpty())
         arguments << QStringLiteral("--trace") << trace;
