@@ -67,8 +67,8 @@ Figure MeasureReplayMemory(const std::string &folder, long calls)
     out.close();
 
     // k4call fails the run (and the benchmark) when the replay does not agree.
-    const ProcessRun ours = RunProcess(k4call, {"--library", library, "--replay", trace.toStdString()},
-                                       PeakMemory::Watched);
+    const ProcessRun ours = RunProcess(
+        k4call, {"--library", library, "--replay", trace.toStdString()}, PeakMemory::Watched);
     const ProcessRun floor =
         RunProcess(folder + "/k4bench_replay_floor", {trace.toStdString()}, PeakMemory::Watched);
     return {"replay_memory",

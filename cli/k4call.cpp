@@ -2,6 +2,7 @@
 // over the dialogs' binding, number parser and texts; and the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "LibraryInfo.h"
 #include "Replay.h"
 #include "ResultTexts.h"
 
@@ -341,6 +342,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
     parser.addOptions({help, json, script, replay, ignore, trace, library, simulator});
+    const QCommandLineOption libraryInfo = LibraryInfoOption();
+    parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
@@ -356,10 +359,11 @@ int main(int argc, char *argv[])
         return kSucceeded;
     }
     const QStringList words = parser.positionalArguments();
-    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) + int(parser.isSet(replay));
+    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
+                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo));
     if (modes != 1)
-        Refuse(
-            QStringLiteral("give one call, --script FILE or --replay TRACE (--help tells more)"));
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE or --library-info "
+                              "(--help tells more)"));
     if (parser.isSet(library) && parser.isSet(simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
@@ -378,6 +382,12 @@ int main(int argc, char *argv[])
         traceFile = OpenTraceFile(parser.value(trace), error);
         if (!traceFile)
             Refuse(error);
+    }
+    if (parser.isSet(libraryInfo)) {
+        const Loaded loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
+        const bool complete = PrintLibraryInfo(*loaded.library, parser.isSet(json), stdout);
+        Output({}, QStringLiteral("the library's listing"));
+        return complete ? kSucceeded : kFailed;
     }
     // With --json the trace's own lines are the output (a replay's report is JSON instead).
     QFile standardOutput;
