@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataBuffer.h"
 #include "DataInputs.h"
 #include "Form.h"
+#include "TestPattern.h"
 
 #include <cstdint>
 

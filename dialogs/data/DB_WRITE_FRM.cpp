@@ -1,8 +1,8 @@
 #include "DB_WRITE_FRM.h"
 #include "ui_DB_WRITE_FRM.h"
 
-#include "DataBuffer.h"
 #include "DataTypes.h"
+#include "TestPattern.h"
 
 DB_WRITE_FRM::DB_WRITE_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)

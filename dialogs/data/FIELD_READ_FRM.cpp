@@ -1,9 +1,9 @@
 #include "FIELD_READ_FRM.h"
 #include "ui_FIELD_READ_FRM.h"
 
-#include "DataBuffer.h"
 #include "DataInputs.h"
 #include "FieldTypes.h"
+#include "TestPattern.h"
 
 FIELD_READ_FRM::FIELD_READ_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)

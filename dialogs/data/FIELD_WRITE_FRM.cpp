@@ -1,9 +1,9 @@
 #include "FIELD_WRITE_FRM.h"
 #include "ui_FIELD_WRITE_FRM.h"
 
-#include "DataBuffer.h"
 #include "DataInputs.h"
 #include "FieldTypes.h"
+#include "TestPattern.h"
 
 FIELD_WRITE_FRM::FIELD_WRITE_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173))
