@@ -1,6 +1,6 @@
 #include "BlockTypeCode.h"
 
-#include <array>
+#include "CodeTable.h"
 
 namespace {
 
@@ -9,22 +9,18 @@ struct BlockType {
     std::int32_t code;
 };
 
-constexpr std::array<BlockType, 3> kBlockTypes{{{u"DB", 10}, {u"FB", 14}, {u"FC", 12}}};
+constexpr BlockType kBlockTypeRows[] = {{u"DB", 10}, {u"FB", 14}, {u"FC", 12}};
+constexpr CodeTable<BlockType> kBlockTypes{kBlockTypeRows};
 
 } // namespace
 
 QStringList BlockTypeNames()
 {
-    QStringList names;
-    for (const BlockType &type : kBlockTypes)
-        names << QString::fromUtf16(type.name);
-    return names;
+    return kBlockTypes.names();
 }
 
 std::int32_t BlockTypeCode(QStringView text)
 {
-    for (const BlockType &type : kBlockTypes)
-        if (text == QStringView(type.name))
-            return type.code;
-    return 0;
+    const BlockType *type = kBlockTypes.named(text);
+    return type ? type->code : 0;
 }

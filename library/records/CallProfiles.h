@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -37,7 +38,12 @@ struct CallProfile {
     // line by line, made by the records' own text routines; null when it shows nothing more.
     QStringList (*shown)(const CallValues &values);
 
-    // 0, and the one further code of its description (EntryPoints.def).
+    // The codes that count as success: 0, and the one further code of its description
+    // (EntryPoints.def), or 0 again.
+    constexpr std::array<std::int32_t, 2> successCodes() const
+    {
+        return {0, Info(entry).extraSuccess};
+    }
     constexpr bool succeeded(std::int32_t code) const { return Info(entry).succeeded(code); }
     // What a caller passes for a scalar, and the bytes of a text (without its zero byte) or of a
     // buffer or record before the call, when the operator gives none.
