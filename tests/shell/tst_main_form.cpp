@@ -1,3 +1,4 @@
+#include "DialogRegistry.h"
 #include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
@@ -107,7 +108,10 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
 
     // The bar's entries; a drop-down lists its commands after a colon.
     QStringList entries;
+    QStringList allCommands;
     for (QAction *entry : program.mainForm().menuBar()->actions()) {
+        if (!entry->menu())
+            allCommands << entry->objectName();
         QString line = entry->menu() ? entry->menu()->objectName() : entry->objectName();
         QCOMPARE(entry->text(), line);
         if (QMenu *menu = entry->menu()) {
@@ -116,6 +120,7 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
                 QCOMPARE(command->text(), command->objectName());
                 commands << command->objectName();
             }
+            allCommands << commands;
             line += QStringLiteral(": ") + commands.join(u' ');
         }
         entries << line;
@@ -123,6 +128,8 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
     QCOMPARE(entries, (QStringList{"Load", "Unload", "Read: DB_Read field_read",
                                    "Write: DB_Write field_write", "AGInfo", "DB_BUCH",
                                    "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
+    // Each command opens a dialog of the registry, and each dialog has its command.
+    QCOMPARE(UncoveredCommands(allCommands), QString());
 }
 
 void MainFormTest::clientAreaAndPlace()

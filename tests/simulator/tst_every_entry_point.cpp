@@ -25,7 +25,10 @@ public:
     {
     }
 
-    std::int64_t scalar(const k4::ParamInfo &param, bool) { return m_profile.defaultScalar(param.name); }
+    std::int64_t scalar(const k4::ParamInfo &param, bool)
+    {
+        return m_profile.defaultScalar(param.name);
+    }
     bool null(const k4::ParamInfo &) { return false; }
     std::string text()
     {
