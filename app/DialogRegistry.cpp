@@ -21,7 +21,7 @@ template <typename Dialog> std::unique_ptr<Form> Make(Services services)
     return std::make_unique<Dialog>(services);
 }
 
-// One line for each entry of the menu bar, its drop-down's commands side by side.
+// In the menu's order, the commands of one drop-down side by side.
 constexpr DialogEntry kDialogs[] = {
     {"Load", Make<LOAD_FRM>},
     {"Unload", Make<UNLOAD_FRM>},
@@ -29,7 +29,8 @@ constexpr DialogEntry kDialogs[] = {
     {"DB_Write", Make<DB_WRITE_FRM>}, {"field_write", Make<FIELD_WRITE_FRM>},
     {"AGInfo", Make<AG_INFO_FRM>},
     {"DB_BUCH", Make<DB_BUCH_FRM>},
-    {"BST_DIAG", Make<BST_DIAG_FRM>}, {"DIAG_BUF", Make<DIAG_BUF_FRM>}, {"BST_STAT", Make<BST_STAT_FRM>},
+    {"BST_DIAG", Make<BST_DIAG_FRM>}, {"DIAG_BUF", Make<DIAG_BUF_FRM>},
+    {"BST_STAT", Make<BST_STAT_FRM>},
     {"SetBit", Make<SETBIT_FRM>}, {"BitTest", Make<BITTEST_FRM>},
 };
 
