@@ -21,17 +21,15 @@ template <typename Dialog> std::unique_ptr<Form> Make(Services services)
     return std::make_unique<Dialog>(services);
 }
 
-// In the menu's order, the commands of one drop-down side by side.
+// In the menu's order.
 constexpr DialogEntry kDialogs[] = {
-    {"Load", Make<LOAD_FRM>},
-    {"Unload", Make<UNLOAD_FRM>},
-    {"DB_Read", Make<DB_READ_FRM>}, {"field_read", Make<FIELD_READ_FRM>},
+    {"Load", Make<LOAD_FRM>},         {"Unload", Make<UNLOAD_FRM>},
+    {"DB_Read", Make<DB_READ_FRM>},   {"field_read", Make<FIELD_READ_FRM>},
     {"DB_Write", Make<DB_WRITE_FRM>}, {"field_write", Make<FIELD_WRITE_FRM>},
-    {"AGInfo", Make<AG_INFO_FRM>},
-    {"DB_BUCH", Make<DB_BUCH_FRM>},
+    {"AGInfo", Make<AG_INFO_FRM>},    {"DB_BUCH", Make<DB_BUCH_FRM>},
     {"BST_DIAG", Make<BST_DIAG_FRM>}, {"DIAG_BUF", Make<DIAG_BUF_FRM>},
-    {"BST_STAT", Make<BST_STAT_FRM>},
-    {"SetBit", Make<SETBIT_FRM>}, {"BitTest", Make<BITTEST_FRM>},
+    {"BST_STAT", Make<BST_STAT_FRM>}, {"SetBit", Make<SETBIT_FRM>},
+    {"BitTest", Make<BITTEST_FRM>},
 };
 
 } // namespace
