@@ -345,20 +345,28 @@ std::int32_t Controller::unloadConnection(std::int16_t connectionNumber)
     return Ok;
 }
 
-std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeCode,
-                                std::int16_t startNumber, std::int32_t *amount,
-                                std::int32_t *bufferLength, std::uint8_t *buffer)
+std::int32_t Controller::prepareDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                          std::int16_t startNumber, const std::int32_t *amount,
+                                          const std::int32_t *bufferLength, const void *buffer,
+                                          Transfer &transfer)
 {
     if (!amount || !bufferLength || !buffer)
         return NullPointer;
     if (!current())
         return NoConnection;
     Area area;
-    Transfer transfer;
     if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area))
         return code;
-    if (const std::int32_t code =
-            prepareTransfer(area, startNumber, *amount, *bufferLength, transfer))
+    return prepareTransfer(area, startNumber, *amount, *bufferLength, transfer);
+}
+
+std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                std::int16_t startNumber, std::int32_t *amount,
+                                std::int32_t *bufferLength, std::uint8_t *buffer)
+{
+    Transfer transfer;
+    if (const std::int32_t code = prepareDataBlock(blockNumber, dataTypeCode, startNumber, amount,
+                                                   bufferLength, buffer, transfer))
         return code;
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(buffer, transfer.at, std::size_t(bytes));
@@ -371,16 +379,9 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
                                  std::int16_t startNumber, std::int32_t *amount,
                                  std::int32_t *bufferLength, const std::uint8_t *buffer)
 {
-    if (!amount || !bufferLength || !buffer)
-        return NullPointer;
-    if (!current())
-        return NoConnection;
-    Area area;
     Transfer transfer;
-    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area))
-        return code;
-    if (const std::int32_t code =
-            prepareTransfer(area, startNumber, *amount, *bufferLength, transfer))
+    if (const std::int32_t code = prepareDataBlock(blockNumber, dataTypeCode, startNumber, amount,
+                                                   bufferLength, buffer, transfer))
         return code;
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(transfer.at, buffer, std::size_t(bytes));
@@ -395,22 +396,35 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
     return Ok;
 }
 
-std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
-                                   std::int16_t startNumber, std::int32_t amount,
-                                   std::int32_t *bufferLength, std::uint8_t *buffer)
+std::int32_t Controller::prepareField(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
+                                      std::int16_t startNumber, std::int32_t amount,
+                                      const std::int32_t *bufferLength, const void *buffer,
+                                      Transfer &transfer)
 {
     if (!bufferLength || !buffer)
         return NullPointer;
     if (!current())
         return NoConnection;
     Area area;
-    Transfer transfer;
     if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area))
         return code;
     if (const std::int32_t code =
             prepareTransfer(area, startNumber, amount, *bufferLength, transfer))
         return code;
+    // A read shows the running words as they are now; a write of one byte of a running word
+    // keeps the other byte's current value.
     refreshLiveWords();
+    return Ok;
+}
+
+std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
+                                   std::int16_t startNumber, std::int32_t amount,
+                                   std::int32_t *bufferLength, std::uint8_t *buffer)
+{
+    Transfer transfer;
+    if (const std::int32_t code = prepareField(fieldTypeCode, blockNumber, startNumber, amount,
+                                               bufferLength, buffer, transfer))
+        return code;
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(buffer, transfer.at, std::size_t(bytes));
     *bufferLength = bytes;
@@ -421,19 +435,10 @@ std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blo
                                     std::int16_t startNumber, std::int32_t amount,
                                     std::int32_t *bufferLength, const std::uint8_t *buffer)
 {
-    if (!bufferLength || !buffer)
-        return NullPointer;
-    if (!current())
-        return NoConnection;
-    Area area;
     Transfer transfer;
-    if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area))
+    if (const std::int32_t code = prepareField(fieldTypeCode, blockNumber, startNumber, amount,
+                                               bufferLength, buffer, transfer))
         return code;
-    if (const std::int32_t code =
-            prepareTransfer(area, startNumber, amount, *bufferLength, transfer))
-        return code;
-    // A write of one byte of a running word keeps the other byte's current value.
-    refreshLiveWords();
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(transfer.at, buffer, std::size_t(bytes));
     restartLiveWords(fieldTypeCode, startNumber, bytes);

@@ -107,6 +107,16 @@ private:
     // starts and how many whole elements fit.
     std::int32_t prepareTransfer(const Area &area, std::int16_t startNumber, std::int32_t amount,
                                  std::int32_t bufferLength, Transfer &transfer) const;
+    // Everything a data block or a field access checks before it copies, in the same order both
+    // ways, and where it copies.
+    std::int32_t prepareDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                  std::int16_t startNumber, const std::int32_t *amount,
+                                  const std::int32_t *bufferLength, const void *buffer,
+                                  Transfer &transfer);
+    std::int32_t prepareField(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
+                              std::int16_t startNumber, std::int32_t amount,
+                              const std::int32_t *bufferLength, const void *buffer,
+                              Transfer &transfer);
     void refreshLiveWords();
     void restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first, std::int32_t bytes);
     void record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info);
