@@ -15,9 +15,9 @@
 #include <cstring>
 #include <optional>
 
-LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
+LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
 {
-    if (controller == ControllerKind::Real)
+    if (controller == LibraryKind::Real)
         return {LibraryBinding::searchFolders(executableFolder), true, controller};
     return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
 }
@@ -43,7 +43,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                        "tool)."));
     parser.addOptions({simulator, trace, inProcess});
     parser.process(arguments);
-    return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+    return {parser.isSet(simulator) ? LibraryKind::Simulated : LibraryKind::Real,
             parser.value(trace),
             parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
@@ -67,7 +67,7 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
     }
     if (library)
         return library;
-    if (choice.controller == ControllerKind::Real)
+    if (choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as: k4test --simulator");
     presenter.showWithApplicationTitle(text);
@@ -100,8 +100,7 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
-                 ControllerKind controller)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {

@@ -40,11 +40,11 @@ int main(int argc, char *argv[])
     QtMessagePresenter presenter;
     // As the program starts with --simulator.
     const auto library = LoadCommunicationLibrary(
-        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
     if (!library)
         return 1;
 
-    Program program(*library, presenter, ControllerKind::Simulated);
+    Program program(*library, presenter, LibraryKind::Simulated);
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
         if (everyDialog)
             OpenEveryDialog(program);

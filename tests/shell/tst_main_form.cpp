@@ -65,16 +65,16 @@ void MainFormTest::startUpMakesOneSilentLookup()
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
 {
-    QTest::addColumn<ControllerKind>("controller");
+    QTest::addColumn<LibraryKind>("controller");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("real") << ControllerKind::Real << QStringLiteral("VELMORA K4 v6.0");
-    QTest::newRow("simulated") << ControllerKind::Simulated
+    QTest::newRow("real") << LibraryKind::Real << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << LibraryKind::Simulated
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
 }
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
-    QFETCH(ControllerKind, controller);
+    QFETCH(LibraryKind, controller);
     QFETCH(QString, caption);
     FakeLibrary library;
     RecordingPresenter presenter;
@@ -87,17 +87,17 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
-    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Real);
+    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Real);
     QCOMPARE(real.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
     QVERIFY(real.systemSearchPath);
 
     const LibraryChoice simulated =
-        ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Simulated);
+        ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
     QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
                                              QStringLiteral("/opt/k4/lib/simulator")}));
     QVERIFY(!simulated.systemSearchPath);
-    QCOMPARE(simulated.controller, ControllerKind::Simulated);
+    QCOMPARE(simulated.controller, LibraryKind::Simulated);
 }
 
 void MainFormTest::menuHoldsEveryCommandInOrder()
@@ -307,7 +307,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), ControllerKind::Simulated)), 1);
+    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
