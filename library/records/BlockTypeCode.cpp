@@ -10,7 +10,7 @@ struct BlockType {
 };
 
 constexpr BlockType kBlockTypeRows[] = {{u"DB", 10}, {u"FB", 14}, {u"FC", 12}};
-constexpr CodeTable<BlockType> kBlockTypes{kBlockTypeRows};
+constexpr k4::CodeTable<BlockType> kBlockTypes{kBlockTypeRows};
 
 } // namespace
 

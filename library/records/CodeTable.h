@@ -6,6 +6,8 @@
 
 #include <span>
 
+namespace k4 {
+
 // The names that a combo box offers, in its order, each with the code that the library receives
 // and what else belongs to it. A Row has `name` (UTF-16) and `code`; names are compared exactly.
 template <typename Row> class CodeTable {
@@ -48,3 +50,5 @@ public:
 private:
     std::span<const Row> m_rows;
 };
+
+} // namespace k4

@@ -12,7 +12,7 @@ struct DataType {
 };
 
 constexpr DataType kDataTypeRows[] = {{u"BYTE", 2, 1}, {u"WORD", 4, 2}, {u"DWORD", 6, 4}};
-constexpr CodeTable<DataType> kDataTypes{kDataTypeRows};
+constexpr k4::CodeTable<DataType> kDataTypes{kDataTypeRows};
 
 } // namespace
 

@@ -18,7 +18,7 @@ constexpr FieldType kFieldTypeRows[] = {
     {u"Eingangsbyte", 'e', Display::ByteList}, {u"Merkerbyte", 'm', Display::ByteList},
     {u"Timerwort", 't', Display::WordPairs},   {u"Z\u00e4hlerwort", 'z', Display::WordPairs},
 };
-constexpr CodeTable<FieldType> kFieldTypes{kFieldTypeRows};
+constexpr k4::CodeTable<FieldType> kFieldTypes{kFieldTypeRows};
 
 } // namespace
 
