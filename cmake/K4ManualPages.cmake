@@ -1,7 +1,7 @@
-# Run at install time, after every program is installed: a manual page for each program in the
-# installed bin/ folder that answers --help, made by help2man from its --help and --version (so
-# the page cannot drift from the options), with the sections that --help lacks from
-# data/man/<program>.h2m where there is one. A program without --help (the library host) gets
+# Run at install time, after every program is installed: a manual page for each program that
+# this install put into bin/ and that answers --help, made by help2man from its --help and
+# --version (so the page cannot drift from the options), with the sections that --help lacks
+# from data/man/<program>.h2m where there is one. A program without --help (the library host) gets
 # none. Set by the install rule: K4_HELP2MAN, K4_MAN_SOURCES, K4_VERSION, K4_BINDIR, K4_MANDIR.
 if(NOT K4_HELP2MAN)
     message(STATUS "Manual pages: help2man not found, none made")
@@ -16,7 +16,15 @@ file(MAKE_DIRECTORY "${k4_man}")
 set(ENV{PATH} "${k4_bin}:$ENV{PATH}")
 set(ENV{QT_QPA_PLATFORM} offscreen)
 
-file(GLOB k4_programs LIST_DIRECTORIES false "${k4_bin}/*")
+# The programs of this install only, never others that share its bin/ folder (~/.local/bin).
+# The manifest names them without DESTDIR.
+set(k4_programs "")
+foreach(k4_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    get_filename_component(k4_folder "$ENV{DESTDIR}${k4_file}" DIRECTORY)
+    if(k4_folder STREQUAL k4_bin)
+        list(APPEND k4_programs "$ENV{DESTDIR}${k4_file}")
+    endif()
+endforeach()
 foreach(k4_program IN LISTS k4_programs)
     get_filename_component(k4_name "${k4_program}" NAME)
     execute_process(COMMAND ${k4_name} --help RESULT_VARIABLE k4_status
