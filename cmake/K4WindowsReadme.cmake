@@ -25,10 +25,13 @@ foreach(k4_program IN LISTS k4_programs)
     execute_process(COMMAND ${K4_EMULATOR} "${k4_name}" --help
                     WORKING_DIRECTORY "${k4_root}"
                     RESULT_VARIABLE k4_status OUTPUT_VARIABLE k4_help ERROR_QUIET TIMEOUT 60)
-    if(NOT k4_status EQUAL 0)
+    # A program of the GUI subsystem has no standard output under Wine: it prints nothing.
+    if(NOT k4_status EQUAL 0 OR NOT k4_help MATCHES "Usage: ")
         continue()
     endif()
     string(REPLACE "\r\n" "\n" k4_help "${k4_help}")
+    # The usage names the program as it was started, with the folder it was installed into.
+    string(REGEX REPLACE "Usage: [^\n]*[\\/]${k4_name}" "Usage: ${k4_name}" k4_help "${k4_help}")
     string(LENGTH "${k4_name}" k4_length)
     string(REPEAT "~" ${k4_length} k4_underline)
     string(APPEND k4_text "\n${k4_name}\n${k4_underline}\n${k4_help}")
