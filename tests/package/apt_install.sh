@@ -31,14 +31,19 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
         || fail "bash-completion does not load the completion of k4call"
 fi
 
-apt-get purge -y -qq k4test >/dev/null
+# Removed as the README says; the package has no configuration files, so nothing stays for a
+# purge.
+apt-get remove -y -qq k4test >/dev/null
 left=$(while read -r path; do
     if [ -e "$path" ] && [ ! -d "$path" ]; then echo "$path"; fi
 done <<<"$files")
 [ -z "$left" ] || fail "left behind after removal: $left"
-for folder in /usr/lib/simulator /usr/share/doc/k4test; do
+for folder in /usr/lib/k4test /usr/share/doc/k4test; do
     [ ! -e "$folder" ] || fail "left behind after removal: $folder"
 done
-! dpkg-query -W -f='${Status}' k4test 2>/dev/null | grep -q 'install ok installed' \
-    || fail "k4test is still installed after apt-get purge"
+state=$(dpkg-query -W -f='${Status}' k4test 2>/dev/null || true)
+case $state in
+"" | *" not-installed") ;;
+*) fail "dpkg still knows k4test after apt-get remove: $state" ;;
+esac
 echo "apt: installed, used and removed without a trace: $(basename "$package")"

@@ -24,7 +24,7 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 
 files=$(dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./|/|')
-for file in /usr/bin/k4test /usr/bin/k4call /usr/bin/k4host /usr/lib/simulator/libVelmora6.so \
+for file in /usr/bin/k4test /usr/bin/k4call /usr/bin/k4host /usr/lib/k4test/simulator/libVelmora6.so \
     /usr/share/applications/k4test.desktop /usr/share/icons/hicolor/scalable/apps/k4test.svg \
     /usr/share/man/man1/k4test.1.gz /usr/share/man/man1/k4call.1.gz \
     /usr/share/bash-completion/completions/k4call /usr/share/doc/k4test/README.md \

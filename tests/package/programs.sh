@@ -40,8 +40,8 @@ status=0
 LD_DEBUG=files QT_QPA_PLATFORM=offscreen timeout 3 "$bin/k4test" --simulator >"$log" 2>&1 \
     || status=$?
 [ $status -eq 124 ] || fail "k4test --simulator ended by itself with status $status: $(tail -5 "$log")"
-grep -q "file=$root/usr/lib/simulator/libVelmora6.so" "$log" \
-    || fail "k4test --simulator did not load $root/usr/lib/simulator/libVelmora6.so"
+grep -q "file=$root/usr/lib/k4test/simulator/libVelmora6.so" "$log" \
+    || fail "k4test --simulator did not load $root/usr/lib/k4test/simulator/libVelmora6.so"
 
 pages=$root/usr/share/man/man1
 for name in $(dpkg-deb --contents "$package" | awk '{print $6}' | sed -n 's|^\./usr/bin/||p'); do
