@@ -222,7 +222,8 @@ QString EntryUsage()
     QString usage = QStringLiteral("Entry points and their parameters (short names in "
                                    "brackets; the bytes of buffers and records as hex digits):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
-        usage += QStringLiteral("  ") + NameText(entry.name);
+        // Two blanks after the name, as after an option: one entry a paragraph in the manual.
+        usage += QStringLiteral("  ") + NameText(entry.name) + u' ';
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
             usage += u' ' + NameText(param.name);
