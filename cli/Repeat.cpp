@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "UniformLibrary.h"
 
+#include <QCommandLineParser>
 #include <QJsonDocument>
 
 #include <atomic>
@@ -118,28 +119,67 @@ RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repe
     return outcome;
 }
 
-void PrintRepeatOutcome(std::FILE *out, const CallFrame &frame, const Repetition &repetition,
-                        const RepeatOutcome &outcome, bool json)
+QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetition,
+                             const RepeatOutcome &outcome, bool json)
 {
     const QString entry = NameText(frame.entry().name);
-    QByteArray bytes;
     if (json) {
         QJsonObject line{
+            {QStringLiteral("event"), QStringLiteral("statistics")},
             {QStringLiteral("entry"), entry},
             {QStringLiteral("everyMillis"), qint64(repetition.everyMillis.value_or(0))},
             {QStringLiteral("interrupted"), outcome.interrupted}};
         const QJsonObject statistics = outcome.statistics.json(true);
         for (auto it = statistics.begin(); it != statistics.end(); ++it)
             line.insert(it.key(), it.value());
-        bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-    } else {
-        bytes = QStringLiteral("%1 every %2 ms%3: %4\n")
-                    .arg(entry)
-                    .arg(repetition.everyMillis.value_or(0))
-                    .arg(outcome.interrupted ? QStringLiteral(" (ended by Ctrl+C)") : QString())
-                    .arg(outcome.statistics.text(true))
-                    .toUtf8();
+        return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     }
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
-    std::fflush(out);
+    return QStringLiteral("%1 every %2 ms%3: %4\n")
+        .arg(entry)
+        .arg(repetition.everyMillis.value_or(0))
+        .arg(outcome.interrupted ? QStringLiteral(" (ended by Ctrl+C)") : QString())
+        .arg(outcome.statistics.text(true))
+        .toUtf8();
+}
+
+RepeatOptions AddRepeatOptions(QCommandLineParser &parser)
+{
+    RepeatOptions options{
+        QCommandLineOption(QStringLiteral("every"),
+                           QStringLiteral("Repeat the call every <ms>, start to start, and print "
+                                          "its statistics (also at the start of a script line)."),
+                           QStringLiteral("ms")),
+        QCommandLineOption(QStringLiteral("count"),
+                           QStringLiteral("Make the repeated call <n> times."),
+                           QStringLiteral("n")),
+        QCommandLineOption(QStringLiteral("stats"),
+                           QStringLiteral("Print the statistics of the trace <file> per run and "
+                                          "entry point."),
+                           QStringLiteral("file"))};
+    parser.addOptions({options.every, options.count, options.stats});
+    return options;
+}
+
+Repetition TakeRepeatOptions(const QCommandLineParser &parser, const RepeatOptions &options,
+                             bool oneCall, QString &error)
+{
+    Repetition repetition;
+    for (const QCommandLineOption *option : {&options.every, &options.count}) {
+        if (!parser.isSet(*option))
+            continue;
+        if (!oneCall) {
+            error = QStringLiteral("--every and --count belong to one call; in a script, begin "
+                                   "its line with them");
+            return {};
+        }
+        const bool every = option == &options.every;
+        QString why;
+        const auto value = RepetitionValue(parser.value(*option), every, why);
+        if (!value) {
+            error = QStringLiteral("--%1: %2").arg(option->names().first(), why);
+            return {};
+        }
+        (every ? repetition.everyMillis : repetition.count) = value;
+    }
+    return repetition;
 }

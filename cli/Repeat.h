@@ -2,15 +2,17 @@
 
 #include "CallStatistics.h"
 
+#include <QByteArray>
+#include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 class CallFrame;
 class CommunicationLibrary;
+class QCommandLineParser;
 
 // How often a call is made: every `everyMillis` from start to start, `count` times (without a
 // count, until Ctrl+C).
@@ -39,6 +41,17 @@ struct RepeatOutcome {
 // repetitions after the call in progress.
 RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repetition &repetition);
 
-// The statistics as a reader reads them, or as one JSON line.
-void PrintRepeatOutcome(std::FILE *out, const CallFrame &frame, const Repetition &repetition,
-                        const RepeatOutcome &outcome, bool json);
+// The statistics as a reader reads them, or as one JSON line ("event":"statistics", so that a
+// reader of the trace's lines printed before it tells it from them).
+QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetition,
+                             const RepeatOutcome &outcome, bool json);
+
+// k4call's options --every, --count and --stats.
+struct RepeatOptions {
+    QCommandLineOption every, count, stats;
+};
+RepeatOptions AddRepeatOptions(QCommandLineParser &parser);
+// The repetition that --every and --count ask for the call of the command line; `error` set
+// when their values are wrong or there is no such call.
+Repetition TakeRepeatOptions(const QCommandLineParser &parser, const RepeatOptions &options,
+                             bool oneCall, QString &error);

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-bool ReportTraceStatistics(const QString &path, bool json, std::FILE *out, QString &error)
+std::optional<QByteArray> TraceStatisticsReport(const QString &path, bool json, QString &error)
 {
     QFile file;
     const bool opened = path == QStringLiteral("-")
@@ -13,7 +13,7 @@ bool ReportTraceStatistics(const QString &path, bool json, std::FILE *out, QStri
                             : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
+        return std::nullopt;
     }
     TraceStatistics statistics;
     ReadTraceStatistics(file, statistics);
@@ -25,7 +25,5 @@ bool ReportTraceStatistics(const QString &path, bool json, std::FILE *out, QStri
     } else {
         text = statistics.text().toUtf8();
     }
-    std::fwrite(text.constData(), 1, std::size_t(text.size()), out);
-    std::fflush(out);
-    return true;
+    return text;
 }

@@ -35,11 +35,6 @@ QString ValuesText(const QJsonObject &values)
     return words.join(u' ');
 }
 
-QJsonObject ObjectOf(const QByteArray &line)
-{
-    return QJsonDocument::fromJson(line).object();
-}
-
 QString CsvField(const QString &text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
@@ -121,7 +116,7 @@ bool CallTable::passes(std::int64_t row)
 {
     if (!m_filter.entry.isEmpty() || m_filter.failedOnly) {
         QString error;
-        const auto call = k4::ReadTraceLine(m_index.callText(row), error);
+        const auto call = k4::ReadTraceLine(m_index.callText(row), m_index.lineNumber(row), error);
         if (!call)
             return false;
         if (!m_filter.entry.isEmpty() && NameText(call->entry->name) != m_filter.entry)
@@ -194,17 +189,18 @@ const CallTable::Shown &CallTable::shown(std::int64_t row) const
     m_last.row = row;
     const QByteArray callText = m_index.callText(row);
     QString error;
-    const auto call = k4::ReadTraceLine(callText, error);
+    const auto call = k4::ReadTraceLine(callText, m_index.lineNumber(row), error);
     if (!call) {
         m_last.cells[Inputs] = error;
         return m_last;
     }
-    const QJsonObject callObject = ObjectOf(callText);
     m_last.cells[Sequence] = QString::number(call->sequence);
-    m_last.cells[Time] = callObject.value(QStringLiteral("time")).toString();
+    m_last.cells[Time] = call->time;
     m_last.cells[EntryPoint] = NameText(call->entry->name);
     m_last.cells[Inputs] = ValuesText(call->values);
-    const auto different = m_differences.find(m_index.lineNumber(row));
+    // A replay names a call by its result's line, the one after its call line.
+    const auto different =
+        m_differences.find(m_index.lineNumber(row) + (m_index.hasResult(row) ? 1 : 0));
     if (different != m_differences.end())
         m_last.cells[Replayed] = different->second;
     if (!m_index.hasResult(row)) {
@@ -213,11 +209,9 @@ const CallTable::Shown &CallTable::shown(std::int64_t row) const
         return m_last;
     }
     const QByteArray resultText = m_index.resultText(row);
-    const auto result = k4::ReadTraceLine(resultText, error);
-    const QJsonObject resultObject = ObjectOf(resultText);
-    const QJsonValue duration = resultObject.value(QStringLiteral("durationMicros"));
-    if (duration.isDouble())
-        m_last.cells[Duration] = QString::number(duration.toInteger());
+    const auto result = k4::ReadTraceLine(resultText, m_index.lineNumber(row) + 1, error);
+    if (result && result->durationMicros)
+        m_last.cells[Duration] = QString::number(*result->durationMicros);
     if (!result) {
         m_last.cells[Code] = error;
         m_last.failed = true;

@@ -2,13 +2,12 @@
 
 #include "Replay.h"
 
-#include <QDir>
-#include <QFile>
+#include "CommunicationLibrary.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -29,30 +28,15 @@ QString ValueText(const QJsonValue &value)
 ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path)
 {
     ReplayMarks marks;
-    auto calls = ReadTrace(path, marks.error);
-    if (!calls)
-        return marks;
-    // The replay writes its report to a C stream: a file of its own, read back.
-    const QTemporaryDir folder;
-    const QString reportPath = folder.filePath(QStringLiteral("replay.jsonl"));
-    std::FILE *report =
-        folder.isValid() ? std::fopen(QFile::encodeName(reportPath).constData(), "wb") : nullptr;
-    if (!report) {
-        marks.error = QStringLiteral("no room for the replay's report in %1").arg(QDir::tempPath());
-        return marks;
-    }
-    Replay(library, *calls, {}, true, report);
-    std::fclose(report);
-    QFile in(reportPath);
-    if (!in.open(QIODevice::ReadOnly)) {
-        marks.error = QStringLiteral("%1: %2").arg(reportPath, in.errorString());
-        return marks;
-    }
-    while (!in.atEnd()) {
-        const QJsonObject line = QJsonDocument::fromJson(in.readLine()).object();
+    // Into the library in use, for every run of the trace alike.
+    const LibraryStart start = [&library]() -> std::unique_ptr<CommunicationLibrary> {
+        return std::make_unique<ForwardingLibrary>(library);
+    };
+    const auto report = [&marks](const QByteArray &bytes) {
+        const QJsonObject line = QJsonDocument::fromJson(bytes).object();
         if (line.contains(QStringLiteral("replayed"))) {
             marks.replayed = line.value(QStringLiteral("replayed")).toInteger();
-            continue;
+            return;
         }
         QString &text = marks.differences[line.value(QStringLiteral("line")).toInteger()];
         if (!text.isEmpty())
@@ -61,7 +45,7 @@ ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path)
                     .arg(line.value(QStringLiteral("name")).toString(),
                          ValueText(line.value(QStringLiteral("recorded"))),
                          ValueText(line.value(QStringLiteral("now"))));
-    }
-    marks.read = true;
+    };
+    marks.read = Replay(path, start, {}, true, report, marks.error) != ReplayOutcome::Refused;
     return marks;
 }

@@ -1,11 +1,11 @@
 #include "WatchTable.h"
 
 #include "CallFrame.h"
+#include "CallProfiles.h"
 #include "CallWords.h"
 #include "DataTypes.h"
 #include "NameText.h"
 #include "ResultReporting.h"
-#include "ResultTexts.h"
 #include "TraceLines.h"
 #include "UniformLibrary.h"
 
@@ -234,7 +234,8 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
             shown.append(
                 QStringLiteral("%1 %2").arg(NameText(param.name)).arg(frame.scalar(param.name)));
     }
-    shown.append(ShownLines(frame));
+    if (const auto lines = k4::Profile(frame.entry().entry).shown)
+        shown.append(lines(frame));
     QString hex;
     if (frame.entry().entry == k4::Entry::mb_bittest_ex6)
         hex = QStringLiteral("%1").arg(frame.scalar("value"), 2, 16, QLatin1Char('0'));

@@ -173,7 +173,7 @@ QByteArray TraceIndex::resultText(std::int64_t row)
 std::optional<k4::TraceLine> TraceIndex::call(std::int64_t row)
 {
     QString error;
-    return k4::ReadTraceLine(callText(row), error);
+    return k4::ReadTraceLine(callText(row), lineNumber(row), error);
 }
 
 std::optional<k4::TraceLine> TraceIndex::result(std::int64_t row)
@@ -181,5 +181,5 @@ std::optional<k4::TraceLine> TraceIndex::result(std::int64_t row)
     if (!hasResult(row))
         return std::nullopt;
     QString error;
-    return k4::ReadTraceLine(resultText(row), error);
+    return k4::ReadTraceLine(resultText(row), 0, error);
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The kind of a line that is no call or result: "run", another, or none for a line that is no
-// JSON object with an "event".
+// The kind of a line that the reader does not take: none for a line that is no JSON object with
+// an "event".
 std::optional<QString> OtherEvent(QByteArrayView line)
 {
     const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
@@ -49,22 +49,26 @@ std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView
     if (trimmed.isEmpty())
         return std::nullopt;
     QString error;
-    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(trimmed, error);
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(trimmed, lineNumber, error);
     if (!read) {
-        const std::optional<QString> event = OtherEvent(trimmed);
-        if (event == QStringLiteral("run")) {
-            closePending();
-            m_runs.emplace_back();
-            m_runs.back().firstLine = lineNumber;
-            m_runs.back().number = int(m_runs.size());
-            m_runLineOpen = true;
-            m_lastSequence = 0;
-        } else if (!event) {
-            if (m_skipped++ == 0)
-                m_firstSkipped = lineNumber;
-        }
+        // A line of a kind this reader does not know is passed over; one that is no trace line
+        // at all is counted.
+        if (!OtherEvent(trimmed) && m_skipped++ == 0)
+            m_firstSkipped = lineNumber;
         return std::nullopt;
     }
+    if (read->event == k4::TraceLine::Event::Run) {
+        closePending();
+        m_runs.emplace_back();
+        m_runs.back().firstLine = lineNumber;
+        m_runs.back().number = int(m_runs.size());
+        m_runLineOpen = true;
+        m_lastSequence = 0;
+        return std::nullopt;
+    }
+    // A restarted library host goes on within its run.
+    if (read->event == k4::TraceLine::Event::Restart)
+        return std::nullopt;
     if (read->event == k4::TraceLine::Event::Call) {
         closePending();
         // Numbers that begin again at 1 are the next run, unless a run line just began one.
@@ -86,10 +90,7 @@ std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView
             m_firstSkipped = lineNumber;
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toByteArray());
-    const QJsonValue duration = document.object().value(QStringLiteral("durationMicros"));
-    const std::optional<std::int64_t> micros =
-        duration.isDouble() ? std::optional<std::int64_t>(duration.toInteger()) : std::nullopt;
+    const std::optional<std::int64_t> micros = read->durationMicros;
     Run &run = m_runs.back();
     CallStatistics &entry = run.entries[std::size_t(read->entry->entry)];
     Finished finished{read->entry, micros, false};

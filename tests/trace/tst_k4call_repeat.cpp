@@ -56,9 +56,11 @@ void K4CallRepeatTest::repeatedCallsPrintTheirStatistics()
         K4Call(kSimulator + QStringList{"--trace", trace, "--json", "--every", "1", "--count", "25",
                                         "mb_bittest_ex6", "mbn=1", "bn=1"});
     QCOMPARE(run.status, 1);
+    // The calls' lines (after the run's), then the statistics.
     const QStringList lines = Lines(run.out);
-    QCOMPARE(lines.size(), 1);
-    const QJsonObject statistics = Object(lines[0]);
+    QCOMPARE(lines.size(), 1 + 50 + 1);
+    const QJsonObject statistics = Object(lines.last());
+    QCOMPARE(statistics.value("event").toString(), QStringLiteral("statistics"));
     QCOMPARE(statistics.value("entry").toString(), QStringLiteral("mb_bittest_ex6"));
     QCOMPARE(statistics.value("calls").toInt(), 25);
     QCOMPARE(statistics.value("failed").toInt(), 25);
@@ -73,7 +75,7 @@ void K4CallRepeatTest::repeatedCallsPrintTheirStatistics()
     // Every call is in the trace as usual.
     QFile file(trace);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(Lines(QString::fromUtf8(file.readAll())).size(), 50);
+    QCOMPARE(Lines(QString::fromUtf8(file.readAll())).size(), 1 + 50);
 
     const Run text = K4Call(kSimulator + QStringList{"--count", "3", "as_zustand_ex6"});
     QCOMPARE(text.status, 1);
@@ -91,7 +93,7 @@ void K4CallRepeatTest::theIntervalRunsFromStartToStart()
     const Run run = K4Call(kSimulator + QStringList{"--trace", trace, "--json", "--every", "40",
                                                     "--count", "10", "as_zustand_ex6"});
     const qint64 elapsed = took.elapsed();
-    QCOMPARE(Object(run.out).value("calls").toInt(), 10);
+    QCOMPARE(Object(Lines(run.out).last()).value("calls").toInt(), 10);
     // Nine intervals between ten starts, plus the process's own start and end.
     QVERIFY2(elapsed >= 360, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 360 + 2000, qPrintable(QString::number(elapsed)));
@@ -145,11 +147,11 @@ void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall_data()
     QTest::newRow("with --stats") << QStringList{"--count", "2", "--stats", "-"} << QByteArray()
                                   << "--every and --count belong to one call";
     QTest::newRow("script line without a call")
-        << QStringList{"--script", "-"} << QByteArray("LoadConnection_ex6\n--count 3\n")
-        << "-, line 2: no call after --every or --count";
+        << QStringList{"--script", "-"} << QByteArray("--count 3\nLoadConnection_ex6\n")
+        << "-, line 1: no call after --every or --count";
     QTest::newRow("script line, other option")
-        << QStringList{"--script", "-"} << QByteArray("LoadConnection_ex6\n--json as_zustand_ex6\n")
-        << "-, line 2: --json: a line may begin with --every MS and --count N only";
+        << QStringList{"--script", "-"} << QByteArray("--json as_zustand_ex6\nLoadConnection_ex6\n")
+        << "-, line 1: --json: a line may begin with --every MS and --count N only";
 }
 
 void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall()
@@ -180,7 +182,8 @@ void K4CallRepeatTest::ctrlCEndsTheRepetitionsWithTheirStatistics()
     QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    const QJsonObject statistics = Object(QString::fromUtf8(process.readAllStandardOutput()));
+    const QJsonObject statistics =
+        Object(Lines(QString::fromUtf8(process.readAllStandardOutput())).last());
     QCOMPARE(statistics.value("interrupted").toBool(), true);
     QVERIFY(statistics.value("calls").toInt() >= 5);
     QCOMPARE(statistics.value("failed").toInt(), statistics.value("calls").toInt());
@@ -209,7 +212,7 @@ void K4CallRepeatTest::statsCountATracePerRunAndEntryPoint()
     QCOMPARE(lines.size(), 2);
     const QJsonObject first = Object(lines[0]);
     QCOMPARE(first.value("run").toInt(), 1);
-    QCOMPARE(first.value("line").toInt(), 1);
+    QCOMPARE(first.value("line").toInt(), 1); // its run line
     const QJsonObject reads = first.value("entries").toObject().value("db_read_ex6").toObject();
     QCOMPARE(reads.value("calls").toInt(), 5);
     QCOMPARE(reads.value("failures").toObject().value("28756").toInt(), 1);
@@ -217,7 +220,7 @@ void K4CallRepeatTest::statsCountATracePerRunAndEntryPoint()
     QCOMPARE(first.value("all").toObject().value("calls").toInt(), 7);
     const QJsonObject second = Object(lines[1]);
     QCOMPARE(second.value("run").toInt(), 2);
-    QCOMPARE(second.value("line").toInt(), 15);
+    QCOMPARE(second.value("line").toInt(), 16);
     const QJsonObject states =
         second.value("entries").toObject().value("as_zustand_ex6").toObject();
     QCOMPARE(states.value("calls").toInt(), 3);
@@ -228,7 +231,7 @@ void K4CallRepeatTest::statsCountATracePerRunAndEntryPoint()
                                  "completed; duration µs: min "),
              text.out.toUtf8().constData());
     QVERIFY(text.out.contains(
-        "\nrun 2 (from line 15): 3 calls, 2 failed (0x7030 × 2), 1 not completed"));
+        "\nrun 2 (from line 16): 3 calls, 2 failed (0x7030 × 2), 1 not completed"));
     QVERIFY(text.out.contains("\n  db_read_ex6: 5 calls, 1 failed (0x7054 × 1)"));
 
     const Run missing = K4Call({"--stats", folder.filePath(QStringLiteral("none.jsonl"))});

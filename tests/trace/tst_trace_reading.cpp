@@ -9,11 +9,11 @@
 
 namespace {
 
-QByteArray CallLine(int seq, const char *entry = "as_zustand_ex6")
+QByteArray CallLine(int seq)
 {
     return QByteArray("{\"seq\":") + QByteArray::number(seq) +
-           ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"" + entry +
-           "\",\"inputs\":{\"state\":0}}\n";
+           ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":"
+           "\"as_zustand_ex6\",\"inputs\":{\"state\":0}}\n";
 }
 
 QByteArray ResultLine(int seq, int code, int micros, const QByteArray &state = "0")
@@ -135,9 +135,9 @@ void TraceReadingTest::statisticsCountRunsBySequenceAndRunLines()
                        // numbers that begin again: a second run
                        CallLine(1) + ResultLine(1, 0, 30) + CallLine(2) +
                        // a run line: a third run; the call before it never returned
-                       "{\"seq\":0,\"event\":\"run\"}\n" + CallLine(1) + ResultLine(1, 0, 40) +
-                       "{\"seq\":2,\"event\":\"restarted\"}\n" + "not a trace line\n" +
-                       CallLine(2, "mb_bittest_ex6");
+                       k4::RunLine(k4::TraceRun{}) + CallLine(1) + ResultLine(1, 0, 40) +
+                       k4::RestartLine(QStringLiteral("crashed")) +
+                       "{\"seq\":2,\"event\":\"unknown\"}\n" + "not a trace line\n" + CallLine(2);
     QBuffer in(&trace);
     QVERIFY(in.open(QIODevice::ReadOnly));
     TraceStatistics statistics;
@@ -156,9 +156,9 @@ void TraceReadingTest::statisticsCountRunsBySequenceAndRunLines()
     QCOMPARE(runs[1].all.notCompleted(), 1);
     QCOMPARE(runs[2].number, 3);
     QCOMPARE(runs[2].firstLine, 8);
-    QCOMPARE(runs[2].entries[std::size_t(k4::Entry::mb_bittest_ex6)].notCompleted(), 1);
+    QCOMPARE(runs[2].entries[std::size_t(k4::Entry::as_zustand_ex6)].notCompleted(), 1);
     QCOMPARE(statistics.skippedLines(), 1);
-    QCOMPARE(statistics.firstSkippedLine(), 12);
+    QCOMPARE(statistics.firstSkippedLine(), 13);
 }
 
 QTEST_GUILESS_MAIN(TraceReadingTest)
