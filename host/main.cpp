@@ -11,6 +11,8 @@
 #include "UniformLibrary.h"
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +27,6 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 #else
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -42,6 +43,8 @@ constexpr int kTrappedExit = 125;
 // reads does not touch the messages.
 int g_in = -1;
 int g_out = -1;
+// The library closed one of them (as a library that closes every descriptor it finds does).
+bool g_pipeClosed = false;
 
 #if defined(_WIN32)
 int ReadSome(int file, void *to, unsigned count)
@@ -88,13 +91,34 @@ void TakeStandardStreams()
 #endif
 }
 
+#if defined(_WIN32)
+// Everything the library starts belongs to a job that ends when this process ends, as the
+// process group does elsewhere (which the tool starts it in).
+void KeepChildrenWithHost()
+{
+    // Never closed: the system closes it when the process ends, and that ends the job.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job)
+        return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(job, GetCurrentProcess()))
+        CloseHandle(job);
+}
+#else
+void KeepChildrenWithHost() {}
+#endif
+
 bool ReadAll(void *to, std::size_t count)
 {
     auto *at = static_cast<std::uint8_t *>(to);
     while (count > 0) {
         const int got = ReadSome(g_in, at, unsigned(count));
-        if (got <= 0)
+        if (got <= 0) {
+            g_pipeClosed = got < 0 && errno == EBADF;
             return false;
+        }
         at += got;
         count -= std::size_t(got);
     }
@@ -107,8 +131,10 @@ bool WriteAll(const void *from, std::size_t count)
     const auto *at = static_cast<const std::uint8_t *>(from);
     while (count > 0) {
         const int put = WriteSome(g_out, at, unsigned(count));
-        if (put <= 0)
+        if (put <= 0) {
+            g_pipeClosed = put < 0 && errno == EBADF;
             return false;
+        }
         at += put;
         count -= std::size_t(put);
     }
@@ -122,10 +148,11 @@ std::array<GuardedBytes *, k4::kMostParameters> g_guarded{};
 void EndIfGuardPage(const void *address)
 {
     for (std::size_t i = 0; i < g_guarded.size(); ++i) {
-        std::uint32_t beyond = 0;
-        if (g_guarded[i] && g_guarded[i]->traps(address, beyond)) {
-            const auto frame =
-                k4::host::OverrunFrame({std::uint8_t(i), g_guarded[i]->offered(), beyond, true});
+        std::uint32_t distance = 0;
+        bool before = false;
+        if (g_guarded[i] && g_guarded[i]->traps(address, distance, before)) {
+            const auto frame = k4::host::OverrunFrame(
+                {std::uint8_t(i), g_guarded[i]->offered(), distance, true, before});
             WriteAll(frame.data(), frame.size());
 #if defined(_WIN32)
             TerminateProcess(GetCurrentProcess(), kTrappedExit);
@@ -141,8 +168,13 @@ void EndIfGuardPage(const void *address)
 LONG CALLBACK OnException(EXCEPTION_POINTERS *exception)
 {
     const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
-    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        // Raised without an address (RaiseException) it is no access at all: it ends the
+        // process as one would, before any handler of the library can take it for handled.
+        if (record.NumberParameters < 2)
+            TerminateProcess(GetCurrentProcess(), UINT(record.ExceptionCode));
         EndIfGuardPage(reinterpret_cast<const void *>(record.ExceptionInformation[1]));
+    }
     // Any other fault ends the process with its own code, which the tool names.
     return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -165,8 +197,15 @@ void WatchFaults()
 
 #else
 
-void OnFault(int, siginfo_t *info, void *)
+void OnFault(int signal, siginfo_t *info, void *)
 {
+    // Sent rather than caused by an access (raise, kill, pthread_kill, another process): no
+    // access repeats it, so it is raised again with its default action, which ends the process.
+    if (info->si_code <= 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     EndIfGuardPage(info->si_addr);
     // Any other fault: the handler is reset, the access repeats and the process ends with its
     // signal, which the tool names.
@@ -256,9 +295,14 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
     g_guarded.fill(nullptr);
 
     for (std::size_t i = 0; i < memory.size(); ++i) {
-        if (memory[i] && memory[i]->overrun() != 0) {
-            const auto frame = k4::host::OverrunFrame(
-                {std::uint8_t(i), memory[i]->offered(), memory[i]->overrun(), false});
+        if (!memory[i])
+            continue;
+        const std::uint32_t beyond = memory[i]->overrun();
+        const std::uint32_t before = beyond == 0 ? memory[i]->underrun() : 0;
+        if (beyond != 0 || before != 0) {
+            const auto frame =
+                k4::host::OverrunFrame({std::uint8_t(i), memory[i]->offered(),
+                                        beyond != 0 ? beyond : before, false, beyond == 0});
             return WriteAll(frame.data(), frame.size());
         }
     }
@@ -272,6 +316,7 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 int main(int argc, char *argv[])
 {
     TakeStandardStreams();
+    KeepChildrenWithHost();
     WatchFaults();
 
     std::string loaded;
@@ -286,16 +331,16 @@ int main(int argc, char *argv[])
     for (;;) {
         std::array<std::uint8_t, k4::host::kFrameHeader> header{};
         if (!ReadAll(header.data(), header.size()))
-            return 0; // the tool closed the pipe: its run has ended
+            return g_pipeClosed ? k4::host::kPipeClosedExit : 0; // else the tool's run has ended
         k4::host::Message kind{};
         std::uint32_t length = 0;
         if (!k4::host::ReadHeader(header.data(), kind, length) || kind != k4::host::Message::Call)
             return 2;
         payload.resize(length);
         if (!ReadAll(payload.data(), length))
-            return 0;
+            return g_pipeClosed ? k4::host::kPipeClosedExit : 0;
         k4::host::Reader reader(payload.data(), payload.size());
         if (!Serve(*library, reader))
-            return 2;
+            return g_pipeClosed ? k4::host::kPipeClosedExit : 2;
     }
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -19,8 +21,16 @@ CallTrace::CallTrace(CommunicationLibrary &library, QIODevice &out,
 
 void CallTrace::write(const QByteArray &line, std::int64_t sequence, const k4::EntryInfo &entry)
 {
-    if (m_out.write(line) == line.size() || m_failed)
+    errno = 0;
+    qint64 written = m_out.write(line);
+    // A short write tells no reason; the rest, tried once more, fails with the system's own.
+    if (written >= 0 && written < line.size() && !m_failed) {
+        const qint64 more = m_out.write(line.constData() + written, line.size() - written);
+        written += std::max<qint64>(more, 0);
+    }
+    if (written == line.size() || m_failed)
         return;
+    const QString reason = errno != 0 ? qt_error_string(errno) : m_out.errorString();
     // Evidence that silently stops is worse than none: the operator hears of it, once.
     m_failed = true;
     const auto *file = qobject_cast<const QFile *>(&m_out);
@@ -29,7 +39,7 @@ void CallTrace::write(const QByteArray &line, std::int64_t sequence, const k4::E
     if (m_writeFailed)
         m_writeFailed(QStringLiteral("The call trace could not be written to %1 (%2); it lacks "
                                      "call %3 (%4) and may lack the calls after it.")
-                          .arg(where, m_out.errorString())
+                          .arg(where, reason)
                           .arg(sequence)
                           .arg(NameText(entry.name)));
 }

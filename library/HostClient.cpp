@@ -16,6 +16,11 @@
 #include <algorithm>
 #include <csignal>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The indicator appears after this long without an answer.
@@ -226,6 +231,7 @@ HostClient::~HostClient()
         m_process->kill();
         m_process->waitForFinished(1000);
     }
+    endGroup();
 }
 
 bool HostClient::running() const
@@ -241,6 +247,10 @@ HostClient::Launch HostClient::launch(QString &why)
     m_process->setArguments(m_arguments);
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if !defined(_WIN32)
+    // The host and whatever its library starts form one group, ended together.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     m_process->start();
     if (!m_process->waitForStarted(-1)) {
         why = QStringLiteral("The library host %1 could not be started: %2")
@@ -248,6 +258,7 @@ HostClient::Launch HostClient::launch(QString &why)
         forget();
         return Launch::NoHost;
     }
+    m_group = m_process->processId();
     const std::optional<Frame> frame =
         awaitFrame(QStringLiteral("loading ") + LibraryBinding::fileName());
     k4::host::Ready ready;
@@ -320,16 +331,17 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
 {
     const QString what =
-        QStringLiteral("the %1 bytes offered for its %2")
-            .arg(QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
+        QStringLiteral("%1 the %2 bytes offered for its %3")
+            .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
+                 QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
-        return NotCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
+        return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
                                 .arg(NameText(entry.name), Bytes(overrun.beyond), what));
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
         endProcess(false);
     forget();
-    return NotCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
+    return NotCompleted(QStringLiteral("%1 went at least %2 %3 and was stopped there; "
                                        "nothing it returned is used.\n\nThe library's process "
                                        "has ended. %4")
                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone()));
@@ -423,6 +435,11 @@ QString HostClient::endReason()
         reason = QStringLiteral("ended by the operator");
     } else if (EndedByFault(*m_process)) {
         reason = CrashName(m_process->exitCode());
+    } else if (m_process->exitCode() == k4::host::kPipeClosedExit) {
+        reason = QStringLiteral("the library closed the pipe through which its process answers "
+                                "the tool, as closing its standard streams or every descriptor "
+                                "does; exit status %1")
+                     .arg(m_process->exitCode());
     } else {
         reason = QStringLiteral("exit status %1").arg(m_process->exitCode());
     }
@@ -435,11 +452,25 @@ void HostClient::endProcess(bool byOperator)
     if (!running())
         return;
     m_endedByOperator = byOperator;
+    endGroup();
     m_process->kill();
+}
+
+void HostClient::endGroup()
+{
+#if defined(_WIN32)
+    // The host's job ends what it started with the host itself.
+#else
+    // Whatever the library started ends with its process.
+    if (m_group > 0)
+        ::kill(-m_group, SIGKILL);
+#endif
 }
 
 void HostClient::forget()
 {
+    endGroup();
+    m_group = 0;
     m_process.reset();
     m_received.clear();
     m_broken = false;

@@ -64,12 +64,15 @@ private:
     QString endReason();
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     void endProcess(bool byOperator);
+    // Ends what the host started: its process group (on Windows the host's job does).
+    void endGroup();
     void forget();
 
     QString m_host;
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
     std::unique_ptr<QProcess> m_process;
+    qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
     QString m_path;
     bool m_endedByOperator = false;
