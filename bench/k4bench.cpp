@@ -1,6 +1,7 @@
 // Measures K4 Test against what Qt alone costs for the same work, side by side in one run, and
 // prints the figures: start-up, two presses, the growth of the diagnostic list, peak memory, a
-// press under the call trace, one k4call call.
+// press under the call trace, a press and one small call through the library host, one k4call
+// call.
 //   k4bench [--json] [--quick] [--only NAME]
 // --quick runs each figure once (to keep the benchmark working in CI); --only runs one figure
 // (to profile it, or to measure it again after a change). It never fails on a figure, only
@@ -8,6 +9,7 @@
 #include "Figures.h"
 #include "Presses.h"
 #include "Processes.h"
+#include "RoundTrip.h"
 
 #include <QApplication>
 
@@ -25,8 +27,9 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
-                                    "memory",  "press_traced",  "press_host",     "k4call"};
+constexpr const char *kFigures[] = {"startup",         "press_db_read",   "press_diag_buf",
+                                    "growth_diag_buf", "memory",          "press_traced",
+                                    "press_host",      "host_round_trip", "k4call"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -125,7 +128,7 @@ int main(int argc, char *argv[])
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
         options.wants("growth_diag_buf") || options.wants("press_traced") ||
-        options.wants("press_host")) {
+        options.wants("press_host") || options.wants("host_round_trip")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
@@ -140,6 +143,13 @@ int main(int argc, char *argv[])
         const std::vector<Figure> presses = MeasurePresses(folder, runs, notes);
         figures.insert(figures.begin() + (options.wants("startup") ? 1 : 0), presses.begin(),
                        presses.end());
+        if (options.wants("host_round_trip")) {
+            const auto after = std::find_if(figures.begin(), figures.end(),
+                                            [](const Figure &f) { return f.name == "press_host"; });
+            figures.insert(
+                after == figures.end() ? figures.end() : after + 1,
+                HostRoundTrip(folder, options.quick ? 1 : 2001, options.quick ? 0 : 200));
+        }
     }
 
     if (options.json) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -194,24 +195,52 @@ QString HostClient::hostBeside(const QString &executableFolder)
 HostClient::Outcome HostClient::start(const QString &host, const QStringList &folders,
                                       bool systemSearchPath, std::unique_ptr<CallWatcher> watcher)
 {
+    std::unique_ptr<HostClient> client = begin(host, folders, systemSearchPath, std::move(watcher));
+    const QString failure = client->waitUntilReady();
+    if (!failure.isEmpty())
+        return {nullptr, failure};
+    return {std::move(client), {}};
+}
+
+std::unique_ptr<HostClient> HostClient::begin(const QString &host, const QStringList &folders,
+                                              bool systemSearchPath,
+                                              std::unique_ptr<CallWatcher> watcher)
+{
     QStringList arguments = LibraryBinding::candidates(folders);
     if (systemSearchPath)
         arguments << QStringLiteral("--search") << LibraryBinding::fileName();
     std::unique_ptr<HostClient> client(new HostClient(host, arguments, std::move(watcher)));
+    client->m_folders = folders;
+    client->m_systemSearchPath = systemSearchPath;
+    client->m_starting = true;
+    client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
+    return client;
+}
+
+QString HostClient::waitUntilReady()
+{
+    if (!std::exchange(m_starting, false))
+        return m_startFailure;
+    if (!m_begun)
+        return m_startFailure; // the host itself could not be started
     QString why;
-    switch (client->launch(why)) {
+    switch (launch(why)) {
     case Launch::Loaded:
-        return {std::move(client), {}};
+        m_startFailure.clear();
+        break;
     case Launch::NotLoaded:
-        return {nullptr, LibraryBinding::failureText(folders, systemSearchPath)};
+        m_startFailure = LibraryBinding::failureText(m_folders, m_systemSearchPath);
+        break;
     case Launch::NoHost:
-        return {nullptr, why};
+        m_startFailure = why;
+        break;
     case Launch::Ended:
+        m_startFailure =
+            LibraryBinding::failureText(m_folders, m_systemSearchPath) +
+            QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why);
         break;
     }
-    return {nullptr,
-            LibraryBinding::failureText(folders, systemSearchPath) +
-                QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why)};
+    return m_startFailure;
 }
 
 HostClient::HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher)
@@ -239,7 +268,7 @@ bool HostClient::running() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-HostClient::Launch HostClient::launch(QString &why)
+HostClient::Launch HostClient::startProcess(QString &why)
 {
     forget();
     m_process = std::make_unique<QProcess>();
@@ -259,6 +288,16 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::NoHost;
     }
     m_group = m_process->processId();
+    return Launch::Loaded;
+}
+
+HostClient::Launch HostClient::launch(QString &why)
+{
+    // A host begun early is already loading; any other is started now.
+    if (!std::exchange(m_begun, false)) {
+        if (const Launch started = startProcess(why); started != Launch::Loaded)
+            return started;
+    }
     const std::optional<Frame> frame =
         awaitFrame(QStringLiteral("loading ") + LibraryBinding::fileName());
     k4::host::Ready ready;
@@ -292,6 +331,10 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
                 .arg(name));
     const QScopedValueRollback inCall(m_inCall, true);
+    if (m_starting) {
+        if (const QString failure = waitUntilReady(); !failure.isEmpty())
+            return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, failure));
+    }
     if (!running()) {
         QString why;
         const Launch launched = launch(why);

@@ -34,6 +34,13 @@ public:
     // shows the waits.
     static Outcome start(const QString &host, const QStringList &folders, bool systemSearchPath,
                          std::unique_ptr<CallWatcher> watcher);
+    // start() in two halves, so that the host loads the library while the tool goes on
+    // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
+    // call) waits for it and gives why the library could not be loaded, empty when it was.
+    static std::unique_ptr<HostClient> begin(const QString &host, const QStringList &folders,
+                                             bool systemSearchPath,
+                                             std::unique_ptr<CallWatcher> watcher);
+    QString waitUntilReady();
 
     ~HostClient() override;
     HostClient(const HostClient &) = delete;
@@ -56,6 +63,7 @@ private:
 
     HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher);
 
+    Launch startProcess(QString &why);
     Launch launch(QString &why);
     // Waits for the host's next frame; none when the host ended first.
     std::optional<Frame> awaitFrame(const QString &what);
@@ -79,5 +87,11 @@ private:
     // The host sent what does not fit: it is ended, nothing more from it is read.
     bool m_broken = false;
     bool m_inCall = false;
+    // Between begin() and waitUntilReady(): the host started (m_begun) and loading.
+    bool m_starting = false;
+    bool m_begun = false;
+    QString m_startFailure;
+    QStringList m_folders;
+    bool m_systemSearchPath = false;
     std::vector<std::uint8_t> m_request;
 };
