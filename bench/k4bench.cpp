@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
         figures.push_back({"startup", "k4test start to main window shown (process)",
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
-                           1.15});
+                           1.05});
     }
     if (options.wants("memory")) {
         std::vector<ProcessRun> ours, floor;
