@@ -319,6 +319,7 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::NotLoaded;
     }
     m_path = path;
+    m_exportNames = ready.exportNames;
     return Launch::Loaded;
 }
 
