@@ -188,7 +188,9 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
                 Fail("the small call through the host failed: " + result.notCompleted);
         });
     };
-    const auto floor = [&] { return TimedMicroseconds([&] { partner.pingPong(); }); };
+    const auto floor = [&] {
+        return TimedMicroseconds([&] { partner.pingPong(); });
+    };
     for (int i = 0; i < warmUps; ++i) {
         ours();
         floor();

@@ -66,6 +66,28 @@ int WriteSome(int file, const void *from, unsigned count)
 }
 #endif
 
+// The processes that the library started end with the host: those of its process group, in
+// which the tool starts it as the group's leader (on Windows the job ends them).
+void EndWhatTheLibraryStarted()
+{
+#if !defined(_WIN32)
+    if (getpgrp() == getpid()) {
+        std::signal(SIGTERM, SIG_IGN);
+        kill(0, SIGTERM);
+    }
+#endif
+}
+
+#if defined(__linux__)
+// A host that is terminated, or whose tool ended without ending it, takes them with it.
+void EndWithGroup(int signal)
+{
+    EndWhatTheLibraryStarted();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
+
 void TakeStandardStreams()
 {
 #if defined(_WIN32)
@@ -85,8 +107,12 @@ void TakeStandardStreams()
     dup2(nothing, STDIN_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
 #if defined(__linux__)
-    // A host whose tool has gone would wait for nothing.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A host whose tool has gone would wait for nothing; what its library started goes too.
+    struct sigaction ending {};
+    ending.sa_handler = EndWithGroup;
+    sigemptyset(&ending.sa_mask);
+    sigaction(SIGTERM, &ending, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
 #endif
 }
@@ -331,8 +357,12 @@ int main(int argc, char *argv[])
     std::vector<std::uint8_t> payload;
     for (;;) {
         std::array<std::uint8_t, k4::host::kFrameHeader> header{};
-        if (!ReadAll(header.data(), header.size()))
-            return g_pipeClosed ? k4::host::kPipeClosedExit : 0; // else the tool's run has ended
+        if (!ReadAll(header.data(), header.size())) {
+            if (g_pipeClosed)
+                return k4::host::kPipeClosedExit;
+            EndWhatTheLibraryStarted(); // the tool's run has ended
+            return 0;
+        }
         k4::host::Message kind{};
         std::uint32_t length = 0;
         if (!k4::host::ReadHeader(header.data(), kind, length) || kind != k4::host::Message::Call)
