@@ -199,7 +199,7 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
     Alternate(
         pairs, [&] { oursTimes.push_back(ours()); }, [&] { floorTimes.push_back(floor()); });
     return {"host_round_trip",
-            "one small call through the library host, against a bare pipe ping-pong",
+            "one small call through the library host, against a pipe",
             Median(oursTimes),
             Median(floorTimes),
             "us",
