@@ -91,7 +91,20 @@ void Signal(const std::string &, const std::string &)
     RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 
-void StartChild(const std::string &) {}
+void StartChild(const std::string &file)
+{
+    // A process that waits for 300 s, as sleep does elsewhere.
+    char commandLine[] = "cmd.exe /c ping -n 300 127.0.0.1 >NUL";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &child))
+        return;
+    std::ofstream(file) << child.dwProcessId << '\n';
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+}
 
 void CloseEveryDescriptor()
 {

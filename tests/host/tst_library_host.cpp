@@ -17,6 +17,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 // The tool's side of one library host: the client, the indicator it shows, the recording
@@ -309,8 +313,12 @@ namespace {
 bool ProcessGone(qint64 id)
 {
 #if defined(_WIN32)
-    (void)id;
-    return true;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(id));
+    if (!process)
+        return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
 #else
     QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
     if (!stat.open(QIODevice::ReadOnly))
@@ -332,9 +340,6 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
 
 void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
 {
-#if defined(_WIN32)
-    QSKIP("the test library starts a child process on Linux only");
-#endif
     QFETCH(QByteArray, fault);
     const QString childFile = m_folder.filePath(QStringLiteral("child"));
     QFile::remove(childFile);
