@@ -118,8 +118,11 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
         return 1;
     }
     CommunicationLibrary &library = *starting.library();
-    // The trace wraps the library that the dialogs are given, so that it sees every call.
+    // The trace wraps the library that the dialogs are given, so that it sees every call; it
+    // holds only calls made into a loaded library, so the load is waited for first.
     std::optional<CallTrace> trace;
+    if (traceOut && !starting.ready(presenter))
+        return 1;
     if (traceOut)
         trace.emplace(library, *traceOut, [&presenter](const QString &text) {
             presenter.showWithApplicationTitle(text);

@@ -4,6 +4,7 @@
 #include "TraceLines.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void unwritableTraceIsRefusedBeforeTheLibraryIsLoaded();
     void aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn();
     void aFullDiskIsToldWithTheSystemsReason();
+    void aLibraryThatCannotBeLoadedLeavesTheTraceEmpty();
     void aCallThatDidNotCompleteHasItsReasonAndNoCode();
 };
 
@@ -275,6 +277,18 @@ void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
     QVERIFY2(told[0].contains(QStringLiteral("no space left")), qPrintable(told[0]));
     QVERIFY2(told[0].contains(QStringLiteral("call 2 (UnloadConnection_ex6)")),
              qPrintable(told[0]));
+}
+
+void CallTraceTest::aLibraryThatCannotBeLoadedLeavesTheTraceEmpty()
+{
+    QTemporaryDir empty;
+    const QString path = empty.filePath(QStringLiteral("trace.jsonl"));
+    RecordingPresenter presenter;
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}, path), 1);
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(presenter.boxes[0].text.contains(QStringLiteral("could not be loaded")),
+             qPrintable(presenter.boxes[0].text));
+    QCOMPARE(QFileInfo(path).size(), 0);
 }
 
 void CallTraceTest::aFullDiskIsToldWithTheSystemsReason()
