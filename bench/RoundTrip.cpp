@@ -169,7 +169,7 @@ double TimedMicroseconds(const std::function<void()> &work)
 Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps)
 {
     const QString folder = QString::fromStdString(executableFolder);
-    const LibraryChoice choice = ChooseLibrary(folder, ControllerKind::Simulated);
+    const LibraryChoice choice = ChooseLibrary(folder, LibraryKind::Simulated);
     HostClient::Outcome started = HostClient::start(HostClient::hostBeside(folder), choice.folders,
                                                     choice.systemSearchPath, nullptr);
     if (!started.client)
