@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -110,10 +111,20 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     std::optional<CallTrace> trace;
     if (traceOut && !starting.ready(presenter))
         return 1;
-    if (traceOut)
+    if (traceOut) {
         trace.emplace(library, *traceOut, [&presenter](const QString &text) {
             presenter.showWithApplicationTitle(text);
         });
+        // The run's first line: who calls which library, where.
+        const auto *host = dynamic_cast<const HostClient *>(&library);
+        const auto *binding = dynamic_cast<const LibraryBinding *>(&library);
+        trace->writeRun({QStringLiteral("k4test"), k4::ProgramVersion(),
+                         QDir::toNativeSeparators(host      ? host->path()
+                                                  : binding ? binding->path()
+                                                            : QString()),
+                         choice.place == LibraryPlace::InProcess,
+                         QCoreApplication::applicationPid()});
+    }
     Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : library, presenter,
                     choice.controller);
     // Its start-up call has waited for the library; one that could not be loaded is told
