@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -43,7 +42,6 @@ void CallTrace::write(const QByteArray &line, Line kind, const k4::EntryInfo *en
         return;
     // Once more after a short write: the device then either takes the rest or says why not.
     qint64 written = 0;
-    errno = 0;
     for (qint64 got = 0; written < line.size() && (got = m_out.write(line.constData() + written,
                                                                      line.size() - written)) > 0;)
         written += got;
@@ -52,8 +50,7 @@ void CallTrace::write(const QByteArray &line, Line kind, const k4::EntryInfo *en
     // Evidence that silently stops is worse than none: the operator hears of it, once, and the
     // trace ends with its last whole line rather than with a hole or half a line.
     m_failed = true;
-    // The system's own reason: a short write leaves the device's error string unknown.
-    const QString why = errno != 0 ? qt_error_string(errno) : m_out.errorString();
+    const QString why = m_out.errorString();
     auto *file = qobject_cast<QFile *>(&m_out);
     bool cut = false;
     if (written > 0)
