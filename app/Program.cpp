@@ -5,6 +5,7 @@
 #include "HostClient.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
+#include "ProgramOptions.h"
 
 #include "AG_INFO_FRM.h"
 #include "BITTEST_FRM.h"
@@ -35,12 +36,9 @@ LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind cont
     return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
 }
 
-CommandLine ParseCommandLine(const QStringList &arguments)
+CommandLine ParseCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "K4 Test exercises the controller communication library one entry point at a time."));
-    parser.addHelpOption();
     const QCommandLineOption simulator(
         QStringLiteral("simulator"),
         QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
@@ -55,7 +53,12 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                        "own (for debugging a library: a fault of the library then ends the "
                        "tool)."));
     parser.addOptions({simulator, trace, inProcess});
-    parser.process(arguments);
+    ProgramUsage usage;
+    usage.name = QStringLiteral("k4test");
+    usage.description = QStringLiteral(
+        "K4 Test exercises the controller communication library one entry point at a time.");
+    usage.windowed = true;
+    ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
             parser.value(trace),
             parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};

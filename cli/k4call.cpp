@@ -8,6 +8,7 @@
 #include "CallTrace.h"
 #include "LibraryBinding.h"
 #include "NameText.h"
+#include "ProgramOptions.h"
 #include "ResultReporting.h"
 
 #include <QCommandLineParser>
@@ -151,16 +152,8 @@ int main(int argc, char *argv[])
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("k4call"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Makes calls into the controller communication library and prints their results as "
-        "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
-        "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
-        "replay differs), 2 wrong usage, a bad value or no library."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and the entry points."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print JSON Lines (the trace's format) instead."));
     const QCommandLineOption script(
@@ -186,16 +179,20 @@ int main(int argc, char *argv[])
         QStringLiteral("path"));
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
-    parser.addOptions({help, json, script, replay, ignore, trace, library, simulator});
+    parser.addOptions({json, script, replay, ignore, trace, library, simulator});
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
-    if (!parser.parse(QCoreApplication::arguments()))
-        Refuse(parser.errorText());
-    if (parser.isSet(help)) {
-        Print(stdout, parser.helpText() + u'\n' + EntryUsage());
-        return kSucceeded;
-    }
+    ProgramUsage usage;
+    usage.name = QStringLiteral("k4call");
+    usage.description = QStringLiteral(
+        "Makes calls into the controller communication library and prints their results as "
+        "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
+        "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
+        "replay differs), 2 wrong usage, a bad value or no library.");
+    usage.wrongUsageStatus = kUsage;
+    usage.moreHelp = EntryUsage();
+    ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
     const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) + int(parser.isSet(replay));
     if (modes != 1)
