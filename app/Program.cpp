@@ -84,8 +84,9 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
     if (library)
         return library;
     if (choice.controller == ControllerKind::Real)
+        // The command on a line of its own, which no width of the box breaks.
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
-                               "start it as: k4test --simulator");
+                               "start it as:\nk4test --simulator");
     presenter.showWithApplicationTitle(text);
     return nullptr;
 }

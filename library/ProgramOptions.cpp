@@ -13,10 +13,10 @@ namespace {
 // of argv by the application object; read here only so that they are not refused.
 void AcceptQtWindowOptions(QCommandLineParser &parser)
 {
-    const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                     "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                     "display", "geometry", "style", "stylesheet",
-                                     "qmljsdebugger"};
+    const char *const withValue[] = {
+        "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+        "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+        "style",       "stylesheet",         "qmljsdebugger"};
     const char *const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
     // Qt's options have one dash: -platform is one option, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -53,8 +53,9 @@ void ReadProgramOptions(QCommandLineParser &parser, const ProgramUsage &usage, i
     QCoreApplication::setApplicationVersion(QStringLiteral(K4_VERSION));
     parser.setApplicationDescription(usage.description);
     // Not Qt's help option: it brings --help-all, which would name Qt's options as ours.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+        QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     if (usage.windowed)

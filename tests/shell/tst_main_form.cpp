@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 
 class MainFormTest : public QObject {
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void messageBoxIsWideEnoughForItsTitle();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
+    void missingLibraryBoxKeepsItsCommandOnOneLine_data();
+    void missingLibraryBoxKeepsItsCommandOnOneLine();
     // Last: it runs the application's event loop to its end.
     void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
 };
@@ -292,7 +296,7 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
     QVERIFY(presenter.boxes[0].text.endsWith(
-        QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as: "
+        QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as:\n"
                        "k4test --simulator")));
 }
 
@@ -305,6 +309,53 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
+}
+
+void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine_data()
+{
+    QTest::addColumn<int>("folderLength");
+    // The box as wide as its last paragraph, and at the widest that it grows.
+    for (const int length : {10, 40, 65, 100})
+        QTest::addRow("folder of %d", length) << length;
+}
+
+// The command that the box offers is copied from it whole: no line of the box breaks it.
+void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
+{
+    QFETCH(int, folderLength);
+    RecordingPresenter recorded;
+    const QString folder = QStringLiteral("/opt/") + QString(folderLength, u'k');
+    QCOMPARE(RunK4Test(recorded, LibraryChoice{{folder}, false}), 1);
+    QCOMPARE(recorded.boxes.size(), std::size_t(1));
+    const QString text = recorded.boxes[0].text;
+    const QString command = QStringLiteral("k4test --simulator");
+    QVERIFY(text.endsWith(command));
+
+    QtMessagePresenter presenter;
+    QStringList lines;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // The box's lines as its label lays them out.
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        for (const QString &paragraph : label->text().split(u'\n')) {
+            QTextLayout layout(paragraph, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    presenter.showWithApplicationTitle(text);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.last().endsWith(command), qPrintable(lines.join(u'|')));
 }
 
 QTEST_MAIN(MainFormTest)
