@@ -109,21 +109,34 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
     RecordingPresenter presenter;
     Program program(library, presenter);
 
-    // The bar's entries; a drop-down lists its commands after a colon.
-    QStringList entries;
+    // The bar's entries; a drop-down lists its commands after a colon. Each caption reads as its
+    // name, with one letter underlined, a letter of its own among its neighbours.
+    const auto captionsOf = [](const QList<QAction *> &actions, const QStringList &names) {
+        QStringList letters;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const QString text = actions[i]->text();
+            QCOMPARE(text.count(u'&'), 1);
+            QCOMPARE(QString(text).remove(u'&'), names[i]);
+            QCOMPARE(actions[i]->iconText(), names[i]);
+            const QString letter = QKeySequence::mnemonic(text).toString();
+            QVERIFY2(!letter.isEmpty() && !letters.contains(letter), qPrintable(text));
+            letters << letter;
+        }
+    };
+    QStringList entries, names;
     for (QAction *entry : program.mainForm().menuBar()->actions()) {
         QString line = entry->menu() ? entry->menu()->objectName() : entry->objectName();
-        QCOMPARE(entry->text(), line);
+        names << line;
         if (QMenu *menu = entry->menu()) {
             QStringList commands;
-            for (QAction *command : menu->actions()) {
-                QCOMPARE(command->text(), command->objectName());
+            for (QAction *command : menu->actions())
                 commands << command->objectName();
-            }
+            captionsOf(menu->actions(), commands);
             line += QStringLiteral(": ") + commands.join(u' ');
         }
         entries << line;
     }
+    captionsOf(program.mainForm().menuBar()->actions(), names);
     QCOMPARE(entries, (QStringList{"Load", "Unload", "Read: DB_Read field_read",
                                    "Write: DB_Write field_write", "AGInfo", "DB_BUCH",
                                    "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
