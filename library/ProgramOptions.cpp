@@ -13,11 +13,13 @@ namespace {
 // of argv by the application object; read here only so that they are not refused.
 void AcceptQtWindowOptions(QCommandLineParser &parser)
 {
-    const char *const withValue[] = {
-        "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-        "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
-        "style",       "stylesheet",         "qmljsdebugger"};
-    const char *const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                     "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                     "style", "stylesheet", "qmljsdebugger",
+                                     // X11's names of the same, and its own
+                                     "display", "geometry", "title", "icon", "name"};
+    const char *const flags[] = {"reverse", "widgetcount", "testability",
+                                 "nograb",  "dograb",      "sync"};
     // Qt's options have one dash: -platform is one option, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const char *name : withValue) {

@@ -36,7 +36,12 @@ run k4test --trace
 test "$status" -eq 1 && grep -qx "k4test: Missing value after '--trace'." "$out/stderr" \
     || fail "k4test --trace without a file: status $status, $(cat "$out/stderr")"
 
-# Qt's own options stay k4test's: they are left to the application object, not refused.
+# Qt's own options stay k4test's: they are left to the application object, not refused, and
+# the application object takes them (still running when stopped).
 run k4test -platform offscreen -style fusion --version
 test "$status" -eq 0 || fail "Qt's own options were refused: $(cat "$out/stderr")"
+status=0
+(cd / && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= timeout 3 "$folder/k4test" \
+    -platform offscreen --simulator) >/dev/null 2>&1 || status=$?
+test "$status" -eq 124 || fail "k4test -platform offscreen --simulator ended with status $status"
 echo "options without a display: --version, --help and a wrong option hold in $folder"
