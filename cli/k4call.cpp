@@ -2,6 +2,7 @@
 // over the dialogs' binding, number parser and texts; and the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "LibraryInfo.h"
 #include "Replay.h"
 #include "ResultTexts.h"
 
@@ -180,6 +181,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
     parser.addOptions({json, script, replay, ignore, trace, library, simulator});
+    const QCommandLineOption libraryInfo = LibraryInfoOption();
+    parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
@@ -194,10 +197,11 @@ int main(int argc, char *argv[])
     usage.moreHelp = EntryUsage();
     ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
-    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) + int(parser.isSet(replay));
+    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
+                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo));
     if (modes != 1)
-        Refuse(
-            QStringLiteral("give one call, --script FILE or --replay TRACE (--help tells more)"));
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE or --library-info "
+                              "(--help tells more)"));
     if (parser.isSet(library) && parser.isSet(simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
@@ -213,7 +217,7 @@ int main(int argc, char *argv[])
             Refuse(error);
     } else if (parser.isSet(script)) {
         frames = ReadScript(parser.value(script));
-    } else {
+    } else if (!words.isEmpty()) {
         QString error;
         auto frame = FrameOf(words, error);
         if (!frame)
@@ -229,6 +233,8 @@ int main(int argc, char *argv[])
             Refuse(error);
     }
     const auto loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
+    if (parser.isSet(libraryInfo))
+        return PrintLibraryInfo(*loaded, parser.isSet(json), stdout) ? kSucceeded : kFailed;
     CommunicationLibrary *called = loaded.get();
     std::optional<CallTrace> traced;
     if (traceFile)

@@ -269,6 +269,7 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::NotLoaded;
     }
     m_path = path;
+    m_exportNames = ready.exportNames;
     return Launch::Loaded;
 }
 
