@@ -1,3 +1,4 @@
+#include "DialogRegistry.h"
 #include "Program.h"
 #include "TestBench.h"
 
@@ -355,6 +356,8 @@ private Q_SLOTS:
     void menuOpensEveryDialogByKeysAlone_data();
     void menuOpensEveryDialogByKeysAlone();
 
+    void tableCoversEveryDialog();
+
 private:
     static void everyDialog();
 };
@@ -611,6 +614,14 @@ void KeyboardAccessibilityTest::menuOpensEveryDialogByKeysAlone()
     }
     QTRY_VERIFY(opened.has_value());
     QVERIFY(*opened);
+}
+
+void KeyboardAccessibilityTest::tableCoversEveryDialog()
+{
+    QStringList commands;
+    for (const DialogCase &dialog : DialogCases())
+        commands << QString::fromLatin1(dialog.command);
+    QCOMPARE(UncoveredCommands(commands), QString());
 }
 
 QTEST_MAIN(KeyboardAccessibilityTest)

@@ -1,3 +1,4 @@
+#include "DialogRegistry.h"
 #include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
@@ -68,16 +69,16 @@ void MainFormTest::startUpMakesOneSilentLookup()
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
 {
-    QTest::addColumn<ControllerKind>("controller");
+    QTest::addColumn<LibraryKind>("controller");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("real") << ControllerKind::Real << QStringLiteral("VELMORA K4 v6.0");
-    QTest::newRow("simulated") << ControllerKind::Simulated
+    QTest::newRow("real") << LibraryKind::Real << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << LibraryKind::Simulated
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
 }
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
-    QFETCH(ControllerKind, controller);
+    QFETCH(LibraryKind, controller);
     QFETCH(QString, caption);
     FakeLibrary library;
     RecordingPresenter presenter;
@@ -90,17 +91,17 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
-    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Real);
+    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Real);
     QCOMPARE(real.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
     QVERIFY(real.systemSearchPath);
 
     const LibraryChoice simulated =
-        ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Simulated);
+        ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
     QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
                                              QStringLiteral("/opt/k4/lib/simulator")}));
     QVERIFY(!simulated.systemSearchPath);
-    QCOMPARE(simulated.controller, ControllerKind::Simulated);
+    QCOMPARE(simulated.controller, LibraryKind::Simulated);
 }
 
 void MainFormTest::menuHoldsEveryCommandInOrder()
@@ -124,7 +125,10 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
         }
     };
     QStringList entries, names;
+    QStringList allCommands;
     for (QAction *entry : program.mainForm().menuBar()->actions()) {
+        if (!entry->menu())
+            allCommands << entry->objectName();
         QString line = entry->menu() ? entry->menu()->objectName() : entry->objectName();
         names << line;
         if (QMenu *menu = entry->menu()) {
@@ -132,6 +136,7 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
             for (QAction *command : menu->actions())
                 commands << command->objectName();
             captionsOf(menu->actions(), commands);
+            allCommands << commands;
             line += QStringLiteral(": ") + commands.join(u' ');
         }
         entries << line;
@@ -140,6 +145,8 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
     QCOMPARE(entries, (QStringList{"Load", "Unload", "Read: DB_Read field_read",
                                    "Write: DB_Write field_write", "AGInfo", "DB_BUCH",
                                    "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
+    // Each command opens a dialog of the registry, and each dialog has its command.
+    QCOMPARE(UncoveredCommands(allCommands), QString());
 }
 
 void MainFormTest::clientAreaAndPlace()
@@ -317,7 +324,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), ControllerKind::Simulated)), 1);
+    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
