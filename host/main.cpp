@@ -4,7 +4,7 @@
 //
 //   k4host FILE... [--search NAME]
 // tries each FILE in order, then NAME on the system's library search path, and reports in its
-// Ready message which file it loaded. --version and --help answer a person.
+// Ready message which file it loaded; --version answers a person.
 #include "GuardedBytes.h"
 #include "HostMessages.h"
 #include "NativeLibrary.h"
@@ -271,16 +271,9 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 
 int main(int argc, char *argv[])
 {
-    // A person's questions: the tool hands only files and --search.
+    // A person's question: the tool hands only files and --search.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("k4host %s\n", K4_VERSION);
-        return 0;
-    }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("Usage: k4host FILE... [--search NAME]\n"
-                    "K4 Test's library host: loads the first FILE that loads (or NAME from the "
-                    "system's\nlibrary search path) and makes the calls that K4 Test sends on "
-                    "standard input.\n");
         return 0;
     }
     TakeStandardStreams();

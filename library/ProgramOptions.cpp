@@ -1,10 +1,14 @@
 #include "ProgramOptions.h"
 
+#include "TraceLines.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -35,12 +39,25 @@ void AcceptQtWindowOptions(QCommandLineParser &parser)
     }
 }
 
-[[noreturn]] void PrintAndEnd(std::FILE *out, const QString &text, int status)
+// Ends the process with `status` after the text, or, when it cannot be written, with the
+// program's status for wrong usage after saying so.
+[[noreturn]] void PrintAndEnd(std::FILE *out, const QString &text, int status,
+                              const ProgramUsage &usage, const QString &what)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
-    std::fflush(out);
-    std::exit(status);
+    const QByteArray bytes = text.toUtf8();
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) ==
+            std::size_t(bytes.size()) &&
+        std::fflush(out) == 0)
+        std::exit(status);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray told = QStringLiteral("%1: %2 cannot be written (%3); it lacks %4.\n")
+                                .arg(usage.name,
+                                     out == stdout ? QStringLiteral("standard output")
+                                                   : QStringLiteral("standard error"),
+                                     why, what)
+                                .toUtf8();
+    std::fwrite(told.constData(), 1, std::size_t(told.size()), stderr);
+    std::exit(usage.wrongUsageStatus);
 }
 
 } // namespace
@@ -52,7 +69,7 @@ void ReadProgramOptions(QCommandLineParser &parser, const ProgramUsage &usage, i
     if (!QCoreApplication::instance())
         own.emplace(argc, argv);
     QCoreApplication::setApplicationName(usage.name);
-    QCoreApplication::setApplicationVersion(QStringLiteral(K4_VERSION));
+    QCoreApplication::setApplicationVersion(k4::ProgramVersion());
     parser.setApplicationDescription(usage.description);
     // Not Qt's help option: it brings --help-all, which would name Qt's options as ours.
     const QCommandLineOption help(
@@ -64,19 +81,27 @@ void ReadProgramOptions(QCommandLineParser &parser, const ProgramUsage &usage, i
         AcceptQtWindowOptions(parser);
 
     const QStringList arguments = QCoreApplication::arguments();
-    if (!parser.parse(arguments)) {
-        // Qt's own refusal where it is ours too: on Windows a program without a console shows
-        // it in a box.
-        if (usage.wrongUsageStatus == EXIT_FAILURE)
+#if defined(Q_OS_WIN)
+    // Qt's own answers, which a windowed program without a console shows in a box.
+    if (usage.windowed) {
+        if (!parser.parse(arguments))
             parser.process(arguments);
-        PrintAndEnd(stderr, usage.name + QStringLiteral(": ") + parser.errorText() + u'\n',
-                    usage.wrongUsageStatus);
-    }
-    if (parser.isSet(version))
-        parser.showVersion();
-    if (parser.isSet(help)) {
-        if (usage.moreHelp.isEmpty())
+        if (parser.isSet(version))
+            parser.showVersion();
+        if (parser.isSet(help) && usage.moreHelp.isEmpty())
             parser.showHelp(EXIT_SUCCESS);
-        PrintAndEnd(stdout, parser.helpText() + u'\n' + usage.moreHelp, EXIT_SUCCESS);
+    }
+#endif
+    if (!parser.parse(arguments))
+        PrintAndEnd(stderr, usage.name + QStringLiteral(": ") + parser.errorText() + u'\n',
+                    usage.wrongUsageStatus, usage, QStringLiteral("the refusal"));
+    if (parser.isSet(version))
+        PrintAndEnd(stdout, usage.name + u' ' + k4::ProgramVersion() + u'\n', EXIT_SUCCESS, usage,
+                    QStringLiteral("the version"));
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        if (!usage.moreHelp.isEmpty())
+            text += u'\n' + usage.moreHelp;
+        PrintAndEnd(stdout, text, EXIT_SUCCESS, usage, QStringLiteral("the help"));
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# options_without_display.sh VERSION FOLDER: the programs in FOLDER answer --version and --help
-# and refuse an unknown option as a person starts them without a display, from another folder.
+# options_without_display.sh VERSION FOLDER: the programs in FOLDER answer --version (k4test and
+# k4call --help too) and refuse an unknown option, started as a person starts them: without a
+# display, from another folder.
 set -euo pipefail
 version=$1
 folder=$(cd "$2" && pwd)
@@ -19,6 +20,9 @@ for program in k4test k4call k4host; do
     run $program --version
     test "$status" -eq 0 || fail "$program --version ended with status $status: $(cat "$out/stderr")"
     grep -qx "$program $version" "$out/stdout" || fail "$program --version printed: $(cat "$out/stdout")"
+done
+# The library host is started by the tool and has no usage of its own.
+for program in k4test k4call; do
     run $program --help
     test "$status" -eq 0 || fail "$program --help ended with status $status"
     grep -q "Usage: .*$program" "$out/stdout" || fail "$program --help printed no usage"
