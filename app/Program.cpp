@@ -1,9 +1,6 @@
 #include "Program.h"
 
 #include "CallIndicator.h"
-#include "CallTrace.h"
-#include "HostClient.h"
-#include "LibraryBinding.h"
 #include "OfferedBuffer.h"
 
 #include "AG_INFO_FRM.h"
@@ -23,16 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <cstring>
-#include <optional>
 
 LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
 {
-    if (controller == ControllerKind::Real)
-        return {LibraryBinding::searchFolders(executableFolder), true, controller};
-    return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
+    return {LibrarySearch::forProgram(executableFolder, controller == ControllerKind::Simulated),
+            controller};
 }
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -41,74 +35,63 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral(
         "K4 Test exercises the controller communication library one entry point at a time."));
     parser.addHelpOption();
-    const QCommandLineOption simulator(
-        QStringLiteral("simulator"),
-        QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
-                       "the real library."));
-    const QCommandLineOption trace(
-        QStringLiteral("trace"),
-        QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
-        QStringLiteral("file"));
-    const QCommandLineOption inProcess(
-        QStringLiteral("in-process"),
-        QStringLiteral("Load the library into K4 Test itself rather than into a process of its "
-                       "own (for debugging a library: a fault of the library then ends the "
-                       "tool)."));
-    parser.addOptions({simulator, trace, inProcess});
+    const LibraryCommandLine library(QStringLiteral("K4 Test"));
+    parser.addOptions(library.options());
     parser.process(arguments);
-    return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
-            parser.value(trace),
-            parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
+    return {parser.isSet(library.simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+            parser.value(library.trace),
+            parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
+
+namespace {
+
+// The library start as K4 Test makes it; a failure is told in one box.
+StartedLibrary StartChosen(MessagePresenter &presenter, const LibraryChoice &choice,
+                           const QString &traceFile, LibraryEvents *events)
+{
+    LibraryStartOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.search = choice.search;
+    options.place = choice.place;
+    options.traceFile = traceFile;
+    options.traceWriteFailed = [&presenter](const QString &text) {
+        presenter.showWithApplicationTitle(text);
+    };
+    options.watcher = std::make_unique<CallIndicator>();
+    options.events = events;
+    StartedLibrary started = StartLibrary(std::move(options));
+    if (started)
+        return started;
+    QString text = started.failure;
+    if (started.failed == StartedLibrary::Failure::Library &&
+        choice.controller == ControllerKind::Real)
+        text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
+                               "start it as: k4test --simulator");
+    presenter.showWithApplicationTitle(text);
+    return started;
+}
+
+} // namespace
 
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice)
 {
-    std::unique_ptr<CommunicationLibrary> library;
-    QString text;
-    if (choice.place == LibraryPlace::InProcess) {
-        LibraryBinding::Outcome outcome =
-            LibraryBinding::load(choice.folders, choice.systemSearchPath);
-        library = std::move(outcome.binding);
-        text = outcome.failure;
-    } else {
-        HostClient::Outcome outcome = HostClient::start(
-            HostClient::hostBeside(QCoreApplication::applicationDirPath()), choice.folders,
-            choice.systemSearchPath, std::make_unique<CallIndicator>());
-        library = std::move(outcome.client);
-        text = outcome.failure;
-    }
-    if (library)
-        return library;
-    if (choice.controller == ControllerKind::Real)
-        text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
-                               "start it as: k4test --simulator");
-    presenter.showWithApplicationTitle(text);
-    return nullptr;
+    return std::move(StartChosen(presenter, choice, {}, nullptr).library);
 }
 
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
 {
-    std::unique_ptr<QFile> traceOut;
-    if (!traceFile.isEmpty()) {
-        QString error;
-        traceOut = OpenTraceFile(traceFile, error);
-        if (!traceOut) {
-            presenter.showWithApplicationTitle(error);
-            return 1;
-        }
-    }
-    const auto library = LoadCommunicationLibrary(presenter, choice);
-    if (!library)
+    // Before the library, which it outlives.
+    LibraryEvents events;
+    events.onHostEnded([&presenter](const LibraryEvents::HostEnded &ended) {
+        // An end during a call is told by the call's own box.
+        if (ended.outsideCall)
+            presenter.showWithApplicationTitle(ended.text);
+    });
+    const StartedLibrary started = StartChosen(presenter, choice, traceFile, &events);
+    if (!started)
         return 1;
-    // The trace wraps the library that the dialogs are given, so that it sees every call.
-    std::optional<CallTrace> trace;
-    if (traceOut)
-        trace.emplace(*library, *traceOut, [&presenter](const QString &text) {
-            presenter.showWithApplicationTitle(text);
-        });
-    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter,
-                    choice.controller);
+    Program program(started.calls(), presenter, choice.controller);
     program.mainForm().show();
     return QApplication::exec();
 }
@@ -134,9 +117,12 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
 
     m_mainForm = std::make_unique<MainForm>(controller);
     // The start-up call, the program's first into the library, after the caption is set and
-    // before the window is shown: its result and the text it writes are deliberately not looked at.
+    // before the window is shown: its result and the text it writes are deliberately not looked
+    // at. A call that did not complete is told before the window opens, as every start-up fault.
     ErrorTextBuffer buffer{};
-    library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
+    const CallResult startup = library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
+    if (!startup.notCompleted.empty())
+        presenter.showWithApplicationTitle(QString::fromStdString(startup.notCompleted));
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();
         QObject::connect(&m_mainForm->command(command), &QAction::triggered, m_mainForm.get(),

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "Form.h"
+#include "LibraryStart.h"
 #include "MainForm.h"
 #include "ResultReporting.h"
-
-#include <QStringList>
 
 #include <memory>
 #include <vector>
 
-// Where the library runs: in the library host's process (k4host beside the executable), so that
-// none of its faults ends or freezes the tool, or (--in-process) in the tool itself.
-enum class LibraryPlace { Host, InProcess };
-
 // Where a run looks for its library: the real library in the folders given and then the system's
 // search path, or (--simulator) the simulated controller in its own folders only; and where it
-// runs.
+// runs (--in-process: in the tool itself).
 struct LibraryChoice {
-    QStringList folders;
-    bool systemSearchPath = true;
+    LibrarySearch search;
     ControllerKind controller = ControllerKind::Real;
     LibraryPlace place = LibraryPlace::Host;
 };
@@ -36,16 +30,16 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
 
-// Loads the library chosen; when it cannot be loaded, says so in one box naming the file and the
-// folders searched (for the real library, and how to start with the simulated controller
-// instead), and gives nothing.
+// Loads the library chosen through the shared library start; when it cannot be loaded, says so in
+// one box naming the file and the folders searched (for the real library, and how to start with
+// the simulated controller instead), and gives nothing.
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice);
 
 // The whole run of K4 Test after the application object exists: opens the trace file when one
 // is given, loads the library chosen, shows the main window and runs until it is closed. Without
 // a library, or with a trace file that cannot be opened, it returns 1 after the one box that
-// explains it.
+// explains it. A library host that ends while no call waits is told in one box at once.
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
               const QString &traceFile = {});
 

@@ -1,22 +1,25 @@
 // k4call: one call into the communication library per command line (or per line of a script),
-// over the dialogs' binding, number parser and texts; and the replay of a call trace.
+// through the library host as K4 Test makes them, with the dialogs' number parser and texts; and
+// the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "Replay.h"
 #include "ResultTexts.h"
 
 #include "CallTrace.h"
-#include "LibraryBinding.h"
+#include "LibraryStart.h"
 #include "NameText.h"
 #include "ResultReporting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,8 +32,9 @@
 namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
-// asks for something that cannot be done.
-enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2 };
+// asks for something that cannot be done, a call did not complete (the library's process ended,
+// it wrote beyond or before what it was offered, the time allowed ran out).
+enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2, kNotCompleted = 3 };
 
 void Print(std::FILE *out, const QString &text)
 {
@@ -86,22 +90,15 @@ std::vector<std::unique_ptr<CallFrame>> ReadScript(const QString &path)
     return frames;
 }
 
-std::unique_ptr<CommunicationLibrary> LoadLibrary(const QString &path, bool simulator)
+// --timeout SECONDS: a positive number of seconds, a fraction allowed.
+int TimeoutMs(const QString &text)
 {
-    if (!path.isEmpty()) {
-        auto library = NativeLibrary::open(QDir::toNativeSeparators(path).toStdString(), false);
-        if (!library)
-            Refuse(QStringLiteral("the library %1 cannot be loaded").arg(path));
-        return library;
-    }
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    // The simulated controller lies in folders of its own, as K4 Test looks for it.
-    const QStringList folders = simulator ? LibraryBinding::simulatorFolders(executableFolder)
-                                          : LibraryBinding::searchFolders(executableFolder);
-    LibraryBinding::Outcome outcome = LibraryBinding::load(folders, !simulator);
-    if (!outcome.binding)
-        Refuse(outcome.failure);
-    return std::move(outcome.binding);
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds * 1000 > double(std::numeric_limits<int>::max()))
+        Refuse(QStringLiteral("--timeout: \"%1\" is not a positive number of seconds").arg(text));
+    return std::max(1, int(std::lround(seconds * 1000)));
 }
 
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
@@ -110,6 +107,11 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
 {
     const k4::EntryInfo &entry = frame.entry();
     const QString name = NameText(entry.name);
+    if (!result.notCompleted.empty()) {
+        Print(stderr, QStringLiteral("k4call: %1\n")
+                          .arg(QString::fromStdString(result.notCompleted).simplified()));
+        return false;
+    }
     if (result.missingEntryPoint) {
         Print(stdout, name + QStringLiteral(": ") +
                           MissingEntryPointText(result.missingEntryPoint) + u'\n');
@@ -158,7 +160,9 @@ int main(int argc, char *argv[])
         "Makes calls into the controller communication library and prints their results as "
         "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
         "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
-        "replay differs), 2 wrong usage, a bad value or no library."));
+        "replay differs), 2 wrong usage, a bad value or no library, 3 a call did not complete "
+        "(the library's process ended, it wrote beyond or before what it was offered, or "
+        "--timeout ran out; the script stops there, the reason on standard error)."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and the entry points."));
     const QCommandLineOption json(QStringLiteral("json"),
@@ -177,16 +181,18 @@ int main(int argc, char *argv[])
         QStringLiteral("Outputs that the replay does not compare: name or entry.name, "
                        "separated by commas."),
         QStringLiteral("names"));
-    const QCommandLineOption trace(QStringLiteral("trace"),
-                                   QStringLiteral("Append every call to the trace <file>."),
-                                   QStringLiteral("file"));
     const QCommandLineOption library(
         QStringLiteral("library"),
         QStringLiteral("Load the library from <path> instead of where K4 Test looks for it."),
         QStringLiteral("path"));
-    const QCommandLineOption simulator(QStringLiteral("simulator"),
-                                       QStringLiteral("Use the simulated controller."));
-    parser.addOptions({help, json, script, replay, ignore, trace, library, simulator});
+    const LibraryCommandLine start(QStringLiteral("k4call"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("End the library's process when a call takes longer than <seconds>; the "
+                       "call did not complete."),
+        QStringLiteral("seconds"));
+    parser.addOptions({help, json, script, replay, ignore, library, timeout});
+    parser.addOptions(start.options());
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
@@ -201,10 +207,14 @@ int main(int argc, char *argv[])
     if (modes != 1)
         Refuse(
             QStringLiteral("give one call, --script FILE or --replay TRACE (--help tells more)"));
-    if (parser.isSet(library) && parser.isSet(simulator))
+    if (parser.isSet(library) && parser.isSet(start.simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
         Refuse(QStringLiteral("--ignore belongs to --replay"));
+    if (parser.isSet(timeout) && parser.isSet(start.inProcess))
+        Refuse(QStringLiteral("--timeout needs the library host: a call in process cannot be "
+                              "ended"));
+    const int timeoutMs = parser.isSet(timeout) ? TimeoutMs(parser.value(timeout)) : 0;
 
     // Everything is read and checked before the library is loaded: a bad line makes no call.
     std::optional<std::vector<RecordedCall>> recorded;
@@ -224,18 +234,31 @@ int main(int argc, char *argv[])
         frames.push_back(std::move(frame));
     }
 
-    std::unique_ptr<QFile> traceFile;
-    if (parser.isSet(trace)) {
-        QString error;
-        traceFile = OpenTraceFile(parser.value(trace), error);
-        if (!traceFile)
-            Refuse(error);
+    // Before the library, which it outlives.
+    LibraryEvents events;
+    events.onHostEnded([](const LibraryEvents::HostEnded &ended) {
+        // An end during a call is told with the call.
+        if (ended.outsideCall)
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.text.simplified()));
+    });
+    LibraryStartOptions options = LibraryStartOptions::forProgram(
+        QCoreApplication::applicationDirPath(), parser.isSet(start.simulator),
+        parser.isSet(start.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host);
+    if (parser.isSet(library))
+        options.search = LibrarySearch::forFile(parser.value(library));
+    options.traceFile = parser.value(start.trace);
+    options.events = &events;
+    options.timeoutMs = timeoutMs;
+    const StartedLibrary started = StartLibrary(std::move(options));
+    if (!started) {
+        QString failure = started.failure;
+        if (started.failed == StartedLibrary::Failure::Library && !parser.isSet(start.simulator))
+            failure += QStringLiteral(
+                "\nTo call the simulated controller that comes with K4 Test instead, start it "
+                "as: k4call --simulator ...");
+        Refuse(failure);
     }
-    const auto loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
-    CommunicationLibrary *called = loaded.get();
-    std::optional<CallTrace> traced;
-    if (traceFile)
-        called = &traced.emplace(*called, *traceFile);
+    CommunicationLibrary *called = &started.calls();
 
     if (recorded) {
         const QStringList ignored = parser.value(ignore).split(u',', Qt::SkipEmptyParts);
@@ -255,14 +278,22 @@ int main(int argc, char *argv[])
     bool allSucceeded = true;
     for (const auto &frame : frames) {
         const CallResult result = Dispatch(*called, frame->entry().entry, frame->arguments());
-        bool succeeded = !result.missingEntryPoint && frame->entry().succeeded(result.code);
+        const bool completed = result.notCompleted.empty();
+        bool succeeded =
+            completed && !result.missingEntryPoint && frame->entry().succeeded(result.code);
         if (printed) {
             // The failure report's lookup, as the dialogs make it, is among the lines.
-            if (!succeeded && !result.missingEntryPoint)
+            if (!succeeded && completed && !result.missingEntryPoint)
                 LookUpErrorText(*called, result.code);
+            else if (!completed)
+                PrintResult(*frame, result, *called); // the reason, on standard error
         } else {
             succeeded = PrintResult(*frame, result, *called);
         }
+        // What was printed is there even if the next call ends this process.
+        std::fflush(stdout);
+        if (!completed)
+            return kNotCompleted; // the script stops: what follows relied on this call
         allSucceeded = allSucceeded && succeeded;
     }
     return allSucceeded ? kSucceeded : kFailed;

@@ -1,6 +1,5 @@
 #include "HostClient.h"
 
-#include "LibraryBinding.h"
 #include "NameText.h"
 
 #include <QCoreApplication>
@@ -186,38 +185,45 @@ QString HostClient::hostBeside(const QString &executableFolder)
 #endif
 }
 
-HostClient::Outcome HostClient::start(const QString &host, const QStringList &folders,
-                                      bool systemSearchPath, std::unique_ptr<CallWatcher> watcher)
+HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &search,
+                                      std::unique_ptr<CallWatcher> watcher,
+                                      const LibraryEvents *events, int timeoutMs)
 {
-    QStringList arguments = LibraryBinding::candidates(folders);
-    if (systemSearchPath)
-        arguments << QStringLiteral("--search") << LibraryBinding::fileName();
-    std::unique_ptr<HostClient> client(new HostClient(host, arguments, std::move(watcher)));
+    std::unique_ptr<HostClient> client(new HostClient(
+        host, search.candidates(), search.systemSearchPath, std::move(watcher), events));
+    client->m_timeoutMs = timeoutMs;
     QString why;
     switch (client->launch(why)) {
     case Launch::Loaded:
         return {std::move(client), {}};
     case Launch::NotLoaded:
-        return {nullptr, LibraryBinding::failureText(folders, systemSearchPath)};
+        return {nullptr, search.failureText()};
     case Launch::NoHost:
         return {nullptr, why};
     case Launch::Ended:
         break;
     }
     return {nullptr,
-            LibraryBinding::failureText(folders, systemSearchPath) +
+            search.failureText() +
                 QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why)};
 }
 
-HostClient::HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher)
+HostClient::HostClient(QString host, QStringList files, bool searchByName,
+                       std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events)
     : m_host(std::move(host))
-    , m_arguments(std::move(arguments))
+    , m_files(std::move(files))
+    , m_arguments(m_files)
     , m_watcher(std::move(watcher))
+    , m_events(events)
 {
+    if (searchByName)
+        m_arguments << QStringLiteral("--search") << LibrarySearch::fileName();
 }
 
 HostClient::~HostClient()
 {
+    // The end that follows is the tool's own, not one to tell.
+    QObject::disconnect(m_endWatch);
     if (!running())
         return;
     // The host ends when its input closes; one that does not is ended.
@@ -249,7 +255,7 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::NoHost;
     }
     const std::optional<Frame> frame =
-        awaitFrame(QStringLiteral("loading ") + LibraryBinding::fileName());
+        awaitFrame(QStringLiteral("loading ") + LibrarySearch::fileName());
     k4::host::Ready ready;
     if (frame) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
@@ -262,30 +268,54 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::Ended;
     }
     const QString path = FileFromHost(ready.text);
-    if (!ready.loaded || LibraryBinding::liesInWorkingDirectory(path)) {
+    // A file of the tool's own folders was handed over by its full path and counts wherever the
+    // tool was started; only what the system's search found by name may not come from the
+    // working directory.
+    if (!ready.loaded || (!m_files.contains(path) && !LibrarySearch::acceptsFoundByName(path))) {
         endProcess(false);
         m_process->waitForFinished(-1);
         forget();
         return Launch::NotLoaded;
     }
     m_path = path;
+    m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
+                                  [this] { noticeEnd(); });
+    if (m_events)
+        m_events->hostStarted({m_process->processId(), m_path, m_launchedBefore});
+    m_launchedBefore = true;
     return Launch::Loaded;
 }
 
 CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::Info(entry);
-    const QString name = NameText(info.name);
     if (m_inCall)
         return NotCompleted(
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
-                .arg(name));
-    const QScopedValueRollback inCall(m_inCall, true);
+                .arg(NameText(k4::Info(entry).name)));
+    // An end that no event loop has told yet: k4call runs none between its calls.
+    if (m_process) {
+        m_process->waitForFinished(0);
+        noticeEnd();
+    }
+    CallResult result;
+    {
+        const QScopedValueRollback inCall(m_inCall, true);
+        result = makeCall(entry, arguments);
+    }
+    // The host may have ended right after it answered, while the call still waited for events.
+    noticeEnd();
+    return result;
+}
+
+CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
+{
+    const k4::EntryInfo &info = k4::Info(entry);
+    const QString name = NameText(info.name);
     if (!running()) {
         QString why;
         const Launch launched = launch(why);
         if (launched == Launch::NotLoaded)
-            why = QStringLiteral("it could not load %1").arg(LibraryBinding::fileName());
+            why = QStringLiteral("it could not load %1").arg(LibrarySearch::fileName());
         if (launched != Launch::Loaded)
             return NotCompleted(
                 QStringLiteral("%1 was not called: the library's process could not be started "
@@ -312,9 +342,12 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
         }
         m_broken = true;
     }
-    return NotCompleted(
+    const QString how = endReason();
+    const QString text =
         QStringLiteral("%1 did not complete: the library's process ended (%2).\n\n%3")
-            .arg(name, endReason(), Gone()));
+            .arg(name, how, Gone());
+    tellEnded(how, text, false);
+    return NotCompleted(text);
 }
 
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
@@ -329,10 +362,12 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
     if (!m_process->waitForFinished(2000))
         endProcess(false);
     forget();
-    return NotCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
-                                       "nothing it returned is used.\n\nThe library's process "
-                                       "has ended. %4")
-                            .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone()));
+    const QString text = QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
+                                        "nothing it returned is used.\n\nThe library's process "
+                                        "has ended. %4")
+                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone());
+    tellEnded(QStringLiteral("stopped where it wrote beyond what it was offered"), text, false);
+    return NotCompleted(text);
 }
 
 std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
@@ -382,6 +417,14 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     });
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] { m_watcher->waited(++seconds); });
     indicator.start(kIndicatorAfterMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [this] {
+        endProcess(false);
+        m_endedByTimeout = true;
+    });
+    if (m_timeoutMs > 0)
+        limit.start(int(std::max<qint64>(0, m_timeoutMs - quick.elapsed())));
     // Paints and timers run; the input that comes meanwhile is dropped.
     loop.exec();
     if (!frame && !m_broken)
@@ -419,15 +462,46 @@ QString HostClient::endReason()
                           : QStringLiteral("it closed its pipe");
         endProcess(false);
         m_process->waitForFinished(-1);
-    } else if (m_endedByOperator) {
-        reason = QStringLiteral("ended by the operator");
-    } else if (EndedByFault(*m_process)) {
-        reason = CrashName(m_process->exitCode());
     } else {
-        reason = QStringLiteral("exit status %1").arg(m_process->exitCode());
+        reason = howEnded();
     }
     forget();
     return reason;
+}
+
+QString HostClient::howEnded()
+{
+    if (m_endedByOperator)
+        return QStringLiteral("ended by the operator");
+    if (m_endedByTimeout)
+        return QStringLiteral("ended after the %1 s allowed for a call")
+            .arg(QString::number(m_timeoutMs / 1000.0));
+    if (EndedByFault(*m_process))
+        return CrashName(m_process->exitCode());
+    return QStringLiteral("exit status %1").arg(m_process->exitCode());
+}
+
+void HostClient::noticeEnd()
+{
+    if (m_inCall || !m_process || m_process->state() != QProcess::NotRunning)
+        return;
+    const QString how = howEnded();
+    QObject::disconnect(m_endWatch);
+    // This may run in the process object's own signal: it goes once control is back in the
+    // event loop.
+    m_process.release()->deleteLater();
+    forget();
+    tellEnded(how,
+              QStringLiteral("The library's process ended (%1) while no call was waiting for "
+                             "it.\n\n%2")
+                  .arg(how, Gone()),
+              true);
+}
+
+void HostClient::tellEnded(const QString &how, const QString &text, bool outsideCall) const
+{
+    if (m_events)
+        m_events->hostEnded({how, text, outsideCall});
 }
 
 void HostClient::endProcess(bool byOperator)
@@ -440,7 +514,9 @@ void HostClient::endProcess(bool byOperator)
 
 void HostClient::forget()
 {
+    QObject::disconnect(m_endWatch);
     m_process.reset();
+    m_endedByTimeout = false;
     m_received.clear();
     m_broken = false;
     m_endedByOperator = false;

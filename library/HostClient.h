@@ -2,7 +2,11 @@
 
 #include "CallWatcher.h"
 #include "HostMessages.h"
+#include "LibraryEvents.h"
+#include "LibrarySearch.h"
 #include "UniformLibrary.h"
+
+#include <QMetaObject>
 
 #include <QByteArray>
 #include <QString>
@@ -17,23 +21,25 @@ class QProcess;
 // sent to it and waited for, synchronously for the dialog, while every window keeps painting
 // and takes no input. A call during which the host ends, or in which the library wrote beyond
 // what was offered, comes back as not completed with the reason; the next call starts a new
-// host.
+// host. A host that ends while no call waits is told through the events at once.
 class HostClient final : public UniformLibrary {
 public:
     struct Outcome {
         std::unique_ptr<HostClient> client; // null when no library could be loaded
-        QString failure;                    // then: why, as LibraryBinding says it
+        QString failure;                    // then: why, as the search says it
     };
 
     // k4host beside the executable (k4host.exe on Windows): in the build and in an installed
     // K4 Test both programs lie in the same folder.
     static QString hostBeside(const QString &executableFolder);
 
-    // Starts the host and has it load the library by LibraryBinding's rules: the files that
-    // exist in the folders, in order, then the system's search path. `watcher` (may be null)
-    // shows the waits.
-    static Outcome start(const QString &host, const QStringList &folders, bool systemSearchPath,
-                         std::unique_ptr<CallWatcher> watcher);
+    // Starts the host and has it load the library by the search's rules: the files that exist
+    // in the folders, in order, then the system's search path. `watcher` (may be null) shows the
+    // waits; `events` (may be null, else outlives the client) hears of each host started and
+    // ended. A wait longer than `timeoutMs` (0: none), the loading's included, ends the host.
+    static Outcome start(const QString &host, const LibrarySearch &search,
+                         std::unique_ptr<CallWatcher> watcher,
+                         const LibraryEvents *events = nullptr, int timeoutMs = 0);
 
     ~HostClient() override;
     HostClient(const HostClient &) = delete;
@@ -54,21 +60,34 @@ private:
     };
     enum class Launch { Loaded, NotLoaded, NoHost, Ended };
 
-    HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher);
+    HostClient(QString host, QStringList files, bool searchByName,
+               std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events);
 
     Launch launch(QString &why);
+    CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
     // Waits for the host's next frame; none when the host ended first.
     std::optional<Frame> awaitFrame(const QString &what);
     std::optional<Frame> takeFrame();
-    // Why the host ended (or ends it now when it still runs but cannot be trusted).
+    // Why the host ended (or ends it now when it still runs but cannot be trusted), and forgets
+    // it.
     QString endReason();
+    QString howEnded();
+    // A host that ended while no call waited for it: told at once, and forgotten.
+    void noticeEnd();
+    void tellEnded(const QString &how, const QString &text, bool outsideCall) const;
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     void endProcess(bool byOperator);
     void forget();
 
     QString m_host;
+    QStringList m_files;
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
+    const LibraryEvents *m_events;
+    QMetaObject::Connection m_endWatch;
+    int m_timeoutMs = 0;
+    bool m_endedByTimeout = false;
+    bool m_launchedBefore = false;
     std::unique_ptr<QProcess> m_process;
     QByteArray m_received;
     QString m_path;

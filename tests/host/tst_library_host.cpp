@@ -29,7 +29,7 @@ public:
         m_indicator = indicator.get();
         HostClient::Outcome outcome =
             HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-                              {folder}, false, std::move(indicator));
+                              {{folder}, false}, std::move(indicator));
         client = std::move(outcome.client);
         failure = outcome.failure;
         if (client)
@@ -231,7 +231,8 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
     HostBench hosted(QStringLiteral(K4_SIMULATOR_DIR));
     QVERIFY2(hosted.client, qPrintable(hosted.failure));
     QCOMPARE(hosted.client->path(), QStringLiteral(K4_SIMULATOR_PATH));
-    LibraryBinding::Outcome local = LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
+    LibraryBinding::Outcome local =
+        LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
     QVERIFY(local.binding);
     CommunicationLibrary &host = *hosted.client;
     CommunicationLibrary &inProcess = *local.binding;
@@ -281,13 +282,13 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     QFETCH(bool, inProcess);
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    const LibraryChoice choice{{empty.path()},
-                               false,
+    const LibraryChoice choice{{{empty.path()}, false},
                                ControllerKind::Simulated,
                                inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
-    QCOMPARE(BoxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +
-                                              LibraryBinding::failureText({empty.path()}, false)});
+    QCOMPARE(BoxTexts(presenter),
+             QStringList{QStringLiteral("K4 Test: ") +
+                         (LibrarySearch{{empty.path()}, false}.failureText())});
 }
 
 void LibraryHostTest::missingHostIsNamed()
@@ -295,7 +296,7 @@ void LibraryHostTest::missingHostIsNamed()
     QTemporaryDir empty;
     const QString host = HostClient::hostBeside(empty.path());
     const HostClient::Outcome outcome =
-        HostClient::start(host, {QStringLiteral(K4_SIMULATOR_DIR)}, false, nullptr);
+        HostClient::start(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr);
     QVERIFY(!outcome.client);
     QVERIFY2(outcome.failure.contains(QDir::toNativeSeparators(host)), qPrintable(outcome.failure));
 }

@@ -1,4 +1,4 @@
-#include "LibraryBinding.h"
+#include "LibrarySearch.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 #include "TestBench.h"
@@ -87,15 +87,15 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
     const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Real);
-    QCOMPARE(real.folders,
+    QCOMPARE(real.search.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
-    QVERIFY(real.systemSearchPath);
+    QVERIFY(real.search.systemSearchPath);
 
     const LibraryChoice simulated =
         ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Simulated);
-    QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
-                                             QStringLiteral("/opt/k4/lib/simulator")}));
-    QVERIFY(!simulated.systemSearchPath);
+    QCOMPARE(simulated.search.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
+                                                    QStringLiteral("/opt/k4/lib/simulator")}));
+    QVERIFY(!simulated.search.systemSearchPath);
     QCOMPARE(simulated.controller, ControllerKind::Simulated);
 }
 
@@ -285,11 +285,11 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}),
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{{empty.path()}, false}}),
              1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
-    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
     QVERIFY(presenter.boxes[0].text.endsWith(
         QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as: "
@@ -302,7 +302,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     RecordingPresenter presenter;
     QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), ControllerKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
-    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
 }
