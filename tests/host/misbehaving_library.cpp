@@ -2,9 +2,10 @@
 // controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
-//   ENTRY|* [delay MS] [crash | hang | exit STATUS | memset N | loop N | spare]
+//   ENTRY|* [delay MS] [crash | hang | exit STATUS | memset N | loop N | spare | crash-later MS]
 // memset and loop write N bytes past the first buffer or record offered, after the call;
-// spare writes the one byte right after it.
+// spare writes the one byte right after it; crash-later returns, and a thread of the library
+// crashes MS milliseconds later.
 #include "velmora6.h"
 
 #include "EntryPoints.h"
@@ -45,7 +46,7 @@ Plan PlanFor(std::string_view entry)
         for (std::string word; words >> word;) {
             if (word == "delay")
                 words >> plan.delay;
-            else if (word == "exit" || word == "memset" || word == "loop")
+            else if (word == "exit" || word == "memset" || word == "loop" || word == "crash-later")
                 words >> plan.amount;
             if (word != "delay")
                 plan.fault = word;
@@ -97,6 +98,11 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 
     NativeLibrary *library = Forward();
     const std::int32_t code = library ? Dispatch(*library, entry, arguments).code : 0;
+    if (plan.fault == "crash-later")
+        std::thread([after = plan.amount] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            Crash();
+        }).detach();
 
     if (!bytes)
         return code;
