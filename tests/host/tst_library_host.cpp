@@ -4,6 +4,7 @@
 #include "DB_READ_FRM.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "ProcessEnds.h"
 #include "Program.h"
 #include "TestBench.h"
 #include "TestConnection.h"
@@ -89,14 +90,6 @@ QStringList BoxTexts(const RecordingPresenter &presenter)
         texts << box.title + QStringLiteral(": ") + box.text;
     return texts;
 }
-
-#if defined(_WIN32)
-const QString kCrash = QStringLiteral("access violation, 0xC0000005");
-const QString kKilled = QStringLiteral("exit status 1");
-#else
-const QString kCrash = QStringLiteral("segmentation fault");
-const QString kKilled = QStringLiteral("killed");
-#endif
 
 // As another program (a task manager, kill -9) ends it.
 void KillFromOutside(qint64 processId)

@@ -1,3 +1,6 @@
+#include "LibrarySearch.h"
+#include "ProcessEnds.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,13 +50,7 @@ const QStringList kChanged{QStringLiteral("--library"), QStringLiteral(K4_CHANGE
 const QStringList kMisbehaving{QStringLiteral("--library"), QStringLiteral(K4_MISBEHAVING_PATH)};
 const QStringList kScript{QStringLiteral("--script"), QStringLiteral("-")};
 
-#if defined(_WIN32)
-const QString kCrash = QStringLiteral("access violation, 0xC0000005");
-const QString kLibraryFile = QStringLiteral("Velmora6.dll");
-#else
-const QString kCrash = QStringLiteral("segmentation fault");
-const QString kLibraryFile = QStringLiteral("libVelmora6.so");
-#endif
+const QString kLibraryFile = LibrarySearch::fileName();
 
 // k4call and its library host copied into a folder of their own, with the library beside them
 // or not.
