@@ -3,7 +3,6 @@
 // command (and hidden after its first paint, so every window stays alive) before the end.
 #include "FirstPaint.h"
 
-#include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 
