@@ -30,6 +30,7 @@ if ! xwininfo -root -tree | grep -qF "\"$caption\""; then
     echo "no window \"$caption\"; the windows shown:" >&2
     xwininfo -root -tree | grep -o '"[^"]*"' | sort -u >&2
     kill $pid
+    wineserver --kill 2>/dev/null
     exit 1
 fi
 sleep 2
@@ -40,7 +41,15 @@ wineserver --kill 2>/dev/null
 exit 0
 SCRIPT
 
-unpacked=$(winepath -w "$folder/unpacked" 2>/dev/null | tr '\\' '/' | tr '[:upper:]' '[:lower:]')
+# A folder as Wine names it, in lower case with forward slashes. The Wine server that winepath
+# starts has no display: it is ended before k4test.exe starts on one.
+dos_path() {
+    winepath -w "$1" 2>/dev/null | tr '\\' '/' | tr '[:upper:]' '[:lower:]'
+    wineserver --kill 2>/dev/null || true
+}
+home=$(dirname "$program")
+unpacked=$(dos_path "$folder/unpacked")
+home_dos=$(dos_path "$home")
 # starts CAPTION FROM [ARGUMENT...]: starts k4test.exe from the folder FROM, waits for its main
 # window CAPTION, and prints the DLLs of ours that it loaded (all must come from the zip).
 starts() {
@@ -73,10 +82,8 @@ echo "$ours"
 
 # As Explorer, a shortcut or the Start menu start it: from its own folder, without --simulator,
 # with a library put beside it as the README says (the stand-in, under the real DLL's name).
-home=$(dirname "$program")
 cp "$home/simulator/Velmora6.dll" "$home/Velmora6.dll"
 caption="VELMORA K4 v6.0"
 ours=$(starts "$caption" "$home")
-home_dos=$(winepath -w "$home" 2>/dev/null | tr '\\' '/' | tr '[:upper:]' '[:lower:]')
 grep -qxF "$home_dos/velmora6.dll" <<<"$ours" || { echo "the library beside k4test.exe was not loaded" >&2; echo "$ours" >&2; exit 1; }
 echo "k4test.exe started from its own folder without --simulator, loaded the library beside it"

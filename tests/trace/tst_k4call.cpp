@@ -268,9 +268,10 @@ void K4CallTest::callKilledWhileTheLibraryHangsLeavesItsInputs()
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
     QProcess process;
+    // In process: a host that outlives the k4call killed here is the library host's own matter.
     process.start(QStringLiteral(K4CALL_PATH),
-                  kChanged + QStringList{QStringLiteral("--trace"), trace,
-                                         QStringLiteral("--script"), QStringLiteral("-")});
+                  kChanged + QStringList{QStringLiteral("--in-process"), QStringLiteral("--trace"),
+                                         trace, QStringLiteral("--script"), QStringLiteral("-")});
     QVERIFY(process.waitForStarted());
     process.write("LoadConnection cn=4\nas_zustand state=7\nas_info\n");
     process.closeWriteChannel();
@@ -427,9 +428,11 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript_data()
     QTest::newRow("--timeout 1, the second call sleeps 20 s")
         << QByteArray("db_read_ex6 delay 20000") << QStringList{"--timeout", "1"} << 3
         << QStringList{"db_read_ex6 did not complete", "ended after the 1 s allowed"};
+#if !defined(_WIN32) // where Wine would start its debugger for k4call itself
     // Its own process ends, but what it printed before is there.
     QTest::newRow("in process, the second call crashes")
         << QByteArray("db_read_ex6 crash") << QStringList{"--in-process"} << -1 << QStringList{};
+#endif
 }
 
 void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
