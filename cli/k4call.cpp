@@ -3,6 +3,7 @@
 // the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "LibraryInfo.h"
 #include "Replay.h"
 #include "ResultTexts.h"
 
@@ -193,6 +194,8 @@ int main(int argc, char *argv[])
         QStringLiteral("seconds"));
     parser.addOptions({help, json, script, replay, ignore, library, timeout});
     parser.addOptions(start.options());
+    const QCommandLineOption libraryInfo = LibraryInfoOption();
+    parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
@@ -203,10 +206,11 @@ int main(int argc, char *argv[])
         return kSucceeded;
     }
     const QStringList words = parser.positionalArguments();
-    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) + int(parser.isSet(replay));
+    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
+                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo));
     if (modes != 1)
-        Refuse(
-            QStringLiteral("give one call, --script FILE or --replay TRACE (--help tells more)"));
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE or --library-info "
+                              "(--help tells more)"));
     if (parser.isSet(library) && parser.isSet(start.simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
@@ -226,7 +230,7 @@ int main(int argc, char *argv[])
             Refuse(error);
     } else if (parser.isSet(script)) {
         frames = ReadScript(parser.value(script));
-    } else {
+    } else if (!words.isEmpty()) {
         QString error;
         auto frame = FrameOf(words, error);
         if (!frame)
@@ -258,6 +262,9 @@ int main(int argc, char *argv[])
                 "as: k4call --simulator ...");
         Refuse(failure);
     }
+    if (parser.isSet(libraryInfo))
+        return PrintLibraryInfo(*started.library, parser.isSet(json), stdout) ? kSucceeded
+                                                                              : kFailed;
     CommunicationLibrary *called = &started.calls();
 
     if (recorded) {

@@ -8,13 +8,15 @@ function(k4_static_runtime target)
     endif()
 endfunction()
 
-# k4_library_stand_in(target folder): makes a shared library of ours stand in for the
-# communication library. It gets the real library's file name (libVelmora6.so, Velmora6.dll)
-# and a folder of its own, so that only who looks there finds it: on Windows the application's
-# folder is always searched, so a stand-in beside a test program would be found by a search
-# that must find nothing. It exports the entry points as the real library does.
+# k4_library_stand_in(target folder [NAMES PLAIN|MINGW|MSVC]): makes a shared library of ours
+# stand in for the communication library. It gets the real library's file name (libVelmora6.so,
+# Velmora6.dll) and a folder of its own, so that only who looks there finds it: on Windows the
+# application's folder is always searched, so a stand-in beside a test program would be found
+# by a search that must find nothing. It exports the entry points as the real library does;
+# NAMES gives the form of their names on 32-bit Windows (k4_export_entry_points).
 function(k4_library_stand_in target folder)
-    k4_export_entry_points(${target})
+    cmake_parse_arguments(arg "" "NAMES" "" ${ARGN})
+    k4_export_entry_points(${target} ${arg_NAMES})
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME Velmora6
         LIBRARY_OUTPUT_DIRECTORY ${folder}

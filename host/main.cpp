@@ -277,7 +277,8 @@ int main(int argc, char *argv[])
     std::string loaded;
     const std::unique_ptr<NativeLibrary> library = Load(CommandLineArguments(argc, argv), loaded);
     std::vector<std::uint8_t> frame;
-    k4::host::EncodeReady({library != nullptr, library ? loaded : "no file could be loaded"},
+    k4::host::EncodeReady({library != nullptr, library ? loaded : "no file could be loaded",
+                           library ? library->exportNames() : k4::FoundExports{}},
                           frame);
     if (!Send(frame) || !library)
         return library ? 0 : 1;

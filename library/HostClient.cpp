@@ -278,6 +278,7 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::NotLoaded;
     }
     m_path = path;
+    m_exportNames = ready.exportNames;
     m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
                                   [this] { noticeEnd(); });
     if (m_events)

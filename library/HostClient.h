@@ -47,6 +47,8 @@ public:
 
     // The file that the host loaded.
     QString path() const { return m_path; }
+    // The name under which the library exports each entry point, empty where it has none.
+    const k4::FoundExports &exportNames() const { return m_exportNames; }
     // Whether a host is running now (none after one ended, until the next call).
     bool running() const;
 
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QByteArray m_received;
     QString m_path;
+    k4::FoundExports m_exportNames;
     bool m_endedByOperator = false;
     // The host sent what does not fit: it is ended, nothing more from it is read.
     bool m_broken = false;

@@ -90,6 +90,10 @@ void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out)
     Writer frame(out, Message::Ready);
     frame.u8(ready.loaded ? 1 : 0);
     frame.text(ready.text);
+    if (ready.loaded) {
+        for (const std::string &name : ready.exportNames)
+            frame.text(name);
+    }
     frame.finish();
 }
 
@@ -97,6 +101,10 @@ bool DecodeReady(Reader &payload, Ready &ready)
 {
     ready.loaded = payload.u8() != 0;
     ready.text = payload.text();
+    if (ready.loaded) {
+        for (std::string &name : ready.exportNames)
+            name = payload.text();
+    }
     return payload.atEnd();
 }
 

@@ -93,13 +93,22 @@ std::unique_ptr<NativeLibrary> NativeLibrary::open(const std::string &path, bool
 NativeLibrary::NativeLibrary(void *handle)
     : m_handle(handle)
 {
-    for (const k4::EntryInfo &entry : k4::kEntries)
-        m_entry[std::size_t(entry.entry)] = Symbol(m_handle, std::string(entry.name).c_str());
+    for (const k4::EntryInfo &entry : k4::kEntries) {
+        const auto at = std::size_t(entry.entry);
+        for (std::string &name : k4::ExportNames(entry)) {
+            m_entry[at] = Symbol(m_handle, name.c_str());
+            if (m_entry[at]) {
+                m_exportName[at] = std::move(name);
+                break;
+            }
+        }
+    }
 }
 
 NativeLibrary::NativeLibrary(NativeLibrary &&loaded) noexcept
     : m_handle(std::exchange(loaded.m_handle, nullptr))
     , m_entry(loaded.m_entry)
+    , m_exportName(std::move(loaded.m_exportName))
 {
 }
 

@@ -2,14 +2,16 @@
 
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
+#include "ExportNames.h"
 
 #include <array>
 #include <memory>
 #include <string>
 
-// A communication library loaded into this process, each entry point resolved by its exact
-// name; one that the library lacks stays unresolved, and calling it makes no call and names it
-// in the result. Plain C++, so that the library host can use it without Qt.
+// A communication library loaded into this process, each entry point resolved by its name (on
+// 32-bit Windows also by its decorated names, ExportNames.h); one that the library lacks stays
+// unresolved, and calling it makes no call and names it in the result. Plain C++, so that the
+// library host can use it without Qt.
 class NativeLibrary : public CommunicationLibrary {
 public:
     // Loads the file at `path` (UTF-8). With `systemSearchPath`, `path` is a bare file name
@@ -23,6 +25,8 @@ public:
     // The file that the system loaded (UTF-8).
     std::string loadedFile() const;
     bool has(k4::Entry entry) const { return m_entry[std::size_t(entry)] != nullptr; }
+    // The name under which the library exports each entry point, empty where it has none.
+    const k4::FoundExports &exportNames() const { return m_exportName; }
 
 #define K4_ENTRY(name, success, ...) CallResult name(K4_EACH(K4_DECLARE, __VA_ARGS__)) override;
 #include "EntryPoints.def"
@@ -36,4 +40,5 @@ private:
 
     void *m_handle;
     std::array<void *, k4::kEntryCount> m_entry{};
+    k4::FoundExports m_exportName;
 };

@@ -1,6 +1,7 @@
 #include "ResultReporting.h"
 
 #include "ByteText.h"
+#include "LibraryExports.h"
 #include "OfferedBuffer.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ QString ResultCodeTitle(std::int32_t code)
 
 QString MissingEntryPointText(const char *entryPoint)
 {
+    const k4::EntryInfo *entry = k4::FindEntry(entryPoint);
+    // Where the binding also looks for decorated names, the message says which.
+    if (entry && k4::ExportNames(*entry).size() > 1)
+        return QStringLiteral("The communication library has no entry point %1 (looked for %2).")
+            .arg(QString::fromLatin1(entryPoint), NamesLookedFor(*entry));
     return QStringLiteral("The communication library has no entry point %1.")
         .arg(QString::fromLatin1(entryPoint));
 }

@@ -8,7 +8,10 @@
 
 #if defined(_WIN32)
 #define VELMORA6_CALL __stdcall
-#if defined(VELMORA6_BUILDING)
+#if defined(VELMORA6_BUILDING) && defined(VELMORA6_EXPORTED_BY_DEFINITION)
+// Built with a module definition that alone names what leaves the DLL, and by which names.
+#define VELMORA6_API
+#elif defined(VELMORA6_BUILDING)
 #define VELMORA6_API __declspec(dllexport)
 #else
 #define VELMORA6_API __declspec(dllimport)
