@@ -1,21 +1,8 @@
 #include "Program.h"
 
 #include "CallIndicator.h"
+#include "DialogRegistry.h"
 #include "OfferedBuffer.h"
-
-#include "AG_INFO_FRM.h"
-#include "BITTEST_FRM.h"
-#include "BST_DIAG_FRM.h"
-#include "BST_STAT_FRM.h"
-#include "DB_BUCH_FRM.h"
-#include "DB_READ_FRM.h"
-#include "DB_WRITE_FRM.h"
-#include "DIAG_BUF_FRM.h"
-#include "FIELD_READ_FRM.h"
-#include "FIELD_WRITE_FRM.h"
-#include "LOAD_FRM.h"
-#include "SETBIT_FRM.h"
-#include "UNLOAD_FRM.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +10,9 @@
 
 #include <cstring>
 
-LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
+LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
 {
-    return {LibrarySearch::forProgram(executableFolder, controller == ControllerKind::Simulated),
+    return {LibrarySearch::forProgram(executableFolder, controller == LibraryKind::Simulated),
             controller};
 }
 
@@ -38,7 +25,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const LibraryCommandLine library(QStringLiteral("K4 Test"));
     parser.addOptions(library.options());
     parser.process(arguments);
-    return {parser.isSet(library.simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+    return {parser.isSet(library.simulator) ? LibraryKind::Simulated : LibraryKind::Real,
             parser.value(library.trace),
             parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
@@ -59,12 +46,13 @@ StartedLibrary StartChosen(MessagePresenter &presenter, const LibraryChoice &cho
     };
     options.watcher = std::make_unique<CallIndicator>();
     options.events = events;
+    options.tool = QStringLiteral("k4test");
     StartedLibrary started = StartLibrary(std::move(options));
     if (started)
         return started;
     QString text = started.failure;
     if (started.failed == StartedLibrary::Failure::Library &&
-        choice.controller == ControllerKind::Real)
+        choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as: k4test --simulator");
     presenter.showWithApplicationTitle(text);
@@ -96,24 +84,12 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
-                 ControllerKind controller)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
-    add("Load", std::make_unique<LOAD_FRM>(m_services));
-    add("Unload", std::make_unique<UNLOAD_FRM>(m_services));
-    add("DB_Read", std::make_unique<DB_READ_FRM>(m_services));
-    add("field_read", std::make_unique<FIELD_READ_FRM>(m_services));
-    add("DB_Write", std::make_unique<DB_WRITE_FRM>(m_services));
-    add("field_write", std::make_unique<FIELD_WRITE_FRM>(m_services));
-    add("AGInfo", std::make_unique<AG_INFO_FRM>(m_services));
-    add("DB_BUCH", std::make_unique<DB_BUCH_FRM>(m_services));
-    add("BST_DIAG", std::make_unique<BST_DIAG_FRM>(m_services));
-    add("DIAG_BUF", std::make_unique<DIAG_BUF_FRM>(m_services));
-    add("BST_STAT", std::make_unique<BST_STAT_FRM>(m_services));
-    add("SetBit", std::make_unique<SETBIT_FRM>(m_services));
-    add("BitTest", std::make_unique<BITTEST_FRM>(m_services));
+    for (const DialogEntry &dialog : DialogRegistry())
+        add(dialog.command, dialog.make(m_services));
 
     m_mainForm = std::make_unique<MainForm>(controller);
     // The start-up call, the program's first into the library, after the caption is set and

@@ -13,18 +13,18 @@
 // runs (--in-process: in the tool itself).
 struct LibraryChoice {
     LibrarySearch search;
-    ControllerKind controller = ControllerKind::Real;
+    LibraryKind controller = LibraryKind::Real;
     LibraryPlace place = LibraryPlace::Host;
 };
 
 // The real library's search from the executable's folder, or the simulated controller's folders
-// (the executable's simulator/, then ../lib/simulator/) without the system's search path.
-LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller);
+// (the executable's simulator/, then ../lib/k4test/simulator/) without the system's search path.
+LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller);
 
 // K4 Test's command line: --simulator, --trace FILE, --in-process, --help. --help and an unknown
 // option end the process there (the usage on standard output, an error and exit status 1).
 struct CommandLine {
-    ControllerKind controller = ControllerKind::Real;
+    LibraryKind controller = LibraryKind::Real;
     QString traceFile; // empty: no trace
     LibraryPlace place = LibraryPlace::Host;
 };
@@ -48,7 +48,7 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
 class Program final {
 public:
     Program(CommunicationLibrary &library, MessagePresenter &presenter,
-            ControllerKind controller = ControllerKind::Real);
+            LibraryKind controller = LibraryKind::Real);
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 

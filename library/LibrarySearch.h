@@ -22,8 +22,9 @@ struct LibrarySearch {
     static QString fileName();
     // The executable's folder, then the library folder of an installed K4 Test beside it.
     static QStringList searchFolders(const QString &executableFolder);
-    // The folders of the simulated controller: "simulator" in each of the search folders, never
-    // one where the real library is looked for.
+    // The folders of the simulated controller: simulator/ beside the executable, then
+    // lib/k4test/simulator/ of an installed K4 Test; never one where the real library is
+    // looked for.
     static QStringList simulatorFolders(const QString &executableFolder);
 
     // The files that exist in the folders, in order (relative folders skipped: they would be

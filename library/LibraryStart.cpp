@@ -3,7 +3,10 @@
 #include "CallTrace.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "TraceLines.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <utility>
@@ -55,6 +58,10 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
             return started;
         }
     }
+    if (!options.events) {
+        started.ownEvents = std::make_unique<LibraryEvents>();
+        options.events = started.ownEvents.get();
+    }
     if (options.place == LibraryPlace::InProcess) {
         LibraryBinding::Outcome outcome = LibraryBinding::load(options.search);
         if (outcome.binding)
@@ -76,8 +83,22 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
         return started;
     }
     // The trace wraps the library that the front end is given, so that it sees every call.
-    if (started.traceFile)
-        started.trace = std::make_unique<CallTrace>(*started.library, *started.traceFile,
-                                                    std::move(options.traceWriteFailed));
+    if (!started.traceFile)
+        return started;
+    started.trace = std::make_unique<CallTrace>(*started.library, *started.traceFile,
+                                                std::move(options.traceWriteFailed));
+    k4::TraceRun run;
+    run.tool = options.tool;
+    run.version = k4::ProgramVersion();
+    run.library = QDir::toNativeSeparators(started.path);
+    run.inProcess = options.place == LibraryPlace::InProcess;
+    run.processId = QCoreApplication::applicationPid();
+    started.trace->writeRun(run);
+    // The trace lives on the heap, where it stays while the library runs.
+    CallTrace *trace = started.trace.get();
+    options.events->onHostEnded([trace](const LibraryEvents::HostEnded &ended) {
+        if (ended.outsideCall)
+            trace->writeRestart(ended.how);
+    });
     return started;
 }

@@ -24,7 +24,8 @@ struct LibraryStartOptions {
     QString programFolder; // the folder of the programs: k4host lies there
     LibrarySearch search;  // forProgram(programFolder, simulator), or forFile(--library)
     LibraryPlace place = LibraryPlace::Host;
-    QString traceFile; // not empty: every call is appended to it
+    QString traceFile; // not empty: every call is appended to it, after the run's line
+    QString tool;      // the program, as the run's line names it
     // Told once when a trace line cannot be written (see CallTrace).
     std::function<void(const QString &)> traceWriteFailed;
     std::unique_ptr<CallWatcher> watcher; // shows the waits of the host; may be null
@@ -38,7 +39,7 @@ struct LibraryStartOptions {
 };
 
 // The library that a front end calls, started: the library itself (in the host or loaded
-// here) and the trace around it.
+// here) and the trace around it, which also hears of a host started again.
 struct StartedLibrary {
     enum class Failure { None, Trace, Library };
 
@@ -51,6 +52,8 @@ struct StartedLibrary {
     // What the front end calls: the trace when there is one, else the library.
     CommunicationLibrary &calls() const;
 
+    // The host's events when the front end gave none: the trace's restart lines need them.
+    std::unique_ptr<LibraryEvents> ownEvents;
     std::unique_ptr<CommunicationLibrary> library;
     QString path; // the file loaded
     std::unique_ptr<QFile> traceFile;
@@ -71,5 +74,6 @@ struct LibraryCommandLine {
 };
 
 // Opens the trace file when one is asked for, then finds and loads the library by the search's
-// rules, in the host or in process.
+// rules, in the host or in process; the trace then begins with the run's line and tells each
+// host that ended outside a call and was started again.
 StartedLibrary StartLibrary(LibraryStartOptions options);

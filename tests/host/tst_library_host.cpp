@@ -319,7 +319,7 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     QTemporaryDir empty;
     RecordingPresenter presenter;
     const LibraryChoice choice{{{empty.path()}, false},
-                               ControllerKind::Simulated,
+                               LibraryKind::Simulated,
                                inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
     QCOMPARE(BoxTexts(presenter),
@@ -429,7 +429,7 @@ void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox()
     });
     closer.start(20);
     const LibraryChoice choice{{{QStringLiteral(K4_MISBEHAVING_DIR)}, false},
-                               ControllerKind::Simulated};
+                               LibraryKind::Simulated};
     QCOMPARE(RunK4Test(presenter, choice), 0);
     plan({});
 

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 
 # The simulator has its own folder; none lies where the real library is looked for.
-test -f "$prefix/lib/simulator/libVelmora6.so" || fail "no lib/simulator/libVelmora6.so"
+test -f "$prefix/lib/k4test/simulator/libVelmora6.so" || fail "no lib/k4test/simulator/libVelmora6.so"
 for folder in bin lib; do
     test ! -e "$prefix/$folder/libVelmora6.so" || fail "the simulator lies in $folder/"
 done
@@ -56,8 +56,8 @@ windows_of() {
 with=$(windows_of --simulator)
 echo "$with" | grep -qx 'VELMORA K4 v6.0 (simulated controller)' \
     || fail "with --simulator the caption is not the simulated controller's: $with"
-echo "$with" | grep -qx "loaded $prefix/lib/simulator/libVelmora6.so" \
-    || fail "with --simulator lib/simulator/libVelmora6.so was not loaded: $with"
+echo "$with" | grep -qx "loaded $prefix/lib/k4test/simulator/libVelmora6.so" \
+    || fail "with --simulator lib/k4test/simulator/libVelmora6.so was not loaded: $with"
 
 without=$(windows_of)
 echo "$without" | grep -qx 'K4 Test' || fail "without a library no box was shown: $without"
@@ -67,7 +67,7 @@ echo "$without" | grep -qx 'K4 Test' || fail "without a library no box was shown
 
 # Started from its own folder, as a file manager or a shortcut starts it, with the library beside
 # it: loaded, through the library host as by default.
-cp "$prefix/lib/simulator/libVelmora6.so" "$prefix/bin/libVelmora6.so"
+cp "$prefix/lib/k4test/simulator/libVelmora6.so" "$prefix/bin/libVelmora6.so"
 beside=$(from="$prefix/bin" windows_of)
 echo "$beside" | grep -qx 'VELMORA K4 v6.0' \
     || fail "started from its own folder, the library beside it was not taken: $beside"
@@ -77,12 +77,12 @@ rm "$prefix/bin/libVelmora6.so"
 
 # A library only in the working directory is refused, even where the system's search reaches it.
 planted=$(mktemp -d)
-cp "$prefix/lib/simulator/libVelmora6.so" "$planted/libVelmora6.so"
+cp "$prefix/lib/k4test/simulator/libVelmora6.so" "$planted/libVelmora6.so"
 for place in "" --in-process; do
     refused=$(from="$planted" search_path=. windows_of $place)
     echo "$refused" | grep -qx 'K4 Test' || fail "a library in the working directory only: no box ($place): $refused"
     ! echo "$refused" | grep -q 'VELMORA' || fail "a library in the working directory only was taken ($place)"
 done
 rm -rf "$planted"
-echo "installed copy: simulator in lib/simulator, --simulator loads it, caption and box hold;"
+echo "installed copy: simulator in lib/k4test/simulator, --simulator loads it, caption and box hold;"
 echo "the library beside it loads when started from its folder, one only in the working directory does not"
