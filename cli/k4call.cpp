@@ -8,6 +8,7 @@
 
 #include "CallProfiles.h"
 #include "CallTrace.h"
+#include "HostClient.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ResultReporting.h"
@@ -251,6 +252,7 @@ public:
         });
         Loaded loaded = LoadLibrary(request, &m_events);
         m_loaded = std::move(loaded.library);
+        m_host = dynamic_cast<HostClient *>(m_loaded.get());
         m_top = m_loaded.get();
         k4::TraceRun run;
         run.tool = QStringLiteral("k4call");
@@ -275,6 +277,9 @@ public:
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
+        // A host that ended since the last call is told before this call's lines.
+        if (m_host)
+            m_host->lookForEnd();
         return Dispatch(*m_top, entry, arguments);
     }
 
@@ -283,6 +288,7 @@ private:
     LibraryEvents m_events;
     std::unique_ptr<CommunicationLibrary> m_loaded;
     std::optional<CallTrace> m_trace, m_printed;
+    HostClient *m_host = nullptr; // in the library host: null in process
     CommunicationLibrary *m_top = nullptr;
 };
 

@@ -293,11 +293,7 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
         return NotCompleted(
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
                 .arg(NameText(k4::Info(entry).name)));
-    // An end that no event loop has told yet: k4call runs none between its calls.
-    if (m_process) {
-        m_process->waitForFinished(0);
-        noticeEnd();
-    }
+    lookForEnd();
     CallResult result;
     {
         const QScopedValueRollback inCall(m_inCall, true);
@@ -480,6 +476,14 @@ QString HostClient::howEnded()
     if (EndedByFault(*m_process))
         return CrashName(m_process->exitCode());
     return QStringLiteral("exit status %1").arg(m_process->exitCode());
+}
+
+void HostClient::lookForEnd()
+{
+    if (m_inCall || !m_process)
+        return;
+    m_process->waitForFinished(0);
+    noticeEnd();
 }
 
 void HostClient::noticeEnd()

@@ -51,6 +51,9 @@ public:
     const k4::FoundExports &exportNames() const { return m_exportNames; }
     // Whether a host is running now (none after one ended, until the next call).
     bool running() const;
+    // Tells an end of the host that no event loop has told yet (k4call runs none between its
+    // calls), so that it comes before what the caller writes of its next call.
+    void lookForEnd();
 
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void replayTellsACallThatDidNotCompleteWhenRecorded();
     void aCallThatDoesNotCompleteEndsTheScript_data();
     void aCallThatDoesNotCompleteEndsTheScript();
+    void aHostThatEndsBetweenCallsIsToldAndStartedAgain();
     void theLibraryBesideItIsLoadedFromItsOwnFolder_data();
     void theLibraryBesideItIsLoadedFromItsOwnFolder();
 
@@ -631,6 +632,46 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
         QVERIFY2(run.err.contains(word), qPrintable(run.err + QStringLiteral(" lacks ") + word));
         QVERIFY2(recorded.contains(word), qPrintable(recorded + QStringLiteral(" lacks ") + word));
     }
+}
+
+void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()
+{
+    QVERIFY(m_plan.isValid());
+    const QString plan = m_plan.filePath(QStringLiteral("plan"));
+    QFile planFile(plan);
+    QVERIFY(planFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    planFile.write("LoadConnection_ex6 crash-later 100\n");
+    planFile.close();
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    const QString trace = m_plan.filePath(QStringLiteral("restart.jsonl"));
+    QFile::remove(trace);
+
+    // The script comes line by line: the second line after the library's thread has crashed.
+    QProcess process;
+    process.start(QStringLiteral(K4CALL_PATH),
+                  kMisbehaving + kScript + QStringList{QStringLiteral("--trace"), trace});
+    QVERIFY(process.waitForStarted());
+    process.write("LoadConnection cn=1\n");
+    QVERIFY(QTest::qWaitFor([&] { return process.canReadLine() || process.waitForReadyRead(100); },
+                            10000));
+    QThread::msleep(500);
+    process.write("LoadConnection cn=2\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    qunsetenv("K4_FAULT_PLAN");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+             QStringLiteral("LoadConnection_ex6: OK\nLoadConnection_ex6: OK\n"));
+    QVERIFY2(err.contains(QStringLiteral("The library's process ended (") + kCrash +
+                          QStringLiteral(") while no call was waiting")),
+             qPrintable(err));
+
+    // The trace tells the new host before the call made against it.
+    QStringList events;
+    for (const QJsonObject &line : JsonLines(FileContents(trace)))
+        events << line.value(u"event").toString();
+    QCOMPARE(events, (QStringList{"run", "call", "result", "restart", "call", "result"}));
 }
 
 void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder_data()
