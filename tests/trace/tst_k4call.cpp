@@ -173,6 +173,9 @@ private Q_SLOTS:
     void aTraceReplayedIntoItselfEnds();
 
 private:
+    // The misbehaving library's faults for the next k4call; gives an empty trace file's name.
+    QString planFaults(const QByteArray &faults);
+
     QTemporaryDir m_plan;
 };
 
@@ -569,6 +572,20 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "1 calls replayed: 1 differ\n"));
 }
 
+QString K4CallTest::planFaults(const QByteArray &faults)
+{
+    const QString plan = m_plan.filePath(QStringLiteral("plan"));
+    QFile planFile(plan);
+    if (!m_plan.isValid() || !planFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the fault plan");
+    planFile.write(faults);
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    const QString trace = m_plan.filePath(QStringLiteral("trace.jsonl"));
+    QFile::remove(trace);
+    return trace;
+}
+
 void K4CallTest::aCallThatDoesNotCompleteEndsTheScript_data()
 {
     QTest::addColumn<QByteArray>("faults");
@@ -599,16 +616,7 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QStringList, reason);
-    QVERIFY(m_plan.isValid());
-    const QString plan = m_plan.filePath(QStringLiteral("plan"));
-    QFile planFile(plan);
-    QVERIFY(planFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    planFile.write(faults);
-    planFile.close();
-    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
-    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
-    const QString trace = m_plan.filePath(QStringLiteral("trace.jsonl"));
-    QFile::remove(trace);
+    const QString trace = planFaults(faults);
 
     QElapsedTimer took;
     took.start();
@@ -636,16 +644,7 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
 
 void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()
 {
-    QVERIFY(m_plan.isValid());
-    const QString plan = m_plan.filePath(QStringLiteral("plan"));
-    QFile planFile(plan);
-    QVERIFY(planFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    planFile.write("LoadConnection_ex6 crash-later 100\n");
-    planFile.close();
-    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
-    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
-    const QString trace = m_plan.filePath(QStringLiteral("restart.jsonl"));
-    QFile::remove(trace);
+    const QString trace = planFaults("LoadConnection_ex6 crash-later 100\n");
 
     // The script comes line by line: the second line after the library's thread has crashed.
     QProcess process;
