@@ -58,7 +58,8 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
             return started;
         }
     }
-    if (!options.events) {
+    // Only with a trace, which stays with the library: a library taken out alone tells no one.
+    if (!options.events && started.traceFile) {
         started.ownEvents = std::make_unique<LibraryEvents>();
         options.events = started.ownEvents.get();
     }
@@ -96,6 +97,8 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
     started.trace->writeRun(run);
     // The trace lives on the heap, where it stays while the library runs.
     CallTrace *trace = started.trace.get();
+    if (!options.events)
+        return started;
     options.events->onHostEnded([trace](const LibraryEvents::HostEnded &ended) {
         if (ended.outsideCall)
             trace->writeRestart(ended.how);
