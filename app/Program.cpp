@@ -30,41 +30,45 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
 
-namespace {
-
-// The library start as K4 Test makes it; a failure is told in one box.
-StartedLibrary StartChosen(MessagePresenter &presenter, const LibraryChoice &choice,
-                           const QString &traceFile, LibraryEvents *events)
+StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &traceFile,
+                                 LibraryEvents *events)
+    : m_choice(choice)
 {
     LibraryStartOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.search = choice.search;
     options.place = choice.place;
     options.traceFile = traceFile;
-    options.traceWriteFailed = [&presenter](const QString &text) {
-        presenter.showWithApplicationTitle(text);
-    };
+    options.tool = QStringLiteral("k4test");
     options.watcher = std::make_unique<CallIndicator>();
     options.events = events;
-    options.tool = QStringLiteral("k4test");
-    StartedLibrary started = StartLibrary(std::move(options));
-    if (started)
-        return started;
-    QString text = started.failure;
-    if (started.failed == StartedLibrary::Failure::Library &&
-        choice.controller == LibraryKind::Real)
+    options.early = true;
+    m_started = StartLibrary(std::move(options));
+}
+
+CommunicationLibrary *StartingLibrary::library() const
+{
+    return m_started ? &m_started.calls() : nullptr;
+}
+
+bool StartingLibrary::ready(MessagePresenter &presenter)
+{
+    if (m_started.finish())
+        return true;
+    QString text = m_started.failure;
+    if (m_started.failed == StartedLibrary::Failure::Library &&
+        m_choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as: k4test --simulator");
     presenter.showWithApplicationTitle(text);
-    return started;
+    return false;
 }
-
-} // namespace
 
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice)
 {
-    return std::move(StartChosen(presenter, choice, {}, nullptr).library);
+    StartingLibrary starting(choice);
+    return starting.ready(presenter) ? starting.take() : nullptr;
 }
 
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
@@ -76,10 +80,20 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
         if (ended.outsideCall)
             presenter.showWithApplicationTitle(ended.text);
     });
-    const StartedLibrary started = StartChosen(presenter, choice, traceFile, &events);
-    if (!started)
+    // The library host loads the library while the main window is built.
+    StartingLibrary starting(choice, traceFile, &events);
+    if (!starting.library()) {
+        starting.ready(presenter);
         return 1;
-    Program program(started.calls(), presenter, choice.controller);
+    }
+    Program program(*starting.library(), presenter, choice.controller);
+    // Its start-up call has waited for the library; one that could not be loaded is told
+    // before the main window is shown, and so is a start-up call that did not complete.
+    if (!starting.ready(presenter))
+        return 1;
+    if (!program.startupCall().notCompleted.empty())
+        presenter.showWithApplicationTitle(
+            QString::fromStdString(program.startupCall().notCompleted));
     program.mainForm().show();
     return QApplication::exec();
 }
@@ -94,11 +108,9 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, Lib
     m_mainForm = std::make_unique<MainForm>(controller);
     // The start-up call, the program's first into the library, after the caption is set and
     // before the window is shown: its result and the text it writes are deliberately not looked
-    // at. A call that did not complete is told before the window opens, as every start-up fault.
+    // at, except whether it completed (RunK4Test tells that before the window opens).
     ErrorTextBuffer buffer{};
-    const CallResult startup = library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
-    if (!startup.notCompleted.empty())
-        presenter.showWithApplicationTitle(QString::fromStdString(startup.notCompleted));
+    m_startup = library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();
         QObject::connect(&m_mainForm->command(command), &QAction::triggered, m_mainForm.get(),

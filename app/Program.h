@@ -30,16 +30,39 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const QStringList &arguments);
 
-// Loads the library chosen through the shared library start; when it cannot be loaded, says so in
-// one box naming the file and the folders searched (for the real library, and how to start with
-// the simulated controller instead), and gives nothing.
+// Loads the library chosen; when it cannot be loaded, says so in one box naming the file and the
+// folders searched (for the real library, and how to start with the simulated controller
+// instead), and gives nothing.
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice);
+
+// The library chosen, started through the shared library start: in the library host it loads
+// while the caller goes on building the main window, and its first call waits for it; in this
+// process, or with a trace, it is loaded at once.
+class StartingLibrary final {
+public:
+    explicit StartingLibrary(const LibraryChoice &choice, const QString &traceFile = {},
+                             LibraryEvents *events = nullptr);
+    StartingLibrary(const StartingLibrary &) = delete;
+    StartingLibrary &operator=(const StartingLibrary &) = delete;
+
+    // What the dialogs call (the trace around the library); null when it could not be started.
+    CommunicationLibrary *library() const;
+    // Waits until the library is loaded; when it cannot be, says so in the box that
+    // LoadCommunicationLibrary shows and gives false.
+    bool ready(MessagePresenter &presenter);
+    std::unique_ptr<CommunicationLibrary> take() { return std::move(m_started.library); }
+
+private:
+    LibraryChoice m_choice;
+    StartedLibrary m_started;
+};
 
 // The whole run of K4 Test after the application object exists: opens the trace file when one
 // is given, loads the library chosen, shows the main window and runs until it is closed. Without
 // a library, or with a trace file that cannot be opened, it returns 1 after the one box that
-// explains it. A library host that ends while no call waits is told in one box at once.
+// explains it. A start-up call that did not complete is told before the main window opens, a
+// library host that ends while no call waits in one box at once.
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
               const QString &traceFile = {});
 
@@ -56,6 +79,8 @@ public:
     ResultReporting &results() { return m_results; }
     // The dialog that the named menu command opens.
     Form &form(const char *command);
+    // What the start-up call gave back.
+    const CallResult &startupCall() const { return m_startup; }
 
 private:
     void add(const char *command, std::unique_ptr<Form> form);
@@ -63,6 +88,7 @@ private:
     ResultReporting m_results;
     Services m_services;
     std::vector<std::pair<const char *, std::unique_ptr<Form>>> m_forms;
+    CallResult m_startup;
     // Last, so that it goes first, taking the dialog windows it owns (and their controls) along.
     std::unique_ptr<MainForm> m_mainForm;
 };

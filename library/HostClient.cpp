@@ -14,6 +14,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -189,23 +195,50 @@ HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &
                                       std::unique_ptr<CallWatcher> watcher,
                                       const LibraryEvents *events, int timeoutMs)
 {
+    std::unique_ptr<HostClient> client = begin(host, search, std::move(watcher), events, timeoutMs);
+    const QString failure = client->waitUntilReady();
+    if (!failure.isEmpty())
+        return {nullptr, failure};
+    return {std::move(client), {}};
+}
+
+std::unique_ptr<HostClient> HostClient::begin(const QString &host, const LibrarySearch &search,
+                                              std::unique_ptr<CallWatcher> watcher,
+                                              const LibraryEvents *events, int timeoutMs)
+{
     std::unique_ptr<HostClient> client(new HostClient(
         host, search.candidates(), search.systemSearchPath, std::move(watcher), events));
+    client->m_search = search;
     client->m_timeoutMs = timeoutMs;
+    client->m_starting = true;
+    client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
+    return client;
+}
+
+QString HostClient::waitUntilReady()
+{
+    if (!std::exchange(m_starting, false))
+        return m_startFailure;
+    if (!m_begun)
+        return m_startFailure; // the host itself could not be started
     QString why;
-    switch (client->launch(why)) {
+    switch (launch(why)) {
     case Launch::Loaded:
-        return {std::move(client), {}};
+        m_startFailure.clear();
+        break;
     case Launch::NotLoaded:
-        return {nullptr, search.failureText()};
+        m_startFailure = m_search.failureText();
+        break;
     case Launch::NoHost:
-        return {nullptr, why};
+        m_startFailure = why;
+        break;
     case Launch::Ended:
+        m_startFailure =
+            m_search.failureText() +
+            QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why);
         break;
     }
-    return {nullptr,
-            search.failureText() +
-                QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why)};
+    return m_startFailure;
 }
 
 HostClient::HostClient(QString host, QStringList files, bool searchByName,
@@ -232,6 +265,7 @@ HostClient::~HostClient()
         m_process->kill();
         m_process->waitForFinished(1000);
     }
+    endGroup();
 }
 
 bool HostClient::running() const
@@ -239,7 +273,7 @@ bool HostClient::running() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-HostClient::Launch HostClient::launch(QString &why)
+HostClient::Launch HostClient::startProcess(QString &why)
 {
     forget();
     m_process = std::make_unique<QProcess>();
@@ -247,12 +281,27 @@ HostClient::Launch HostClient::launch(QString &why)
     m_process->setArguments(m_arguments);
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if !defined(_WIN32)
+    // The host and whatever its library starts form one group, ended together.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     m_process->start();
     if (!m_process->waitForStarted(-1)) {
         why = QStringLiteral("The library host %1 could not be started: %2")
                   .arg(QDir::toNativeSeparators(m_host), m_process->errorString());
         forget();
         return Launch::NoHost;
+    }
+    m_group = m_process->processId();
+    return Launch::Loaded;
+}
+
+HostClient::Launch HostClient::launch(QString &why)
+{
+    // A host begun early is already loading; any other is started now.
+    if (!std::exchange(m_begun, false)) {
+        if (const Launch started = startProcess(why); started != Launch::Loaded)
+            return started;
     }
     const std::optional<Frame> frame =
         awaitFrame(QStringLiteral("loading ") + LibrarySearch::fileName());
@@ -308,6 +357,10 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
     const QString name = NameText(info.name);
+    if (m_starting) {
+        if (const QString failure = waitUntilReady(); !failure.isEmpty())
+            return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, failure));
+    }
     if (!running()) {
         QString why;
         const Launch launched = launch(why);
@@ -350,20 +403,21 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
 {
     const QString what =
-        QStringLiteral("the %1 bytes offered for its %2")
-            .arg(QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
+        QStringLiteral("%1 the %2 bytes offered for its %3")
+            .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
+                 QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
-        return NotCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
+        return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
                                 .arg(NameText(entry.name), Bytes(overrun.beyond), what));
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
         endProcess(false);
     forget();
-    const QString text = QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
+    const QString text = QStringLiteral("%1 went at least %2 %3 and was stopped there; "
                                         "nothing it returned is used.\n\nThe library's process "
                                         "has ended. %4")
                              .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone());
-    tellEnded(QStringLiteral("stopped where it wrote beyond what it was offered"), text, false);
+    tellEnded(QStringLiteral("stopped where it wrote outside what it was offered"), text, false);
     return NotCompleted(text);
 }
 
@@ -466,7 +520,7 @@ QString HostClient::endReason()
     return reason;
 }
 
-QString HostClient::howEnded()
+QString HostClient::howEnded() const
 {
     if (m_endedByOperator)
         return QStringLiteral("ended by the operator");
@@ -475,12 +529,17 @@ QString HostClient::howEnded()
             .arg(QString::number(m_timeoutMs / 1000.0));
     if (EndedByFault(*m_process))
         return CrashName(m_process->exitCode());
+    if (m_process->exitCode() == k4::host::kPipeClosedExit)
+        return QStringLiteral("the library closed the pipe through which its process answers "
+                              "the tool, as closing its standard streams or every descriptor "
+                              "does; exit status %1")
+            .arg(m_process->exitCode());
     return QStringLiteral("exit status %1").arg(m_process->exitCode());
 }
 
 void HostClient::lookForEnd()
 {
-    if (m_inCall || !m_process)
+    if (m_inCall || m_starting || !m_process)
         return;
     m_process->waitForFinished(0);
     noticeEnd();
@@ -488,7 +547,8 @@ void HostClient::lookForEnd()
 
 void HostClient::noticeEnd()
 {
-    if (m_inCall || !m_process || m_process->state() != QProcess::NotRunning)
+    // A host still loading is told by its start.
+    if (m_inCall || m_starting || !m_process || m_process->state() != QProcess::NotRunning)
         return;
     const QString how = howEnded();
     QObject::disconnect(m_endWatch);
@@ -514,17 +574,31 @@ void HostClient::endProcess(bool byOperator)
     if (!running())
         return;
     m_endedByOperator = byOperator;
+    endGroup();
     m_process->kill();
+}
+
+void HostClient::endGroup()
+{
+#if defined(_WIN32)
+    // The host's job ends what it started with the host itself.
+#else
+    // Whatever the library started ends with its process.
+    if (m_group > 0)
+        ::kill(-m_group, SIGKILL);
+#endif
 }
 
 void HostClient::forget()
 {
     QObject::disconnect(m_endWatch);
+    endGroup();
+    m_group = 0;
     m_process.reset();
-    m_endedByTimeout = false;
     m_received.clear();
     m_broken = false;
     m_endedByOperator = false;
+    m_endedByTimeout = false;
 }
 
 #include "HostClient.moc"

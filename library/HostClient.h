@@ -21,7 +21,7 @@ class QProcess;
 // sent to it and waited for, synchronously for the dialog, while every window keeps painting
 // and takes no input. A call during which the host ends, or in which the library wrote beyond
 // what was offered, comes back as not completed with the reason; the next call starts a new
-// host. A host that ends while no call waits is told through the events at once.
+// host.
 class HostClient final : public UniformLibrary {
 public:
     struct Outcome {
@@ -40,6 +40,14 @@ public:
     static Outcome start(const QString &host, const LibrarySearch &search,
                          std::unique_ptr<CallWatcher> watcher,
                          const LibraryEvents *events = nullptr, int timeoutMs = 0);
+    // start() in two halves, so that the host loads the library while the tool goes on
+    // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
+    // call) waits for it and gives why the library could not be loaded, empty when it was.
+    static std::unique_ptr<HostClient> begin(const QString &host, const LibrarySearch &search,
+                                             std::unique_ptr<CallWatcher> watcher,
+                                             const LibraryEvents *events = nullptr,
+                                             int timeoutMs = 0);
+    QString waitUntilReady();
 
     ~HostClient() override;
     HostClient(const HostClient &) = delete;
@@ -68,6 +76,7 @@ private:
     HostClient(QString host, QStringList files, bool searchByName,
                std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events);
 
+    Launch startProcess(QString &why);
     Launch launch(QString &why);
     CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
     // Waits for the host's next frame; none when the host ended first.
@@ -76,12 +85,14 @@ private:
     // Why the host ended (or ends it now when it still runs but cannot be trusted), and forgets
     // it.
     QString endReason();
-    QString howEnded();
+    QString howEnded() const;
     // A host that ended while no call waited for it: told at once, and forgotten.
     void noticeEnd();
     void tellEnded(const QString &how, const QString &text, bool outsideCall) const;
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     void endProcess(bool byOperator);
+    // Ends what the host started: its process group (on Windows the host's job does).
+    void endGroup();
     void forget();
 
     QString m_host;
@@ -94,6 +105,7 @@ private:
     bool m_endedByTimeout = false;
     bool m_launchedBefore = false;
     std::unique_ptr<QProcess> m_process;
+    qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
     QString m_path;
     k4::FoundExports m_exportNames;
@@ -101,5 +113,10 @@ private:
     // The host sent what does not fit: it is ended, nothing more from it is read.
     bool m_broken = false;
     bool m_inCall = false;
+    // Between begin() and waitUntilReady(): the host started (m_begun) and loading.
+    bool m_starting = false;
+    bool m_begun = false;
+    QString m_startFailure;
+    LibrarySearch m_search;
     std::vector<std::uint8_t> m_request;
 };

@@ -41,6 +41,20 @@ StartedLibrary::~StartedLibrary() = default;
 StartedLibrary::StartedLibrary(StartedLibrary &&) noexcept = default;
 StartedLibrary &StartedLibrary::operator=(StartedLibrary &&) noexcept = default;
 
+bool StartedLibrary::finish()
+{
+    if (HostClient *host = std::exchange(loading, nullptr)) {
+        const QString why = host->waitUntilReady();
+        path = host->path();
+        if (!why.isEmpty()) {
+            // The library stays: what was handed it may hold it until it ends.
+            failed = Failure::Library;
+            failure = why;
+        }
+    }
+    return failed == Failure::None;
+}
+
 CommunicationLibrary &StartedLibrary::calls() const
 {
     if (trace)
@@ -69,6 +83,13 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
             started.path = outcome.binding->path();
         started.library = std::move(outcome.binding);
         started.failure = outcome.failure;
+    } else if (options.early && !started.traceFile) {
+        std::unique_ptr<HostClient> host =
+            HostClient::begin(HostClient::hostBeside(options.programFolder), options.search,
+                              std::move(options.watcher), options.events, options.timeoutMs);
+        started.loading = host.get();
+        started.library = std::move(host);
+        return started;
     } else {
         HostClient::Outcome outcome =
             HostClient::start(HostClient::hostBeside(options.programFolder), options.search,

@@ -14,6 +14,7 @@
 
 class QFile;
 class CallTrace;
+class HostClient;
 
 // Where the library runs: in the library host's process (k4host beside the programs), so that
 // none of its faults ends or freezes the program that calls it, or in that program itself.
@@ -31,6 +32,9 @@ struct LibraryStartOptions {
     std::unique_ptr<CallWatcher> watcher; // shows the waits of the host; may be null
     LibraryEvents *events = nullptr;      // may be null, else outlives the library
     int timeoutMs = 0; // in the host: a call that waits longer does not complete; 0 none
+    // In the host and without a trace: the host is started and loads the library while the
+    // caller goes on; StartedLibrary::finish() (or the first call) waits for it.
+    bool early = false;
 
     // As a program in `programFolder` starts it, with the simulated controller or the real
     // library.
@@ -49,6 +53,8 @@ struct StartedLibrary {
     StartedLibrary &operator=(StartedLibrary &&) noexcept;
 
     explicit operator bool() const { return failed == Failure::None; }
+    // Waits for a library started early; false (with the failure) when it could not be loaded.
+    bool finish();
     // What the front end calls: the trace when there is one, else the library.
     CommunicationLibrary &calls() const;
 
@@ -59,6 +65,7 @@ struct StartedLibrary {
     std::unique_ptr<QFile> traceFile;
     std::unique_ptr<CallTrace> trace;
     Failure failed = Failure::None;
+    HostClient *loading = nullptr; // started early, not yet waited for
     QString failure; // the trace that cannot be opened, or the file and the folders searched
 };
 
