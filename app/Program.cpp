@@ -3,6 +3,7 @@
 #include "CallIndicator.h"
 #include "DialogRegistry.h"
 #include "OfferedBuffer.h"
+#include "ProgramOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,15 +17,17 @@ LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind control
             controller};
 }
 
-CommandLine ParseCommandLine(const QStringList &arguments)
+CommandLine ParseCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "K4 Test exercises the controller communication library one entry point at a time."));
-    parser.addHelpOption();
     const LibraryCommandLine library(QStringLiteral("K4 Test"));
     parser.addOptions(library.options());
-    parser.process(arguments);
+    ProgramUsage usage;
+    usage.name = QStringLiteral("k4test");
+    usage.description = QStringLiteral(
+        "K4 Test exercises the controller communication library one entry point at a time.");
+    usage.windowed = true;
+    ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(library.simulator) ? LibraryKind::Simulated : LibraryKind::Real,
             parser.value(library.trace),
             parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
@@ -55,11 +58,13 @@ bool StartingLibrary::ready(MessagePresenter &presenter)
 {
     if (m_started.finish())
         return true;
+    // Kept: what was handed the library may still hold it until it ends.
     QString text = m_started.failure;
+    // The command on a line of its own, which no width of the box breaks.
     if (m_started.failed == StartedLibrary::Failure::Library &&
         m_choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
-                               "start it as: k4test --simulator");
+                               "start it as:\nk4test --simulator");
     presenter.showWithApplicationTitle(text);
     return false;
 }
