@@ -1,3 +1,4 @@
+#include "K4CallRun.h"
 #include "LibrarySearch.h"
 #include "ProcessEnds.h"
 
@@ -24,31 +25,8 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out, err;
-};
-
-// Starts k4call (this one, or a copy) in the process prepared, hands it the script on standard
-// input and waits for its end.
-Run Finished(QProcess &process, const QString &program, const QStringList &arguments,
-             const QByteArray &input)
-{
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        qFatal("k4call did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("k4call did not end");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 // k4call (this one, or a copy) with these arguments, and the script on standard input.
-Run K4Call(const QStringList &arguments, const QByteArray &input = {},
-           const QString &program = QStringLiteral(K4CALL_PATH), const QString &workingFolder = {})
+Run K4CallFrom(const QStringList &arguments, const QString &program, const QString &workingFolder)
 {
     QProcess process;
     if (!workingFolder.isEmpty()) {
@@ -58,7 +36,7 @@ Run K4Call(const QStringList &arguments, const QByteArray &input = {},
         environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("."));
         process.setProcessEnvironment(environment);
     }
-    return Finished(process, program, arguments, input);
+    return Finished(process, program, arguments, {});
 }
 
 const QStringList kSimulator{QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH)};
@@ -113,23 +91,6 @@ QList<QJsonObject> CallLines(const QByteArray &text)
     lines.removeIf(
         [](const QJsonObject &line) { return line.value(u"event").toString() == u"run"; });
     return lines;
-}
-
-// k4call started so that standard output goes to `output` (a file), or through `prepare` (run in
-// the child before k4call starts), with the script on standard input.
-Run K4CallWith(const QStringList &arguments, const QByteArray &input, const QString &output,
-               const std::function<void()> &prepare = {})
-{
-    QProcess process;
-    if (!output.isEmpty())
-        process.setStandardOutputFile(output);
-#if defined(Q_OS_UNIX)
-    if (prepare)
-        process.setChildProcessModifier(prepare);
-#else
-    Q_UNUSED(prepare);
-#endif
-    return Finished(process, QStringLiteral(K4CALL_PATH), arguments, input);
 }
 
 // Whether every line of the text is a whole JSON object.
@@ -692,7 +653,7 @@ void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder()
     // Started from its own folder, as a file manager starts a program.
     QTemporaryDir beside;
     const QString copy = CopyOfK4Call(beside, true);
-    const Run own = K4Call(call, {}, copy, beside.path());
+    const Run own = K4CallFrom(call, copy, beside.path());
     QVERIFY2(own.err.isEmpty(), qPrintable(own.err));
     QCOMPARE(own.out,
              QStringLiteral("GetErrorMessage_ex6: OK\nkeine Verbindung / no connection\n"));
@@ -703,7 +664,7 @@ void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder()
     QTemporaryDir alone, planted;
     const QString lonely = CopyOfK4Call(alone, false);
     QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), planted.filePath(kLibraryFile)));
-    const Run refused = K4Call(call, {}, lonely, planted.path());
+    const Run refused = K4CallFrom(call, lonely, planted.path());
     QCOMPARE(refused.status, 2);
     QCOMPARE(refused.out, QString());
     QVERIFY2(refused.err.contains(kLibraryFile + QStringLiteral(" could not be loaded")) &&
