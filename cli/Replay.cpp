@@ -3,8 +3,8 @@
 #include "CallWords.h"
 #include "NameText.h"
 
+#include "CommunicationLibrary.h"
 #include "ResultReporting.h"
-#include "UniformLibrary.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -18,13 +18,28 @@ struct Difference {
     QJsonValue recorded, now;
 };
 
+// A call's result as the report holds it: the code, null for a missing entry point, the reason
+// for a call that did not complete.
+QJsonValue ResultValue(const CallResult &result)
+{
+    switch (result.state()) {
+    case CallResult::State::Missing:
+        return QJsonValue();
+    case CallResult::State::NotCompleted:
+        return QString::fromStdString(result.reason());
+    case CallResult::State::Returned:
+        break;
+    }
+    return result.code();
+}
+
 QString CodeText(const QJsonValue &code)
 {
+    if (code.isString())
+        return QStringLiteral("the call did not complete (%1)").arg(code.toString().simplified());
     if (!code.isDouble())
         return QStringLiteral("no call (the entry point is missing)");
-    return QStringLiteral("%1 (%2)")
-        .arg(code.toInteger())
-        .arg(ResultCodeTitle(std::int32_t(code.toInteger())));
+    return CallResultText(CallResult(std::int32_t(code.toInteger())));
 }
 
 // Both values, for a reader: numbers as they are, bytes from their first difference on.
@@ -71,7 +86,7 @@ std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &
     const auto wanted = [&](const QString &name) {
         return !ignored.contains(name) && !ignored.contains(entry + u'.' + name);
     };
-    const QJsonValue code = result.missingEntryPoint ? QJsonValue() : QJsonValue(result.code);
+    const QJsonValue code = ResultValue(result);
     std::vector<Difference> differences;
     if (!recorded.result || !recorded.result->notCompleted.isEmpty()) {
         const QJsonValue why =
@@ -81,6 +96,11 @@ std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &
     }
     const QJsonValue recordedCode =
         recorded.result->code ? QJsonValue(*recorded.result->code) : QJsonValue();
+    // Not completed now: never ignored, and there are no outputs.
+    if (result.state() == CallResult::State::NotCompleted) {
+        differences.push_back({QStringLiteral("code"), recordedCode, code});
+        return differences;
+    }
     if (recordedCode != code && wanted(QStringLiteral("code")))
         differences.push_back({QStringLiteral("code"), recordedCode, code});
     // A call that was not made on one side has no outputs to compare.
@@ -274,11 +294,10 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
         if (!library)
             library = start();
         CallFrame &frame = *recorded.frame;
-        const CallResult result = Dispatch(*library, frame.entry().entry, frame.arguments());
+        const CallResult result = library->call(frame.entry().entry, frame.arguments());
         const QJsonObject outputs =
-            result.missingEntryPoint
-                ? QJsonObject()
-                : k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered());
+            result.returned() ? k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered())
+                              : QJsonObject();
         const std::vector<Difference> differences = Compare(recorded, result, outputs, ignored);
         ++replayed;
         if (!differences.empty())

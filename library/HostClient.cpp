@@ -165,9 +165,7 @@ QString Bytes(std::uint32_t count)
 
 CallResult NotCompleted(const QString &text)
 {
-    CallResult result;
-    result.notCompleted = text.toStdString();
-    return result;
+    return CallResult::notCompleted(text.toStdString());
 }
 
 // The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
