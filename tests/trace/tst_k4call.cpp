@@ -121,8 +121,10 @@ private Q_SLOTS:
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
     void replayTellsACallThatDidNotCompleteWhenRecorded();
+    void replayTellsACallThatDoesNotCompleteNow();
     void aCallThatDoesNotCompleteEndsTheScript_data();
     void aCallThatDoesNotCompleteEndsTheScript();
+    void aFailureReportThatDoesNotCompleteEndsTheScript();
     void aHostThatEndsBetweenCallsIsToldAndStartedAgain();
     void theLibraryBesideItIsLoadedFromItsOwnFolder_data();
     void theLibraryBesideItIsLoadedFromItsOwnFolder();
@@ -531,6 +533,63 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
                                         "1 calls replayed: 1 differ\n"));
+}
+
+void K4CallTest::replayTellsACallThatDoesNotCompleteNow()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
+    QCOMPARE(K4Call(kSimulator + kScript + QStringList{QStringLiteral("--trace"), trace},
+                    "LoadConnection cn=1\ndb_read bn=1 a=4\n")
+                 .status,
+             0);
+
+    planFaults("db_read_ex6 crash");
+    // Not a code of 0 with the outputs left as they were: the call gave nothing, and even an
+    // ignored code does not hide that.
+    const QStringList replay =
+        kMisbehaving + QStringList{QStringLiteral("--replay"), trace, QStringLiteral("--ignore"),
+                                   QStringLiteral("code")};
+    const Run run = K4Call(replay);
+    QCOMPARE(run.status, 1);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("seq 2 db_read_ex6 (line 5): code: recorded 0 "
+                                                "(0x0), now the call did not complete "
+                                                "(db_read_ex6 did not complete: the library's "
+                                                "process ended (")),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("2 calls replayed: 1 differ"));
+
+    const QList<QJsonObject> report =
+        JsonLines(K4Call(replay + QStringList{"--json"}).out.toUtf8());
+    QCOMPARE(report.size(), 2);
+    QCOMPARE(report[0].value(u"name").toString(), QStringLiteral("code"));
+    QCOMPARE(report[0].value(u"recorded"), QJsonValue(0));
+    QVERIFY(report[0].value(u"now").toString().startsWith(u"db_read_ex6 did not complete"));
+    qunsetenv("K4_FAULT_PLAN");
+}
+
+void K4CallTest::aFailureReportThatDoesNotCompleteEndsTheScript()
+{
+    const QString trace = planFaults("GetErrorMessage_ex6 crash");
+    // Refused without a connection, so the failure report looks up the code's text.
+    const Run run = K4Call(kMisbehaving + kScript + QStringList{QStringLiteral("--trace"), trace},
+                           "db_read bn=1 a=4\nas_zustand\n");
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.out.startsWith(QStringLiteral("db_read_ex6: 0x")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral(" GetErrorMessage_ex6 did not complete: the "
+                                             "library's process ended (")),
+             qPrintable(run.out));
+    QCOMPARE(run.out.count(u'\n'), 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("k4call: GetErrorMessage_ex6 did not complete")),
+             qPrintable(run.err));
+    // The lookup's result line tells it, and no call follows.
+    const QList<QJsonObject> lines = CallLines(FileContents(trace));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[3].value(u"entry").toString(), QStringLiteral("GetErrorMessage_ex6"));
+    QVERIFY(lines[3].contains(u"notCompleted"));
 }
 
 QString K4CallTest::planFaults(const QByteArray &faults)
