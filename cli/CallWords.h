@@ -17,9 +17,10 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error);
 QString ShortName(const k4::EntryInfo &entry, std::size_t index);
 
 // Sets the parameters that name=value words give: a scalar as a number of its width (the
-// tool's one number parser), a text as its characters in the library's code page, bytes as hex
-// digits. False, with `error` naming the parameter, for anything else; the frame is then
-// half set.
+// tool's one number parser), a code (dataTypeCode, fieldTypeCode, blockTypeCode) also by the
+// name its dialog's combo box shows, in any case or by a beginning no other name has, a text as
+// its characters in the library's code page, bytes as hex digits. False, with `error` naming the
+// parameter, for anything else; the frame is then half set.
 bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
 
 // Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
