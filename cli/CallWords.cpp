@@ -287,7 +287,7 @@ QString EntryUsage()
     QString usage = QStringLiteral("Entry points and their parameters (short names in "
                                    "brackets; the bytes of buffers and records as hex digits; "
                                    "a code also by the name its dialog shows, in any case or by "
-                                   "a beginning no other name has):\n");
+                                   "a beginning that no other name has):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
         // Two blanks after the name, as after an option: one entry a paragraph in the manual.
         usage += QStringLiteral("  ") + NameText(entry.name) + u' ';
@@ -301,8 +301,10 @@ QString EntryUsage()
                 usage += QStringLiteral("=%1%2")
                              .arg(QChar(param.isSigned ? u'S' : u'U'))
                              .arg(param.width * 8);
+                // Blanks between the names: a manual page breaks its lines there.
                 if (const CodeNames *codes = CodeNamesOf(param))
-                    usage += u'|' + codes->names().join(u'|');
+                    usage +=
+                        QStringLiteral(" (or %1)").arg(codes->names().join(QStringLiteral(", ")));
             } else if (param.kind == k4::ParamKind::Text)
                 usage += QStringLiteral("=text");
             else

@@ -828,10 +828,11 @@ void K4CallTest::codesByTheirNamesMakeTheSameCall()
 
     // --help names them beside their parameter.
     static const QString help = K4Call({QStringLiteral("--help")}).out;
-    QVERIFY(help.contains(QStringLiteral("dataTypeCode(dtc)=U8|BYTE|WORD|DWORD ")));
-    QVERIFY(help.contains(QStringLiteral("fieldTypeCode(ftc)=U8|Ausgangsbyte|Datenbyte|"
-                                         "Eingangsbyte|Merkerbyte|Timerwort|Z\u00e4hlerwort ")));
-    QVERIFY(help.contains(QStringLiteral("blockTypeCode(btc)=S32|DB|FB|FC ")));
+    QVERIFY(help.contains(QStringLiteral("dataTypeCode(dtc)=U8 (or BYTE, WORD, DWORD) ")));
+    QVERIFY(
+        help.contains(QStringLiteral("fieldTypeCode(ftc)=U8 (or Ausgangsbyte, Datenbyte, "
+                                     "Eingangsbyte, Merkerbyte, Timerwort, Z\u00e4hlerwort) ")));
+    QVERIFY(help.contains(QStringLiteral("blockTypeCode(btc)=S32 (or DB, FB, FC) ")));
 }
 
 void K4CallTest::aScriptFileTellsEveryWrongLine_data()
