@@ -13,7 +13,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -40,16 +43,28 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
         QStringLiteral("Load the library into K4 Test itself rather than into a process of its "
                        "own (for debugging a library: a fault of the library then ends the "
                        "tool)."));
-    parser.addOptions({simulator, trace, inProcess});
+    const QCommandLineOption library(
+        QStringLiteral("library"),
+        QStringLiteral("Load exactly the library file <path> instead of looking for the library "
+                       "(to compare versions of it); the main window's caption then ends with "
+                       "its name."),
+        QStringLiteral("path"));
+    parser.addOptions({simulator, library, trace, inProcess});
     ProgramUsage usage;
     usage.name = QStringLiteral("k4test");
     usage.description = QStringLiteral(
         "K4 Test exercises the controller communication library one entry point at a time.");
     usage.windowed = true;
     ReadProgramOptions(parser, usage, argc, argv);
-    return {parser.isSet(simulator) ? LibraryKind::Simulated : LibraryKind::Real,
-            parser.value(trace),
-            parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
+    if (parser.isSet(simulator) && parser.isSet(library)) {
+        std::fputs("k4test: --library and --simulator exclude each other\n", stderr);
+        std::exit(usage.wrongUsageStatus);
+    }
+    // Made whole here: the file is the one the operator meant from the working directory.
+    return {
+        parser.isSet(simulator) ? LibraryKind::Simulated : LibraryKind::Real, parser.value(trace),
+        parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host,
+        parser.isSet(library) ? QFileInfo(parser.value(library)).absoluteFilePath() : QString()};
 }
 
 StartingLibrary::StartingLibrary(const LibraryChoice &choice)
@@ -139,14 +154,15 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller,
+                 const QString &libraryFile)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
     for (const DialogEntry &dialog : DialogRegistry())
         add(dialog.command, dialog.make(m_services));
 
-    m_mainForm = std::make_unique<MainForm>(controller);
+    m_mainForm = std::make_unique<MainForm>(controller, libraryFile);
     // The start-up call, the program's first into the library, after the caption is set and
     // before the window is shown: its result and the text it writes are deliberately not looked at.
     ErrorTextBuffer buffer{};

@@ -72,19 +72,26 @@ void MainFormTest::startUpMakesOneSilentLookup()
 void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
 {
     QTest::addColumn<LibraryKind>("controller");
+    QTest::addColumn<QString>("libraryFile");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("real") << LibraryKind::Real << QStringLiteral("VELMORA K4 v6.0");
-    QTest::newRow("simulated") << LibraryKind::Simulated
+    QTest::newRow("real") << LibraryKind::Real << QString() << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << LibraryKind::Simulated << QString()
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
+    const QString named = QDir::cleanPath(
+        QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibraryBinding::fileName()));
+    QTest::newRow("a file named") << LibraryKind::Real << named
+                                  << QStringLiteral("VELMORA K4 v6.0 \u2013 ") +
+                                         QDir::toNativeSeparators(named);
 }
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
     QFETCH(LibraryKind, controller);
+    QFETCH(QString, libraryFile);
     QFETCH(QString, caption);
     FakeLibrary library;
     RecordingPresenter presenter;
-    Program program(library, presenter, controller);
+    Program program(library, presenter, controller, libraryFile);
     MainForm &window = program.mainForm();
     QVERIFY(!window.isVisible());
     QCOMPARE(window.windowTitle(), caption);
