@@ -3,7 +3,9 @@
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "LibraryInfo.h"
+#include "Repeat.h"
 #include "Replay.h"
+#include "StatisticsReport.h"
 
 #include "CallProfiles.h"
 #include "CallTrace.h"
@@ -41,7 +43,7 @@ namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
 // asks for something that cannot be done or the evidence cannot be written.
-enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2 };
+enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2, kNotCompleted = 3 };
 
 void Print(std::FILE *out, const QString &text)
 {
@@ -137,7 +139,7 @@ constexpr std::int64_t kMostWrongLinesTold = 20;
 // tell every wrong line (the first kMostWrongLinesTold) and makes no call after the first wrong
 // one, else the first wrong line ends the reading. Either way a wrong line ends k4call.
 void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
-                const std::function<void(CallFrame &, std::int64_t)> &call)
+                const std::function<void(CallFrame &, std::int64_t, const Repetition &)> &call)
 {
     k4::LineReader reader(in, end);
     std::int64_t wrongLines = 0;
@@ -155,15 +157,17 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
             wrong(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
             continue;
         }
-        const QStringList words = ScriptWords(line);
+        QStringList words = ScriptWords(line);
         if (words.isEmpty())
             continue;
         QString error;
-        const auto frame = FrameOf(words, error);
+        Repetition repetition;
+        const auto frame =
+            TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
         if (!frame)
             wrong(error);
         else if (wrongLines == 0)
-            call(*frame, reader.lineNumber());
+            call(*frame, reader.lineNumber(), repetition);
     }
     // A line too long, or a device that fails, ends the reading there.
     if (!reader.error().isEmpty())
@@ -178,7 +182,8 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
 
 // Makes the calls of a script: a file is checked whole before its first call, standard input
 // (or a pipe) line by line, each line called as it comes.
-void RunScript(const QString &path, const std::function<void(CallFrame &, std::int64_t)> &call)
+void RunScript(const QString &path,
+               const std::function<void(CallFrame &, std::int64_t, const Repetition &)> &call)
 {
     if (path == QStringLiteral("-")) {
         StandardInput in;
@@ -192,7 +197,7 @@ void RunScript(const QString &path, const std::function<void(CallFrame &, std::i
         ReadScript(file, path, -1, false, call);
         return;
     }
-    ReadScript(file, path, -1, true, [](CallFrame &, std::int64_t) {});
+    ReadScript(file, path, -1, true, [](CallFrame &, std::int64_t, const Repetition &) {});
     const qint64 checked = file.pos();
     if (!file.seek(0))
         Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -367,6 +372,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
     parser.addOptions({json, script, replay, ignore, trace, library, simulator});
+    const RepeatOptions repeat = AddRepeatOptions(parser);
     const QCommandLineOption libraryInfo = LibraryInfoOption();
     parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
@@ -385,10 +391,11 @@ int main(int argc, char *argv[])
     ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
     const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
-                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo));
+                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo)) +
+                      int(parser.isSet(repeat.stats));
     if (modes != 1)
-        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE or --library-info "
-                              "(--help tells more)"));
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
+                              "--library-info (--help tells more)"));
     if (parser.isSet(library) && parser.isSet(simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
@@ -397,6 +404,17 @@ int main(int argc, char *argv[])
     const std::optional<QSet<QString>> ignored = IgnoredNames(parser.values(ignore), error);
     if (!ignored)
         Refuse(error);
+    const Repetition repeated = TakeRepeatOptions(parser, repeat, !words.isEmpty(), error);
+    if (!error.isEmpty())
+        Refuse(error);
+    if (parser.isSet(repeat.stats)) {
+        const auto report =
+            TraceStatisticsReport(parser.value(repeat.stats), parser.isSet(json), error);
+        if (!report)
+            Refuse(error);
+        Output(*report, QStringLiteral("the statistics"));
+        return kSucceeded;
+    }
     // A call given on the command line is checked before anything is opened.
     std::unique_ptr<CallFrame> single;
     if (!words.isEmpty() && !(single = FrameOf(words, error)))
@@ -448,10 +466,21 @@ int main(int argc, char *argv[])
     std::unique_ptr<CalledLibrary> called;
     bool allSucceeded = true;
     const QString scriptName = parser.value(script);
-    const auto make = [&](CallFrame &frame, std::int64_t lineNumber) {
+    bool allCompleted = true;
+    const auto make = [&](CallFrame &frame, std::int64_t lineNumber, const Repetition &repetition) {
         if (!called)
             called = startCalled();
         called->setScriptLine(lineNumber);
+        if (repetition.repeated()) {
+            const RepeatOutcome outcome = Repeat(*called, frame, repetition);
+            Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json), lineNumber),
+                   QStringLiteral("the statistics"));
+            allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
+            allCompleted = allCompleted && outcome.statistics.notCompleted() == 0;
+            if (outcome.interrupted)
+                std::exit(allCompleted ? (allSucceeded ? kSucceeded : kFailed) : kNotCompleted);
+            return;
+        }
         const QString name = NameText(frame.entry().name);
         const QString lacking = lineNumber > 0 ? QStringLiteral("the result of %1 on line %2 of %3")
                                                      .arg(name)
@@ -470,8 +499,10 @@ int main(int argc, char *argv[])
         allSucceeded = allSucceeded && succeeded;
     };
     if (single)
-        make(*single, 0);
+        make(*single, 0, repeated);
     else
         RunScript(scriptName, make);
+    if (!allCompleted)
+        return kNotCompleted;
     return allSucceeded ? kSucceeded : kFailed;
 }
