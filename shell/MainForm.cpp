@@ -14,11 +14,12 @@ MainForm::MainForm(LibraryKind controller, const QString &libraryFile, QWidget *
 {
     m_ui->setupUi(this);
     // The whole path of a file named: two versions of a library often share the file's name.
-    setWindowTitle(controller == LibraryKind::Simulated
-                       ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
-                   : libraryFile.isEmpty() ? QStringLiteral("VELMORA K4 v6.0")
-                                           : QStringLiteral("VELMORA K4 v6.0 \u2013 %1")
-                                                 .arg(QDir::toNativeSeparators(libraryFile)));
+    setWindowTitle(
+        controller == LibraryKind::Simulated
+            ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
+        : libraryFile.isEmpty()
+            ? QStringLiteral("VELMORA K4 v6.0")
+            : QStringLiteral("VELMORA K4 v6.0 - %1").arg(QDir::toNativeSeparators(libraryFile)));
 
     // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134: the menu
     // bar lies above that corner, as high as the window's layout makes it for that width (in

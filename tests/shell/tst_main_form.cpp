@@ -80,7 +80,7 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
     const QString named = QDir::cleanPath(
         QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibraryBinding::fileName()));
     QTest::newRow("a file named") << LibraryKind::Real << named
-                                  << QStringLiteral("VELMORA K4 v6.0 \u2013 ") +
+                                  << QStringLiteral("VELMORA K4 v6.0 - ") +
                                          QDir::toNativeSeparators(named);
 }
 
