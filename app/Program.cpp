@@ -72,13 +72,14 @@ StartingLibrary::StartingLibrary(const LibraryChoice &choice)
 {
     if (choice.place == LibraryPlace::InProcess) {
         LibraryBinding::Outcome outcome =
-            LibraryBinding::load(choice.folders, choice.systemSearchPath);
+            choice.file.isEmpty() ? LibraryBinding::load(choice.folders, choice.systemSearchPath)
+                                  : LibraryBinding::loadFile(choice.file);
         m_library = std::move(outcome.binding);
         m_failure = outcome.failure;
     } else {
         std::unique_ptr<HostClient> host = HostClient::begin(
             HostClient::hostBeside(QCoreApplication::applicationDirPath()), choice.folders,
-            choice.systemSearchPath, std::make_unique<CallIndicator>());
+            choice.systemSearchPath, std::make_unique<CallIndicator>(), choice.file);
         m_host = host.get();
         m_library = std::move(host);
     }
@@ -145,7 +146,7 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
                          QCoreApplication::applicationPid()});
     }
     Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : library, presenter,
-                    choice.controller);
+                    choice.controller, choice.file);
     // Its start-up call has waited for the library; one that could not be loaded is told
     // before the main window is shown.
     if (!starting.ready(presenter))

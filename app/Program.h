@@ -23,6 +23,7 @@ struct LibraryChoice {
     bool systemSearchPath = true;
     LibraryKind controller = LibraryKind::Real;
     LibraryPlace place = LibraryPlace::Host;
+    QString file{}; // --library: that file alone (a whole path), neither folders nor search
 };
 
 // The real library's search from the executable's folder, or the simulated controller's folders

@@ -13,5 +13,6 @@ int main(int argc, char *argv[])
     QtMessagePresenter presenter;
     LibraryChoice choice = ChooseLibrary(QApplication::applicationDirPath(), options.controller);
     choice.place = options.place;
+    choice.file = options.libraryFile;
     return RunK4Test(presenter, choice, options.traceFile);
 }

@@ -204,17 +204,26 @@ HostClient::Outcome HostClient::start(const QString &host, const QStringList &fo
 
 std::unique_ptr<HostClient> HostClient::begin(const QString &host, const QStringList &folders,
                                               bool systemSearchPath,
-                                              std::unique_ptr<CallWatcher> watcher)
+                                              std::unique_ptr<CallWatcher> watcher,
+                                              const QString &file)
 {
-    QStringList arguments = LibraryBinding::candidates(folders);
-    if (systemSearchPath)
+    QStringList arguments =
+        file.isEmpty() ? LibraryBinding::candidates(folders) : QStringList{file};
+    if (systemSearchPath && file.isEmpty())
         arguments << QStringLiteral("--search") << LibraryBinding::fileName();
     std::unique_ptr<HostClient> client(new HostClient(host, arguments, std::move(watcher)));
     client->m_folders = folders;
+    client->m_file = file;
     client->m_systemSearchPath = systemSearchPath;
     client->m_starting = true;
     client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
     return client;
+}
+
+QString HostClient::failureText() const
+{
+    return m_file.isEmpty() ? LibraryBinding::failureText(m_folders, m_systemSearchPath)
+                            : LibraryBinding::fileFailureText(m_file);
 }
 
 QString HostClient::waitUntilReady()
@@ -229,14 +238,14 @@ QString HostClient::waitUntilReady()
         m_startFailure.clear();
         break;
     case Launch::NotLoaded:
-        m_startFailure = LibraryBinding::failureText(m_folders, m_systemSearchPath);
+        m_startFailure = failureText();
         break;
     case Launch::NoHost:
         m_startFailure = why;
         break;
     case Launch::Ended:
         m_startFailure =
-            LibraryBinding::failureText(m_folders, m_systemSearchPath) +
+            failureText() +
             QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why);
         break;
     }

@@ -37,9 +37,11 @@ public:
     // start() in two halves, so that the host loads the library while the tool goes on
     // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
     // call) waits for it and gives why the library could not be loaded, empty when it was.
+    // `file`, when not empty: that file alone, by its whole path, instead of the search.
     static std::unique_ptr<HostClient> begin(const QString &host, const QStringList &folders,
                                              bool systemSearchPath,
-                                             std::unique_ptr<CallWatcher> watcher);
+                                             std::unique_ptr<CallWatcher> watcher,
+                                             const QString &file = {});
     QString waitUntilReady();
 
     ~HostClient() override;
@@ -57,6 +59,8 @@ protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
 private:
+    // Why the library was not loaded: the file named, or the file and the folders searched.
+    QString failureText() const;
     struct Frame {
         k4::host::Message kind{};
         QByteArray payload;
@@ -95,6 +99,7 @@ private:
     bool m_begun = false;
     QString m_startFailure;
     QStringList m_folders;
+    QString m_file;
     bool m_systemSearchPath = false;
     std::vector<std::uint8_t> m_request;
 };

@@ -79,6 +79,19 @@ LibraryBinding::Outcome LibraryBinding::load(const QStringList &folders, bool sy
     return {nullptr, failureText(folders, systemSearchPath)};
 }
 
+LibraryBinding::Outcome LibraryBinding::loadFile(const QString &path)
+{
+    if (auto loaded = NativeLibrary::open(QDir::toNativeSeparators(path).toStdString(), false))
+        return {std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)), {}};
+    return {nullptr, fileFailureText(path)};
+}
+
+QString LibraryBinding::fileFailureText(const QString &path)
+{
+    return QStringLiteral("The communication library %1 could not be loaded.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 LibraryBinding::LibraryBinding(NativeLibrary &&loaded, QString path)
     : NativeLibrary(std::move(loaded))
     , m_path(std::move(path))

@@ -26,6 +26,8 @@ public:
     // Tries each folder in order, then (when asked) the system's library search path; never the
     // current working directory.
     static Outcome load(const QStringList &folders, bool systemSearchPath = true);
+    // Exactly the file named (by its whole path), without a search.
+    static Outcome loadFile(const QString &path);
 
     // The search's parts, shared with the library host's client: the files that exist in the
     // folders, in order (relative folders skipped), whether a file the system found lies in the
@@ -33,6 +35,7 @@ public:
     static QStringList candidates(const QStringList &folders);
     static bool liesInWorkingDirectory(const QString &file);
     static QString failureText(const QStringList &folders, bool systemSearchPath);
+    static QString fileFailureText(const QString &path);
 
     // The file that was loaded.
     QString path() const { return m_path; }

@@ -1,4 +1,5 @@
 #include "DialogRegistry.h"
+#include "HostClient.h"
 #include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void longTextWithoutBlanksWrapsInItsBox();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
+    void aLibraryFileNamedIsLoadedAlone_data();
+    void aLibraryFileNamedIsLoadedAlone();
     void missingLibraryBoxKeepsItsCommandOnOneLine_data();
     void missingLibraryBoxKeepsItsCommandOnOneLine();
     // Last: it runs the application's event loop to its end.
@@ -418,6 +422,43 @@ void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
     presenter.showWithApplicationTitle(text);
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.last().endsWith(command), qPrintable(lines.join(u'|')));
+}
+
+void MainFormTest::aLibraryFileNamedIsLoadedAlone_data()
+{
+    QTest::addColumn<LibraryPlace>("place");
+    QTest::newRow("host") << LibraryPlace::Host;
+    QTest::newRow("in process") << LibraryPlace::InProcess;
+}
+
+void MainFormTest::aLibraryFileNamedIsLoadedAlone()
+{
+    QFETCH(LibraryPlace, place);
+    // A copy of another name in a folder of its own; the search's folders hold the original.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("other-") + LibraryBinding::fileName());
+    QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), copy));
+    LibraryChoice choice{{QStringLiteral(K4_SIMULATOR_DIR)}, false};
+    choice.place = place;
+    choice.file = copy;
+    RecordingPresenter presenter;
+    const std::unique_ptr<CommunicationLibrary> library =
+        LoadCommunicationLibrary(presenter, choice);
+    QVERIFY(library);
+    QVERIFY(presenter.boxes.empty());
+    const auto *host = dynamic_cast<const HostClient *>(library.get());
+    const auto *binding = dynamic_cast<const LibraryBinding *>(library.get());
+    QCOMPARE(QFileInfo(host ? host->path() : binding->path()), QFileInfo(copy));
+
+    // A file that cannot be loaded is named alone, without the search's folders.
+    choice.file = folder.filePath(LibraryBinding::fileName());
+    QVERIFY(!LoadCommunicationLibrary(presenter, choice));
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(presenter.boxes[0].text.startsWith(
+                 QStringLiteral("The communication library %1 could not be loaded.")
+                     .arg(QDir::toNativeSeparators(choice.file))),
+             qPrintable(presenter.boxes[0].text));
+    QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral(K4_SIMULATOR_DIR)));
 }
 
 QTEST_MAIN(MainFormTest)
