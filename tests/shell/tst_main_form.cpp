@@ -1,6 +1,7 @@
 #include "DialogRegistry.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "LibrarySearch.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 #include "TestBench.h"
@@ -82,7 +83,7 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
     QTest::newRow("simulated") << LibraryKind::Simulated << QString()
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
     const QString named = QDir::cleanPath(
-        QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibraryBinding::fileName()));
+        QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibrarySearch::fileName()));
     QTest::newRow("a file named") << LibraryKind::Real << named
                                   << QStringLiteral("VELMORA K4 v6.0 - ") +
                                          QDir::toNativeSeparators(named);
@@ -105,15 +106,16 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
     const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Real);
-    QCOMPARE(real.folders,
+    QCOMPARE(real.search.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
-    QVERIFY(real.systemSearchPath);
+    QVERIFY(real.search.systemSearchPath);
 
     const LibraryChoice simulated =
         ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
-    QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
-                                             QStringLiteral("/opt/k4/lib/k4test/simulator")}));
-    QVERIFY(!simulated.systemSearchPath);
+    QCOMPARE(simulated.search.folders,
+             (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
+                          QStringLiteral("/opt/k4/lib/k4test/simulator")}));
+    QVERIFY(!simulated.search.systemSearchPath);
     QCOMPARE(simulated.controller, LibraryKind::Simulated);
 }
 
@@ -355,11 +357,11 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}),
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{{empty.path()}, false}}),
              1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
-    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
     QVERIFY(presenter.boxes[0].text.endsWith(
         QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as:\n"
@@ -372,7 +374,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     RecordingPresenter presenter;
     QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
-    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
 }
@@ -391,7 +393,7 @@ void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
     QFETCH(int, folderLength);
     RecordingPresenter recorded;
     const QString folder = QStringLiteral("/opt/") + QString(folderLength, u'k');
-    QCOMPARE(RunK4Test(recorded, LibraryChoice{{folder}, false}), 1);
+    QCOMPARE(RunK4Test(recorded, LibraryChoice{{{folder}, false}}), 1);
     QCOMPARE(recorded.boxes.size(), std::size_t(1));
     const QString text = recorded.boxes[0].text;
     const QString command = QStringLiteral("k4test --simulator");
@@ -434,13 +436,12 @@ void MainFormTest::aLibraryFileNamedIsLoadedAlone_data()
 void MainFormTest::aLibraryFileNamedIsLoadedAlone()
 {
     QFETCH(LibraryPlace, place);
-    // A copy of another name in a folder of its own; the search's folders hold the original.
+    // A copy of another name in a folder of its own, beside which the simulator is not.
     QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("other-") + LibraryBinding::fileName());
+    const QString copy = folder.filePath(QStringLiteral("other-") + LibrarySearch::fileName());
     QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), copy));
-    LibraryChoice choice{{QStringLiteral(K4_SIMULATOR_DIR)}, false};
+    LibraryChoice choice{LibrarySearch::forFile(copy)};
     choice.place = place;
-    choice.file = copy;
     RecordingPresenter presenter;
     const std::unique_ptr<CommunicationLibrary> library =
         LoadCommunicationLibrary(presenter, choice);
@@ -448,17 +449,18 @@ void MainFormTest::aLibraryFileNamedIsLoadedAlone()
     QVERIFY(presenter.boxes.empty());
     const auto *host = dynamic_cast<const HostClient *>(library.get());
     const auto *binding = dynamic_cast<const LibraryBinding *>(library.get());
+    QVERIFY(host || binding);
     QCOMPARE(QFileInfo(host ? host->path() : binding->path()), QFileInfo(copy));
 
-    // A file that cannot be loaded is named alone, without the search's folders.
-    choice.file = folder.filePath(LibraryBinding::fileName());
+    // A file that cannot be loaded is named alone, without folders searched.
+    choice.search = LibrarySearch::forFile(folder.filePath(LibrarySearch::fileName()));
     QVERIFY(!LoadCommunicationLibrary(presenter, choice));
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY2(presenter.boxes[0].text.startsWith(
                  QStringLiteral("The communication library %1 could not be loaded.")
-                     .arg(QDir::toNativeSeparators(choice.file))),
+                     .arg(QDir::toNativeSeparators(choice.search.file))),
              qPrintable(presenter.boxes[0].text));
-    QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral(K4_SIMULATOR_DIR)));
+    QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("Searched")));
 }
 
 QTEST_MAIN(MainFormTest)
