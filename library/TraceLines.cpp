@@ -223,12 +223,14 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, QString &error)
     read.notCompleted = object.value(QStringLiteral("notCompleted")).toString();
     if (read.event == TraceLine::Event::Result && read.notCompleted.isEmpty() &&
         !object.value(QStringLiteral("missing")).toBool()) {
+        // A code beyond 32 bits, or a fraction, is no code the library gave.
         const QJsonValue code = object.value(QStringLiteral("code"));
-        if (!code.isDouble()) {
+        const qint64 number = code.toInteger(qint64(1) << 40);
+        if (!code.isDouble() || number < INT32_MIN || number > INT32_MAX) {
             error = QStringLiteral("a result without \"code\"");
             return std::nullopt;
         }
-        read.code = std::int32_t(code.toInteger());
+        read.code = std::int32_t(number);
     }
     return read;
 }
