@@ -2,23 +2,10 @@
 
 #include "CallIndicator.h"
 #include "CallTrace.h"
+#include "DialogRegistry.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
-
-#include "AG_INFO_FRM.h"
-#include "BITTEST_FRM.h"
-#include "BST_DIAG_FRM.h"
-#include "BST_STAT_FRM.h"
-#include "DB_BUCH_FRM.h"
-#include "DB_READ_FRM.h"
-#include "DB_WRITE_FRM.h"
-#include "DIAG_BUF_FRM.h"
-#include "FIELD_READ_FRM.h"
-#include "FIELD_WRITE_FRM.h"
-#include "LOAD_FRM.h"
-#include "SETBIT_FRM.h"
-#include "UNLOAD_FRM.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +15,9 @@
 #include <cstring>
 #include <optional>
 
-LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller)
+LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
 {
-    if (controller == ControllerKind::Real)
+    if (controller == LibraryKind::Real)
         return {LibraryBinding::searchFolders(executableFolder), true, controller};
     return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
 }
@@ -56,7 +43,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                        "tool)."));
     parser.addOptions({simulator, trace, inProcess});
     parser.process(arguments);
-    return {parser.isSet(simulator) ? ControllerKind::Simulated : ControllerKind::Real,
+    return {parser.isSet(simulator) ? LibraryKind::Simulated : LibraryKind::Real,
             parser.value(trace),
             parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
@@ -80,7 +67,7 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
     }
     if (library)
         return library;
-    if (choice.controller == ControllerKind::Real)
+    if (choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as: k4test --simulator");
     presenter.showWithApplicationTitle(text);
@@ -113,24 +100,12 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
-                 ControllerKind controller)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
-    add("Load", std::make_unique<LOAD_FRM>(m_services));
-    add("Unload", std::make_unique<UNLOAD_FRM>(m_services));
-    add("DB_Read", std::make_unique<DB_READ_FRM>(m_services));
-    add("field_read", std::make_unique<FIELD_READ_FRM>(m_services));
-    add("DB_Write", std::make_unique<DB_WRITE_FRM>(m_services));
-    add("field_write", std::make_unique<FIELD_WRITE_FRM>(m_services));
-    add("AGInfo", std::make_unique<AG_INFO_FRM>(m_services));
-    add("DB_BUCH", std::make_unique<DB_BUCH_FRM>(m_services));
-    add("BST_DIAG", std::make_unique<BST_DIAG_FRM>(m_services));
-    add("DIAG_BUF", std::make_unique<DIAG_BUF_FRM>(m_services));
-    add("BST_STAT", std::make_unique<BST_STAT_FRM>(m_services));
-    add("SetBit", std::make_unique<SETBIT_FRM>(m_services));
-    add("BitTest", std::make_unique<BITTEST_FRM>(m_services));
+    for (const DialogEntry &dialog : DialogRegistry())
+        add(dialog.command, dialog.make(m_services));
 
     m_mainForm = std::make_unique<MainForm>(controller);
     // The start-up call, the program's first into the library, after the caption is set and

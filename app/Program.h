@@ -19,18 +19,18 @@ enum class LibraryPlace { Host, InProcess };
 struct LibraryChoice {
     QStringList folders;
     bool systemSearchPath = true;
-    ControllerKind controller = ControllerKind::Real;
+    LibraryKind controller = LibraryKind::Real;
     LibraryPlace place = LibraryPlace::Host;
 };
 
 // The real library's search from the executable's folder, or the simulated controller's folders
 // (the executable's simulator/, then ../lib/simulator/) without the system's search path.
-LibraryChoice ChooseLibrary(const QString &executableFolder, ControllerKind controller);
+LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller);
 
 // K4 Test's command line: --simulator, --trace FILE, --in-process, --help. --help and an unknown
 // option end the process there (the usage on standard output, an error and exit status 1).
 struct CommandLine {
-    ControllerKind controller = ControllerKind::Real;
+    LibraryKind controller = LibraryKind::Real;
     QString traceFile; // empty: no trace
     LibraryPlace place = LibraryPlace::Host;
 };
@@ -54,7 +54,7 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
 class Program final {
 public:
     Program(CommunicationLibrary &library, MessagePresenter &presenter,
-            ControllerKind controller = ControllerKind::Real);
+            LibraryKind controller = LibraryKind::Real);
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 

@@ -250,7 +250,7 @@ Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPre
     if (!file)
         Fail(error.toStdString());
     CallTrace trace(library, *file);
-    Program traced(trace, boxes, ControllerKind::Simulated);
+    Program traced(trace, boxes, LibraryKind::Simulated);
     traced.mainForm().show();
     Settle();
     const auto ours = DbReadPresser(traced, boxes);
@@ -273,15 +273,14 @@ Figure HostPress(const std::string &executableFolder, Program &program, Recordin
                  const PressRuns &runs)
 {
     RecordingPresenter hostBoxes;
-    const auto hosted =
-        LoadCommunicationLibrary(hostBoxes, ChooseLibrary(QString::fromStdString(executableFolder),
-                                                          ControllerKind::Simulated));
+    const auto hosted = LoadCommunicationLibrary(
+        hostBoxes, ChooseLibrary(QString::fromStdString(executableFolder), LibraryKind::Simulated));
     if (!hosted)
         Fail("the library host did not load the simulator: " +
              hostBoxes.texts().join(u' ').toStdString());
     if (const CallResult opened = OpenTestConnection(*hosted); opened.code != 0)
         Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
-    Program inHost(*hosted, hostBoxes, ControllerKind::Simulated);
+    Program inHost(*hosted, hostBoxes, LibraryKind::Simulated);
     inHost.mainForm().show();
     Settle();
     const auto ours = DbReadPresser(inHost, hostBoxes);
@@ -301,7 +300,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
     RecordingPresenter boxes;
     // In this process: these figures set the dialogs against Qt alone.
     LibraryChoice choice =
-        ChooseLibrary(QString::fromStdString(executableFolder), ControllerKind::Simulated);
+        ChooseLibrary(QString::fromStdString(executableFolder), LibraryKind::Simulated);
     choice.place = LibraryPlace::InProcess;
     const auto loaded = LoadCommunicationLibrary(boxes, choice);
     if (!loaded)
@@ -310,7 +309,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
     if (const CallResult opened = OpenTestConnection(library); opened.code != 0)
         Fail("the simulator refused the connection: " + std::to_string(opened.code));
 
-    Program program(library, boxes, ControllerKind::Simulated);
+    Program program(library, boxes, LibraryKind::Simulated);
     program.mainForm().show();
     Settle();
     std::vector<Figure> figures;

@@ -3,6 +3,7 @@
 // command (and hidden after its first paint, so every window stays alive) before the end.
 #include "FirstPaint.h"
 
+#include "DialogRegistry.h"
 #include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
@@ -15,14 +16,10 @@
 
 namespace {
 
-// Every menu command, in the menu's order.
-constexpr const char *kCommands[] = {"Load",        "Unload", "DB_Read", "field_read", "DB_Write",
-                                     "field_write", "AGInfo", "DB_BUCH", "BST_DIAG",   "DIAG_BUF",
-                                     "BST_STAT",    "SetBit", "BitTest"};
-
 void OpenEveryDialog(Program &program)
 {
-    for (const char *command : kCommands) {
+    for (const DialogEntry &entry : DialogRegistry()) {
+        const char *command = entry.command;
         // The same window the command is about to show, built first so that it can be watched.
         QDialog &dialog = program.form(command).window(&program.mainForm());
         new AfterFirstPaint(dialog, [&dialog] { dialog.hide(); });
@@ -43,11 +40,11 @@ int main(int argc, char *argv[])
     QtMessagePresenter presenter;
     // As the program starts with --simulator.
     const auto library = LoadCommunicationLibrary(
-        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
     if (!library)
         return 1;
 
-    Program program(*library, presenter, ControllerKind::Simulated);
+    Program program(*library, presenter, LibraryKind::Simulated);
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
         if (everyDialog)
             OpenEveryDialog(program);

@@ -1,6 +1,5 @@
 #include "CallFrame.h"
 
-#include "DefaultValues.h"
 #include "NameText.h"
 
 #include <QtGlobal>
@@ -10,12 +9,13 @@
 CallFrame::CallFrame(const k4::EntryInfo &entry)
     : m_entry(entry)
 {
+    const k4::CallProfile profile = k4::Profile(entry.entry);
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
         if (param.isScalar())
-            setScalar(i, DefaultScalar(entry, param));
+            setScalar(i, profile.defaultScalar(param.name));
         else
-            setBytes(i, DefaultBytes(param));
+            setBytes(i, profile.defaultBytes(param));
     }
 }
 

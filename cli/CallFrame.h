@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallProfiles.h"
 #include "EntryPoints.h"
 #include "TraceLines.h"
 
@@ -15,9 +16,9 @@
 // One call's arguments, held for the call: a variable for each scalar, the bytes of each text
 // (ended by a zero byte) and of each buffer and record (as many as offered, and one more, so
 // that the library's last byte is never the buffer's end, as in the dialogs).
-class CallFrame {
+class CallFrame final : public k4::CallValues {
 public:
-    // Every parameter at its default: what the dialogs pass (DefaultValues.h).
+    // Every parameter at its default: what the dialogs pass (the entry's profile).
     explicit CallFrame(const k4::EntryInfo &entry);
     CallFrame(const CallFrame &) = delete;
     CallFrame &operator=(const CallFrame &) = delete;
@@ -36,10 +37,10 @@ public:
 
     // The value of the scalar, and the bytes offered of the buffer or record, of this name:
     // what the texts of the results are made of. A name the entry lacks is a fault.
-    std::int64_t scalar(std::string_view name) const;
-    std::span<const std::uint8_t> offeredBytes(std::string_view name) const;
+    std::int64_t scalar(std::string_view name) const override;
+    std::span<const std::uint8_t> offeredBytes(std::string_view name) const override;
     // The whole buffer, the byte beyond the offered ones included.
-    std::span<const std::uint8_t> heldBytes(std::string_view name) const;
+    std::span<const std::uint8_t> heldBytes(std::string_view name) const override;
 
     // The most bytes a buffer or record may be offered from the command line.
     static constexpr std::int64_t kMostOffered = 1 << 20;

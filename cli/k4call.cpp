@@ -4,8 +4,8 @@
 #include "CallWords.h"
 #include "LibraryInfo.h"
 #include "Replay.h"
-#include "ResultTexts.h"
 
+#include "CallProfiles.h"
 #include "CallTrace.h"
 #include "LibraryBinding.h"
 #include "NameText.h"
@@ -135,8 +135,10 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
             text +=
                 QStringLiteral("%1: %2\n").arg(NameText(param.name)).arg(frame.scalar(param.name));
     }
-    for (const QString &line : ShownLines(frame))
-        text += line + u'\n';
+    if (const auto shown = k4::Profile(entry.entry).shown) {
+        for (const QString &line : shown(frame))
+            text += line + u'\n';
+    }
     Print(stdout, text);
     return true;
 }

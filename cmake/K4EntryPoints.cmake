@@ -9,10 +9,15 @@ foreach(line IN LISTS k4_entry_lines)
     string(REGEX REPLACE "^K4_ENTRY\\(([A-Za-z0-9_]+),.*" "\\1" name "${line}")
     list(APPEND K4_ENTRY_POINT_NAMES ${name})
 endforeach()
-list(LENGTH K4_ENTRY_POINT_NAMES k4_entry_count)
-if(NOT k4_entry_count EQUAL 15)
-    message(FATAL_ERROR "${K4_ENTRY_POINTS_DEF}: expected 15 entry points, read ${k4_entry_count}")
+if(NOT K4_ENTRY_POINT_NAMES)
+    message(FATAL_ERROR "${K4_ENTRY_POINTS_DEF}: no entry point read")
 endif()
+# The names as read here, for the compiler to hold against the description itself
+# (EntryPoints.cpp): a line that this reading misses stops the build.
+list(JOIN K4_ENTRY_POINT_NAMES "\",\n    \"" k4_entry_names)
+set(K4_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${K4_GENERATED_DIR}/K4EntryPointNames.inc
+     CONTENT "// Made by cmake/K4EntryPoints.cmake from EntryPoints.def.\n    \"${k4_entry_names}\",\n")
 
 # k4_export_entry_points(target [PLAIN|MINGW|MSVC]): makes exactly the entry points leave a
 # shared library that defines them (with VELMORA6_BUILDING); the standard library's template

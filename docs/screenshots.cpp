@@ -50,10 +50,10 @@ int main(int argc, char *argv[])
     // Boxes are confirmed at once, so that the presses run through.
     RecordingPresenter presenter;
     const auto library = LoadCommunicationLibrary(
-        presenter, ChooseLibrary(QApplication::applicationDirPath(), ControllerKind::Simulated));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
     if (!library)
         return 1;
-    Program program(*library, presenter, ControllerKind::Simulated);
+    Program program(*library, presenter, LibraryKind::Simulated);
     MainForm &mainForm = program.mainForm();
     bool saved = Save(mainForm, folder + QStringLiteral("/main-window.png"));
 

@@ -22,7 +22,7 @@ struct CallResult {
     std::string notCompleted;
 };
 
-// The library's 15 entry points (EntryPoints.def), the only way a dialog reaches the
+// The library's entry points (EntryPoints.def), the only way a dialog reaches the
 // controller. The run-time binding implements it for the real library, the tests' scripted fake
 // for its recordings. Widths and argument order are the C entry points' own; buffers are passed
 // by their first byte.
@@ -32,7 +32,6 @@ public:
 
 #define K4_ENTRY(name, success, ...) virtual CallResult name(K4_EACH(K4_DECLARE, __VA_ARGS__)) = 0;
 #include "EntryPoints.def"
-#undef K4_ENTRY
 };
 
 // Passes every call on to another library; a wrapper overrides only the calls it changes.
@@ -49,7 +48,6 @@ public:
         return m_library.name(K4_EACH(K4_NAME, __VA_ARGS__));                                      \
     }
 #include "EntryPoints.def"
-#undef K4_ENTRY
 
 protected:
     CommunicationLibrary &library() const

@@ -4,6 +4,29 @@
 
 namespace k4 {
 
+namespace {
+
+// The names that CMake read from the description for the linkers' export lists.
+constexpr std::string_view kExportedNames[] = {
+#include "K4EntryPointNames.inc"
+};
+
+constexpr bool ExportedNamesAgree()
+{
+    if (std::size(kExportedNames) != kEntryCount)
+        return false;
+    for (std::size_t i = 0; i < kEntryCount; ++i) {
+        if (kExportedNames[i] != kEntries[i].name)
+            return false;
+    }
+    return true;
+}
+static_assert(ExportedNamesAgree(), "cmake/K4EntryPoints.cmake reads other entry points from "
+                                    "EntryPoints.def than the compiler: keep each K4_ENTRY( at "
+                                    "the start of its line");
+
+} // namespace
+
 std::int64_t ReadScalar(const ParamInfo &param, const void *address)
 {
     switch (param.width) {

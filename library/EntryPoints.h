@@ -27,12 +27,7 @@ inline constexpr std::int32_t kBlockChanged = 28774;
 enum class Entry : std::uint8_t {
 #define K4_ENTRY(name, success, ...) name,
 #include "EntryPoints.def"
-#undef K4_ENTRY
 };
-
-enum class ParamKind : std::uint8_t { Value, InOut, Result, Text, Buffer, Record, Spare };
-// Which way the bytes of a buffer or record go; scalars and texts are In.
-enum class Direction : std::uint8_t { In, Out };
 
 struct ParamInfo {
     std::string_view name;
@@ -94,41 +89,81 @@ using Arguments = void *const *;
 
 namespace detail {
 
-template <typename T> constexpr ParamInfo Scalar(ParamKind kind, std::string_view name)
+template <ParamKind K, typename T>
+constexpr ParamInfo Param(std::string_view name, std::string_view length = {},
+                          Direction direction = Direction::In)
 {
-    return {name, kind, sizeof(T), std::is_signed_v<T>, {}, Direction::In};
+    constexpr bool scalar = K == ParamKind::Value || K == ParamKind::InOut ||
+                            K == ParamKind::Result || K == ParamKind::Spare;
+    return {name, K, std::uint8_t(sizeof(T)), scalar && std::is_signed_v<T>, length, direction};
 }
 
-constexpr ParamInfo Bytes(ParamKind kind, std::string_view name, std::string_view length,
-                          Direction direction)
-{
-    return {name, kind, 1, false, length, direction};
-}
-
-#define K4_INFO(kind, ...) K4_CAT(K4_INFO_, kind)(__VA_ARGS__)
-#define K4_INFO_VALUE(type, name) Scalar<type>(ParamKind::Value, #name)
-#define K4_INFO_INOUT(type, name) Scalar<type>(ParamKind::InOut, #name)
-#define K4_INFO_RESULT(type, name) Scalar<type>(ParamKind::Result, #name)
-#define K4_INFO_SPARE(name) Scalar<int32_t>(ParamKind::Spare, #name)
-#define K4_INFO_TEXT(name) Bytes(ParamKind::Text, #name, {}, Direction::In)
-#define K4_INFO_BUFFER(name, length, direction)                                                    \
-    Bytes(ParamKind::Buffer, #name, #length, Direction::K4_CAT(K4_DIRECTION_, direction))
-#define K4_INFO_RECORD(name, length, direction)                                                    \
-    Bytes(ParamKind::Record, #name, #length, Direction::K4_CAT(K4_DIRECTION_, direction))
-#define K4_DIRECTION_IN In
-#define K4_DIRECTION_OUT Out
+#define K4_INFO(kind, type, name, ...)                                                             \
+    Param<K4_KIND(kind), type>(#name __VA_OPT__(, K4_INFO_BYTES(__VA_ARGS__)))
+#define K4_INFO_BYTES(length, direction) #length, K4_DIRECTION(direction)
 
 #define K4_ENTRY(name, success, ...)                                                               \
     inline constexpr ParamInfo name##_params[] = {K4_EACH(K4_INFO, __VA_ARGS__)};
 #include "EntryPoints.def"
-#undef K4_ENTRY
+
+// What every entry's parameters must be, each check on its own so that the message says which
+// rule the entry breaks.
+constexpr bool ShapesFit(std::span<const ParamInfo> params)
+{
+    for (const ParamInfo &param : params) {
+        const bool isBytes = param.kind == ParamKind::Buffer || param.kind == ParamKind::Record;
+        if (isBytes != !param.length.empty())
+            return false;
+        if ((isBytes || param.kind == ParamKind::Text) && param.width != 1)
+            return false;
+        if (param.kind == ParamKind::Spare && (param.width != 4 || !param.isSigned))
+            return false;
+    }
+    return true;
+}
+
+// Every buffer's and record's length names a scalar parameter of its own entry.
+constexpr bool LengthsResolve(std::span<const ParamInfo> params)
+{
+    for (const ParamInfo &param : params) {
+        if (!param.isBytes())
+            continue;
+        bool resolved = false;
+        for (const ParamInfo &length : params)
+            resolved = resolved || (length.name == param.length && length.isScalar());
+        if (!resolved)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool NamesDiffer(std::span<const ParamInfo> params)
+{
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        for (std::size_t j = i + 1; j < params.size(); ++j) {
+            if (params[i].name == params[j].name)
+                return false;
+        }
+    }
+    return true;
+}
+
+#define K4_ENTRY(name, success, ...)                                                               \
+    static_assert(K4_COUNT(__VA_ARGS__) != 0,                                                      \
+                  #name ": more parameters than K4_EACH in EntryPointMacros.h has room for");      \
+    static_assert(ShapesFit(name##_params),                                                        \
+                  #name ": a BUFFER or RECORD (and only they) gives a length and a direction; "    \
+                        "a TEXT is of char, a BUFFER or RECORD of uint8_t, a SPARE of int32_t");   \
+    static_assert(LengthsResolve(name##_params),                                                   \
+                  #name ": a buffer's or record's length is no scalar parameter of its entry");    \
+    static_assert(NamesDiffer(name##_params), #name ": two parameters have one name");
+#include "EntryPoints.def"
 
 } // namespace detail
 
 inline constexpr EntryInfo kEntries[] = {
 #define K4_ENTRY(name, success, ...) {Entry::name, #name, detail::name##_params, success},
 #include "EntryPoints.def"
-#undef K4_ENTRY
 };
 inline constexpr std::size_t kEntryCount = std::size(kEntries);
 
@@ -146,22 +181,6 @@ constexpr const EntryInfo *FindEntry(std::string_view name)
     }
     return nullptr;
 }
-
-// Every buffer's and record's length names a scalar parameter of its own entry.
-constexpr bool LengthsResolve()
-{
-    for (const EntryInfo &entry : kEntries) {
-        for (const ParamInfo &param : entry.params) {
-            if (!param.isBytes())
-                continue;
-            const int index = entry.indexOf(param.length);
-            if (index < 0 || !entry.params[std::size_t(index)].isScalar())
-                return false;
-        }
-    }
-    return true;
-}
-static_assert(LengthsResolve());
 
 constexpr std::size_t MostParameters()
 {

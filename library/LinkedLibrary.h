@@ -14,5 +14,4 @@ public:
         return {::name(K4_EACH(K4_NAME, __VA_ARGS__)), nullptr};                                   \
     }
 #include "EntryPoints.def"
-#undef K4_ENTRY
 };

@@ -133,4 +133,3 @@ std::string NativeLibrary::loadedFile() const
         return {entry(K4_EACH(K4_NAME, __VA_ARGS__)), nullptr};                                    \
     }
 #include "EntryPoints.def"
-#undef K4_ENTRY

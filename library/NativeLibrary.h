@@ -24,13 +24,11 @@ public:
 
     // The file that the system loaded (UTF-8).
     std::string loadedFile() const;
-    bool has(k4::Entry entry) const { return m_entry[std::size_t(entry)] != nullptr; }
     // The name under which the library exports each entry point, empty where it has none.
     const k4::FoundExports &exportNames() const { return m_exportName; }
 
 #define K4_ENTRY(name, success, ...) CallResult name(K4_EACH(K4_DECLARE, __VA_ARGS__)) override;
 #include "EntryPoints.def"
-#undef K4_ENTRY
 
 protected:
     NativeLibrary(NativeLibrary &&loaded) noexcept;

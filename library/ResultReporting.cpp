@@ -44,7 +44,7 @@ std::optional<std::int32_t> ResultReporting::store(const CallResult &result)
 }
 
 bool ResultReporting::succeeded(const CallResult &result,
-                                std::initializer_list<std::int32_t> successCodes)
+                                std::span<const std::int32_t> successCodes)
 {
     const auto code = store(result);
     if (!code)

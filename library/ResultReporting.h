@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 // The title of a failure report: "0x" and the code's 32-bit pattern in upper-case hexadecimal.
 QString ResultCodeTitle(std::int32_t code);
@@ -37,9 +38,13 @@ public:
     // complete, shows that in one box and gives nothing: the press must end there.
     std::optional<std::int32_t> store(const CallResult &result);
 
-    // store(), then ReportLibraryError for any code outside successCodes. True on success.
-    bool succeeded(const CallResult &result,
-                   std::initializer_list<std::int32_t> successCodes = {0});
+    // store(), then ReportLibraryError for any code outside successCodes (the dialogs take them
+    // from their entry's profile). True on success.
+    bool succeeded(const CallResult &result, std::span<const std::int32_t> successCodes);
+    bool succeeded(const CallResult &result, std::initializer_list<std::int32_t> successCodes = {0})
+    {
+        return succeeded(result, std::span(successCodes.begin(), successCodes.size()));
+    }
 
     void ReportLibraryError(std::int32_t code);
 

@@ -37,7 +37,6 @@ CallResult Dispatch(CommunicationLibrary &library, k4::Entry entry, k4::Argument
     case k4::Entry::name:                                                                          \
         return CallWith(library, &CommunicationLibrary::name, arguments);
 #include "EntryPoints.def"
-#undef K4_ENTRY
     }
     return {};
 }

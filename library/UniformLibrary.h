@@ -14,7 +14,6 @@ public:
         return call(k4::Entry::name, arguments);                                                   \
     }
 #include "EntryPoints.def"
-#undef K4_ENTRY
 
 protected:
     virtual CallResult call(k4::Entry entry, k4::Arguments arguments) = 0;

@@ -28,7 +28,6 @@ extern "C" {
 #define K4_ENTRY(name, success, ...)                                                               \
     VELMORA6_API int32_t VELMORA6_CALL name(K4_EACH(K4_DECLARE, __VA_ARGS__));
 #include "EntryPoints.def"
-#undef K4_ENTRY
 
 #ifdef __cplusplus
 }

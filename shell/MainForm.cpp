@@ -5,12 +5,12 @@
 
 #include <QMenuBar>
 
-MainForm::MainForm(ControllerKind controller, QWidget *parent)
+MainForm::MainForm(LibraryKind controller, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainForm>())
 {
     m_ui->setupUi(this);
-    setWindowTitle(controller == ControllerKind::Simulated
+    setWindowTitle(controller == LibraryKind::Simulated
                        ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
                        : QStringLiteral("VELMORA K4 v6.0"));
 

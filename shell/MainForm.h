@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LibraryKind.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -10,16 +12,13 @@ namespace Ui {
 class MainForm;
 }
 
-// Which library the tool talks to: the real one, or the simulated controller (--simulator).
-enum class ControllerKind { Real, Simulated };
-
 // The start-up window: a menu bar whose commands open the dialogs, under its caption, which says
 // when the library is the simulated controller.
 class MainForm final : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainForm(ControllerKind controller = ControllerKind::Real, QWidget *parent = nullptr);
+    explicit MainForm(LibraryKind controller = LibraryKind::Real, QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;

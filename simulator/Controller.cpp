@@ -123,8 +123,8 @@ void PutStamp(std::uint8_t *at, Controller::Time time)
 } // namespace
 
 Controller::Controller(SteadyNow now)
-    : steadyNow_(now)
-    , steadyStart_(now())
+    : m_steadyNow(now)
+    , m_steadyStart(now())
 {
     int index = 0;
     const auto loadTime = [&index] {
@@ -137,29 +137,29 @@ Controller::Controller(SteadyNow now)
         for (int i = 0; i < shape.length; ++i)
             block.bytes[std::size_t(i)] = std::uint8_t((shape.number + 3 * i) & 0xFF);
         block.loaded = block.changed = loadTime();
-        dataBlocks_.emplace(shape.number, std::move(block));
+        m_dataBlocks.emplace(shape.number, std::move(block));
     }
     for (const BlockShape &shape : kFunctionBlocks) {
         Block block;
         block.length = shape.length;
         block.loaded = block.changed = loadTime();
-        functionBlocks_.emplace(shape.number, std::move(block));
+        m_functionBlocks.emplace(shape.number, std::move(block));
     }
     for (const BlockShape &shape : kFunctions) {
         Block block;
         block.length = shape.length;
         block.loaded = block.changed = loadTime();
-        functions_.emplace(shape.number, std::move(block));
+        m_functions.emplace(shape.number, std::move(block));
     }
     for (int i = 0; i < kInputBytes; ++i)
-        inputs_[std::size_t(i)] = std::uint8_t((37 * i) & 0xFF);
+        m_inputs[std::size_t(i)] = std::uint8_t((37 * i) & 0xFF);
     for (int k = kLiveWords; k < kTimerWords; ++k)
-        PutWord(&timers_[std::size_t(2 * k)], std::uint16_t(10 * k));
+        PutWord(&m_timers[std::size_t(2 * k)], std::uint16_t(10 * k));
     for (int k = kLiveWords; k < kCounterWords; ++k)
-        PutWord(&counters_[std::size_t(2 * k)], std::uint16_t(k));
+        PutWord(&m_counters[std::size_t(2 * k)], std::uint16_t(k));
     for (int k = 0; k < kLiveWords; ++k) {
-        liveTimers_[std::size_t(k)] = {kLiveTimerStart[k], steadyStart_};
-        liveCounters_[std::size_t(k)] = {kLiveCounterStart[k], steadyStart_};
+        m_liveTimers[std::size_t(k)] = {kLiveTimerStart[k], m_steadyStart};
+        m_liveCounters[std::size_t(k)] = {kLiveCounterStart[k], m_steadyStart};
     }
     refreshLiveWords();
     record(kEventColdStart, {1});
@@ -168,13 +168,13 @@ Controller::Controller(SteadyNow now)
 
 Controller::Time Controller::now() const
 {
-    return Time{kStartDay + 8h} + duration_cast<milliseconds>(steadyNow_() - steadyStart_);
+    return Time{kStartDay + 8h} + duration_cast<milliseconds>(m_steadyNow() - m_steadyStart);
 }
 
 const Controller::Connection *Controller::current() const
 {
     const Connection *latest = nullptr;
-    for (const Connection &connection : connections_) {
+    for (const Connection &connection : m_connections) {
         if (connection.open && (!latest || connection.opening > latest->opening))
             latest = &connection;
     }
@@ -185,11 +185,11 @@ std::map<int, Controller::Block> *Controller::blocksOfType(std::int32_t blockTyp
 {
     switch (blockTypeCode) {
     case kBlockTypeDB:
-        return &dataBlocks_;
+        return &m_dataBlocks;
     case kBlockTypeFB:
-        return &functionBlocks_;
+        return &m_functionBlocks;
     case kBlockTypeFC:
-        return &functions_;
+        return &m_functions;
     default:
         return nullptr;
     }
@@ -201,8 +201,8 @@ std::int32_t Controller::findDataBlock(std::int16_t blockNumber, std::uint8_t da
     const int elementSize = DataTypeSize(dataTypeCode);
     if (!elementSize)
         return BadDataType;
-    const auto found = dataBlocks_.find(blockNumber);
-    if (found == dataBlocks_.end())
+    const auto found = m_dataBlocks.find(blockNumber);
+    if (found == m_dataBlocks.end())
         return NoDataBlock;
     area = {found->second.bytes.data(), found->second.length, elementSize};
     return Ok;
@@ -230,19 +230,19 @@ std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t block
 {
     switch (fieldTypeCode) {
     case 'a':
-        area = {outputs_.data(), kOutputBytes};
+        area = {m_outputs.data(), kOutputBytes};
         return Ok;
     case 'e':
-        area = {inputs_.data(), kInputBytes};
+        area = {m_inputs.data(), kInputBytes};
         return Ok;
     case 'm':
-        area = {markers_.data(), kMarkerBytes};
+        area = {m_markers.data(), kMarkerBytes};
         return Ok;
     case 't':
-        area = {timers_.data(), 2 * kTimerWords, 2};
+        area = {m_timers.data(), 2 * kTimerWords, 2};
         return Ok;
     case 'z':
-        area = {counters_.data(), 2 * kCounterWords, 2};
+        area = {m_counters.data(), 2 * kCounterWords, 2};
         return Ok;
     case 'd':
         // Data bytes of a block are reached like a data block read byte by byte.
@@ -254,18 +254,18 @@ std::int32_t Controller::findArea(std::uint8_t fieldTypeCode, std::int16_t block
 
 void Controller::refreshLiveWords()
 {
-    const auto steady = steadyNow_();
+    const auto steady = m_steadyNow();
     const auto elapsed = [steady](const LiveWord &word) {
         return std::max(steady - word.since, steady_clock::duration::zero());
     };
     for (int k = 0; k < kLiveWords; ++k) {
-        const LiveWord &timer = liveTimers_[std::size_t(k)];
+        const LiveWord &timer = m_liveTimers[std::size_t(k)];
         const auto ticks = elapsed(timer) / 100ms;
-        PutWord(&timers_[std::size_t(2 * k)],
+        PutWord(&m_timers[std::size_t(2 * k)],
                 std::uint16_t(ticks >= timer.value ? 0 : timer.value - ticks));
-        const LiveWord &counter = liveCounters_[std::size_t(k)];
+        const LiveWord &counter = m_liveCounters[std::size_t(k)];
         const auto counted = duration_cast<seconds>(elapsed(counter)).count();
-        PutWord(&counters_[std::size_t(2 * k)], std::uint16_t((counter.value + counted) & 0xFFFF));
+        PutWord(&m_counters[std::size_t(2 * k)], std::uint16_t((counter.value + counted) & 0xFFFF));
     }
 }
 
@@ -275,9 +275,9 @@ void Controller::restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first
     if (fieldTypeCode != 't' && fieldTypeCode != 'z')
         return;
     const bool timers = fieldTypeCode == 't';
-    const std::uint8_t *words = timers ? timers_.data() : counters_.data();
-    auto &live = timers ? liveTimers_ : liveCounters_;
-    const auto steady = steadyNow_();
+    const std::uint8_t *words = timers ? m_timers.data() : m_counters.data();
+    auto &live = timers ? m_liveTimers : m_liveCounters;
+    const auto steady = m_steadyNow();
     for (int k = 0; k < kLiveWords; ++k) {
         if (2 * k + 1 < first || 2 * k >= first + bytes)
             continue;
@@ -292,14 +292,14 @@ void Controller::record(std::uint16_t eventId, std::initializer_list<std::uint8_
     entry[1] = LowByte(eventId);
     std::copy_n(info.begin(), std::min<std::size_t>(info.size(), 10), entry.begin() + 2);
     PutStamp(entry.data() + 12, now());
-    diagnostics_.push_front(entry);
-    if (diagnostics_.size() > kDiagnosticCapacity)
-        diagnostics_.pop_back();
+    m_diagnostics.push_front(entry);
+    if (m_diagnostics.size() > kDiagnosticCapacity)
+        m_diagnostics.pop_back();
 }
 
 void Controller::blockWritten(std::int16_t blockNumber)
 {
-    Block &block = dataBlocks_.at(blockNumber);
+    Block &block = m_dataBlocks.at(blockNumber);
     block.changed = now();
     block.changedSinceStart = true;
 }
@@ -322,12 +322,12 @@ std::int32_t Controller::loadConnection(std::int16_t connectionNumber, const cha
         return BadAddressKind;
     std::array<std::uint8_t, 9> address;
     std::copy_n(record, address.size(), address.begin());
-    Connection &connection = connections_[std::size_t(connectionNumber)];
+    Connection &connection = m_connections[std::size_t(connectionNumber)];
     if (connection.open && connection.address != address)
         return ConnectionInUse;
     connection.open = true;
     connection.address = address;
-    connection.opening = ++openings_;
+    connection.opening = ++m_openings;
     this->record(kEventConnectionOpened,
                  {std::uint8_t(connectionNumber), address[0], address[7], address[8]});
     return Ok;
@@ -337,7 +337,7 @@ std::int32_t Controller::unloadConnection(std::int16_t connectionNumber)
 {
     if (connectionNumber < 0 || connectionNumber >= kConnections)
         return BadConnectionNumber;
-    Connection &connection = connections_[std::size_t(connectionNumber)];
+    Connection &connection = m_connections[std::size_t(connectionNumber)];
     if (!connection.open)
         return NoConnection;
     connection = Connection{};
@@ -345,20 +345,28 @@ std::int32_t Controller::unloadConnection(std::int16_t connectionNumber)
     return Ok;
 }
 
-std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeCode,
-                                std::int16_t startNumber, std::int32_t *amount,
-                                std::int32_t *bufferLength, std::uint8_t *buffer)
+std::int32_t Controller::prepareDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                          std::int16_t startNumber, const std::int32_t *amount,
+                                          const std::int32_t *bufferLength, const void *buffer,
+                                          Transfer &transfer)
 {
     if (!amount || !bufferLength || !buffer)
         return NullPointer;
     if (!current())
         return NoConnection;
     Area area;
-    Transfer transfer;
     if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area))
         return code;
-    if (const std::int32_t code =
-            prepareTransfer(area, startNumber, *amount, *bufferLength, transfer))
+    return prepareTransfer(area, startNumber, *amount, *bufferLength, transfer);
+}
+
+std::int32_t Controller::dbRead(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                std::int16_t startNumber, std::int32_t *amount,
+                                std::int32_t *bufferLength, std::uint8_t *buffer)
+{
+    Transfer transfer;
+    if (const std::int32_t code = prepareDataBlock(blockNumber, dataTypeCode, startNumber, amount,
+                                                   bufferLength, buffer, transfer))
         return code;
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(buffer, transfer.at, std::size_t(bytes));
@@ -371,16 +379,9 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
                                  std::int16_t startNumber, std::int32_t *amount,
                                  std::int32_t *bufferLength, const std::uint8_t *buffer)
 {
-    if (!amount || !bufferLength || !buffer)
-        return NullPointer;
-    if (!current())
-        return NoConnection;
-    Area area;
     Transfer transfer;
-    if (const std::int32_t code = findDataBlock(blockNumber, dataTypeCode, area))
-        return code;
-    if (const std::int32_t code =
-            prepareTransfer(area, startNumber, *amount, *bufferLength, transfer))
+    if (const std::int32_t code = prepareDataBlock(blockNumber, dataTypeCode, startNumber, amount,
+                                                   bufferLength, buffer, transfer))
         return code;
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(transfer.at, buffer, std::size_t(bytes));
@@ -395,22 +396,35 @@ std::int32_t Controller::dbWrite(std::int16_t blockNumber, std::uint8_t dataType
     return Ok;
 }
 
-std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
-                                   std::int16_t startNumber, std::int32_t amount,
-                                   std::int32_t *bufferLength, std::uint8_t *buffer)
+std::int32_t Controller::prepareField(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
+                                      std::int16_t startNumber, std::int32_t amount,
+                                      const std::int32_t *bufferLength, const void *buffer,
+                                      Transfer &transfer)
 {
     if (!bufferLength || !buffer)
         return NullPointer;
     if (!current())
         return NoConnection;
     Area area;
-    Transfer transfer;
     if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area))
         return code;
     if (const std::int32_t code =
             prepareTransfer(area, startNumber, amount, *bufferLength, transfer))
         return code;
+    // A read shows the running words as they are now; a write of one byte of a running word
+    // keeps the other byte's current value.
     refreshLiveWords();
+    return Ok;
+}
+
+std::int32_t Controller::fieldRead(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
+                                   std::int16_t startNumber, std::int32_t amount,
+                                   std::int32_t *bufferLength, std::uint8_t *buffer)
+{
+    Transfer transfer;
+    if (const std::int32_t code = prepareField(fieldTypeCode, blockNumber, startNumber, amount,
+                                               bufferLength, buffer, transfer))
+        return code;
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(buffer, transfer.at, std::size_t(bytes));
     *bufferLength = bytes;
@@ -421,19 +435,10 @@ std::int32_t Controller::fieldWrite(std::uint8_t fieldTypeCode, std::int16_t blo
                                     std::int16_t startNumber, std::int32_t amount,
                                     std::int32_t *bufferLength, const std::uint8_t *buffer)
 {
-    if (!bufferLength || !buffer)
-        return NullPointer;
-    if (!current())
-        return NoConnection;
-    Area area;
     Transfer transfer;
-    if (const std::int32_t code = findArea(fieldTypeCode, blockNumber, area))
+    if (const std::int32_t code = prepareField(fieldTypeCode, blockNumber, startNumber, amount,
+                                               bufferLength, buffer, transfer))
         return code;
-    if (const std::int32_t code =
-            prepareTransfer(area, startNumber, amount, *bufferLength, transfer))
-        return code;
-    // A write of one byte of a running word keeps the other byte's current value.
-    refreshLiveWords();
     const std::int32_t bytes = transfer.bytes;
     std::memcpy(transfer.at, buffer, std::size_t(bytes));
     restartLiveWords(fieldTypeCode, startNumber, bytes);
@@ -490,7 +495,7 @@ std::int32_t Controller::dataBlockDirectory(std::int32_t bufferLength, std::uint
     if (bufferLength < 0)
         return BadBufferLength;
     std::int32_t filled = 0;
-    for (const auto &[number, block] : dataBlocks_) {
+    for (const auto &[number, block] : m_dataBlocks) {
         if (filled + 2 > bufferLength)
             break;
         PutWord(buffer + filled, std::uint16_t(number));
@@ -510,7 +515,7 @@ std::int32_t Controller::diagnosticBuffer(std::int32_t bufferLength, std::uint8_
     if (bufferLength < 0)
         return BadBufferLength;
     std::int32_t filled = 0;
-    for (const auto &entry : diagnostics_) {
+    for (const auto &entry : m_diagnostics) {
         if (filled + kDiagnosticEntrySize > bufferLength)
             break;
         std::memcpy(buffer + filled, entry.data(), entry.size());
@@ -593,7 +598,7 @@ std::int32_t Controller::setMarkerBit(std::int16_t markerByteNumber, std::uint8_
         return BadBitNumber;
     if (value > 1)
         return BadBitValue;
-    std::uint8_t &marker = markers_[std::size_t(markerByteNumber)];
+    std::uint8_t &marker = m_markers[std::size_t(markerByteNumber)];
     const auto mask = std::uint8_t(1u << bitNumber);
     marker = std::uint8_t(value ? marker | mask : marker & ~mask);
     record(kEventMarkerBitSet,
@@ -612,7 +617,7 @@ std::int32_t Controller::testMarkerBit(std::int16_t markerByteNumber, std::uint8
         return MarkerOutOfRange;
     if (bitNumber > 7)
         return BadBitNumber;
-    *value = std::uint8_t((markers_[std::size_t(markerByteNumber)] >> bitNumber) & 1);
+    *value = std::uint8_t((m_markers[std::size_t(markerByteNumber)] >> bitNumber) & 1);
     return Ok;
 }
 

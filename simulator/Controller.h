@@ -107,26 +107,36 @@ private:
     // starts and how many whole elements fit.
     std::int32_t prepareTransfer(const Area &area, std::int16_t startNumber, std::int32_t amount,
                                  std::int32_t bufferLength, Transfer &transfer) const;
+    // Everything a data block or a field access checks before it copies, in the same order both
+    // ways, and where it copies.
+    std::int32_t prepareDataBlock(std::int16_t blockNumber, std::uint8_t dataTypeCode,
+                                  std::int16_t startNumber, const std::int32_t *amount,
+                                  const std::int32_t *bufferLength, const void *buffer,
+                                  Transfer &transfer);
+    std::int32_t prepareField(std::uint8_t fieldTypeCode, std::int16_t blockNumber,
+                              std::int16_t startNumber, std::int32_t amount,
+                              const std::int32_t *bufferLength, const void *buffer,
+                              Transfer &transfer);
     void refreshLiveWords();
     void restartLiveWords(std::uint8_t fieldTypeCode, std::int32_t first, std::int32_t bytes);
     void record(std::uint16_t eventId, std::initializer_list<std::uint8_t> info);
     void blockWritten(std::int16_t blockNumber);
 
-    SteadyNow steadyNow_;
-    std::chrono::steady_clock::time_point steadyStart_;
-    std::array<Connection, kConnections> connections_{};
-    std::uint64_t openings_ = 0;
-    std::map<int, Block> dataBlocks_;
-    std::map<int, Block> functionBlocks_;
-    std::map<int, Block> functions_;
-    std::array<std::uint8_t, kOutputBytes> outputs_{};
-    std::array<std::uint8_t, kInputBytes> inputs_{};
-    std::array<std::uint8_t, kMarkerBytes> markers_{};
-    std::array<std::uint8_t, 2 * kTimerWords> timers_{};
-    std::array<std::uint8_t, 2 * kCounterWords> counters_{};
-    std::array<LiveWord, kLiveWords> liveTimers_{};
-    std::array<LiveWord, kLiveWords> liveCounters_{};
-    std::deque<std::array<std::uint8_t, kDiagnosticEntrySize>> diagnostics_; // newest first
+    SteadyNow m_steadyNow;
+    std::chrono::steady_clock::time_point m_steadyStart;
+    std::array<Connection, kConnections> m_connections{};
+    std::uint64_t m_openings = 0;
+    std::map<int, Block> m_dataBlocks;
+    std::map<int, Block> m_functionBlocks;
+    std::map<int, Block> m_functions;
+    std::array<std::uint8_t, kOutputBytes> m_outputs{};
+    std::array<std::uint8_t, kInputBytes> m_inputs{};
+    std::array<std::uint8_t, kMarkerBytes> m_markers{};
+    std::array<std::uint8_t, 2 * kTimerWords> m_timers{};
+    std::array<std::uint8_t, 2 * kCounterWords> m_counters{};
+    std::array<LiveWord, kLiveWords> m_liveTimers{};
+    std::array<LiveWord, kLiveWords> m_liveCounters{};
+    std::deque<std::array<std::uint8_t, kDiagnosticEntrySize>> m_diagnostics; // newest first
 };
 
 } // namespace velmora

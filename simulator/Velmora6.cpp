@@ -1,4 +1,4 @@
-// The library's 15 entry points: each takes the one lock and hands its arguments to the one
+// The library's entry points: each takes the one lock and hands its arguments to the one
 // process-wide controller, made at the first call and kept until the process ends.
 #include "velmora6.h"
 

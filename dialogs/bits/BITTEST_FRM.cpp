@@ -4,9 +4,16 @@
 #include "TakeNumber.h"
 #include "ui_BITTEST_FRM.h"
 
+#include "CallProfiles.h"
 #include <QDialog>
 
 #include <algorithm>
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::mb_bittest_ex6);
+
+} // namespace
 
 BITTEST_FRM::BITTEST_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
@@ -37,7 +44,7 @@ void BITTEST_FRM::testBit()
 
     const CallResult call =
         services().library.mb_bittest_ex6(*markerByteNumber, *bitNumber, &bitValue);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     // The operator types one character here, but the library may hand back any byte: the box
     // widens to the whole decimal text, which the maximum length would otherwise cut.

@@ -3,7 +3,14 @@
 #include "TakeNumber.h"
 #include "ui_SETBIT_FRM.h"
 
+#include "CallProfiles.h"
 #include <QDialog>
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::mb_setbit_ex6);
+
+} // namespace
 
 SETBIT_FRM::SETBIT_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
@@ -38,7 +45,7 @@ void SETBIT_FRM::setBit()
     const std::uint8_t value = *typedValue != 0 ? 1 : 0;
 
     const CallResult call = services().library.mb_setbit_ex6(*markerByteNumber, *bitNumber, value);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();
 }

@@ -6,9 +6,16 @@
 #include "ValidatedNumberField.h"
 #include "ui_LOAD_FRM.h"
 
+#include "CallProfiles.h"
 #include <QDialog>
 
 #include <algorithm>
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::LoadConnection_ex6);
+
+} // namespace
 
 LOAD_FRM::LOAD_FRM(Services services)
     : DesignedForm(services, EscapeKey::HidesLikeCancel)
@@ -56,7 +63,7 @@ void LOAD_FRM::openConnection()
               std::uint8_t(0));
     const CallResult call = services().library.LoadConnection_ex6(
         *connectionNumber, kAccessPointName, kConnectionRecordLength, connectionRecord.data());
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();
 }

@@ -1,12 +1,18 @@
 #include "UNLOAD_FRM.h"
 
-#include "EntryPoints.h"
 #include "KeepTypedText.h"
 #include "NumberText.h"
 #include "TakeNumber.h"
 #include "ui_UNLOAD_FRM.h"
 
+#include "CallProfiles.h"
 #include <QDialog>
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::UnloadConnection_ex6);
+
+} // namespace
 
 UNLOAD_FRM::UNLOAD_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(521, 472))
@@ -38,7 +44,7 @@ void UNLOAD_FRM::unload()
     }
 
     const CallResult call = services().library.UnloadConnection_ex6(connectionNumber);
-    if (!services().results.succeeded(call, {0, k4::kConnectionNotOpen}))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showLowerCaseOk();
 }

@@ -1,7 +1,14 @@
 #include "DB_READ_FRM.h"
 #include "ui_DB_READ_FRM.h"
 
+#include "CallProfiles.h"
 #include "DataTypes.h"
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::db_read_ex6);
+
+} // namespace
 
 DB_READ_FRM::DB_READ_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
@@ -19,9 +26,9 @@ void DB_READ_FRM::buildWindow(QDialog &window)
 
 void DB_READ_FRM::read()
 {
-    DataBuffer buffer{};
+    k4::BufferOf<kProfile.entry> buffer{};
     std::int32_t spare = 0;
-    bufferLength = DataBuffer::offered;
+    bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
     if (const auto code = DataTypeCodeOf(ui->ComboDatTyp->currentText()))
         dataTypeCode = *code;
@@ -31,7 +38,7 @@ void DB_READ_FRM::read()
         services().library.db_read_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                        &numbers.amount, &bufferLength, buffer.data(), &spare);
     ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();
     ui->txtBuffer->setPlainText(DataBlockText(buffer, dataTypeCode, numbers.amount));

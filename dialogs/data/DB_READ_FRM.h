@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataBuffer.h"
+#include "CallProfiles.h"
 #include "DataInputs.h"
 #include "Form.h"
 
@@ -24,5 +24,5 @@ private:
     DataBlockNumbers numbers;
     // The code of the latest press whose type text matched; kept when a text matches none.
     std::uint8_t dataTypeCode = 0;
-    std::int32_t bufferLength = DataBuffer::offered;
+    std::int32_t bufferLength = k4::Profile(k4::Entry::db_read_ex6).bufferLength;
 };

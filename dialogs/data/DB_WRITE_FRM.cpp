@@ -1,8 +1,15 @@
 #include "DB_WRITE_FRM.h"
 #include "ui_DB_WRITE_FRM.h"
 
-#include "DataBuffer.h"
+#include "CallProfiles.h"
 #include "DataTypes.h"
+#include "TestPattern.h"
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::db_write_ex6);
+
+} // namespace
 
 DB_WRITE_FRM::DB_WRITE_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
@@ -20,8 +27,8 @@ void DB_WRITE_FRM::buildWindow(QDialog &window)
 
 void DB_WRITE_FRM::write()
 {
-    DataBuffer buffer = TestPattern();
-    std::int32_t bufferLength = DataBuffer::offered;
+    k4::BufferOf<kProfile.entry> buffer = TestPattern();
+    std::int32_t bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
     // Unlike the read dialog, a text that matches no type sends 0 rather than an earlier code.
     const std::uint8_t dataTypeCode = DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
@@ -31,7 +38,7 @@ void DB_WRITE_FRM::write()
         services().library.db_write_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                         &numbers.amount, &bufferLength, buffer.data());
     ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();
     ui->txtBuffer->setPlainText(DataBlockText(buffer, dataTypeCode, numbers.amount));

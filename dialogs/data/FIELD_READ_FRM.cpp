@@ -1,9 +1,15 @@
 #include "FIELD_READ_FRM.h"
 #include "ui_FIELD_READ_FRM.h"
 
-#include "DataBuffer.h"
+#include "CallProfiles.h"
 #include "DataInputs.h"
 #include "FieldTypes.h"
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::field_read_ex6);
+
+} // namespace
 
 FIELD_READ_FRM::FIELD_READ_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox)
@@ -20,20 +26,20 @@ void FIELD_READ_FRM::buildWindow(QDialog &window)
 
 void FIELD_READ_FRM::read()
 {
-    DataBuffer buffer{};
+    k4::BufferOf<kProfile.entry> buffer{};
     std::int32_t spare = 0;
     const auto numbers =
         TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
     if (!numbers)
         return;
-    std::int32_t bufferLength = DataBuffer::offered;
+    std::int32_t bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
     const CallResult call =
         services().library.field_read_ex6(fieldTypeCode, numbers->blockNumber, numbers->startNumber,
                                           numbers->amount, &bufferLength, buffer.data(), &spare);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     ui->txtBuffer->setPlainText(FieldText(buffer, fieldTypeCode, numbers->amount));
 }

@@ -1,9 +1,16 @@
 #include "FIELD_WRITE_FRM.h"
 #include "ui_FIELD_WRITE_FRM.h"
 
-#include "DataBuffer.h"
+#include "CallProfiles.h"
 #include "DataInputs.h"
 #include "FieldTypes.h"
+#include "TestPattern.h"
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::field_write_ex6);
+
+} // namespace
 
 FIELD_WRITE_FRM::FIELD_WRITE_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(579, 173))
@@ -24,15 +31,15 @@ void FIELD_WRITE_FRM::write()
         TakeFieldNumbers(*ui->txtblkNr, *ui->txtStartNr, *ui->txtAmount, services().presenter);
     if (!numbers)
         return;
-    std::int32_t bufferLength = DataBuffer::offered;
+    std::int32_t bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
-    DataBuffer buffer = TestPattern();
+    k4::BufferOf<kProfile.entry> buffer = TestPattern();
     const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
     const CallResult call = services().library.field_write_ex6(
         fieldTypeCode, numbers->blockNumber, numbers->startNumber, numbers->amount, &bufferLength,
         buffer.data());
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     ui->txtBuffer->setPlainText(FieldText(buffer, fieldTypeCode, numbers->amount));
 }

@@ -1,9 +1,16 @@
 #include "AG_INFO_FRM.h"
 #include "ui_AG_INFO_FRM.h"
 
+#include "CallProfiles.h"
 #include "ControllerInfoRecord.h"
-#include "EntryPoints.h"
 #include "NumberText.h"
+
+namespace {
+
+constexpr k4::CallProfile kInfo = k4::Profile(k4::Entry::as_info_ex6);
+constexpr k4::CallProfile kState = k4::Profile(k4::Entry::as_zustand_ex6);
+
+} // namespace
 
 AG_INFO_FRM::AG_INFO_FRM(Services services)
     : DesignedForm(services, EscapeKey::HidesLikeCancel)
@@ -30,13 +37,13 @@ void AG_INFO_FRM::read()
     if (!infoCode)
         return;
     // A failed order number is shown in its text box, not reported: the state is still read.
-    if (*infoCode == 0 || *infoCode == k4::kOrderNumberOnly)
+    if (kInfo.succeeded(*infoCode))
         ui->txtMLFB->setText(OrderNumberText(record.bytes()));
     else
         ui->txtMLFB->setText(QStringLiteral("MLFB lesen nicht möglich"));
 
     const CallResult stateCall = services().library.as_zustand_ex6(&state);
-    if (!services().results.succeeded(stateCall))
+    if (!services().results.succeeded(stateCall, kState.successCodes()))
         return;
     ui->txtZustand->setText(DecimalText(state));
 }

@@ -3,16 +3,17 @@
 
 #include "BlockTime.h"
 #include "BlockTypeCode.h"
-#include "EntryPoints.h"
+#include "CallProfiles.h"
 #include "KeepTypedText.h"
 #include "NumberText.h"
-#include "OfferedBuffer.h"
 #include "TakeNumber.h"
 
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::bst_read_diag_ex6);
 
 // Makes the box at least wide enough to show the text whole, in its own font and style, so that
 // it holds at any scale: as wide as the text and the room that the style and the line edit keep
@@ -63,13 +64,13 @@ void BST_DIAG_FRM::read()
     if (!blockNumber)
         return;
 
-    BlockTimeBuffer buffer{};
-    std::int32_t one = 1;
+    k4::BufferOf<kProfile.entry> buffer{};
+    auto one = std::int32_t(kProfile.defaultScalar("one"));
     std::int32_t bufferLength = buffer.offered;
     std::int32_t spare = 0;
     const CallResult call = services().library.bst_read_diag_ex6(
         blockTypeCode, *blockNumber, &one, &bufferLength, buffer.data(), &spare);
-    if (!services().results.succeeded(call, {0, k4::kBlockChanged}))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
 
     ui->txtHour->setText(DecimalText(buffer[BlockTime::kHour]));

@@ -2,9 +2,16 @@
 #include "ui_BST_STAT_FRM.h"
 
 #include "BlockTypeCode.h"
+#include "CallProfiles.h"
 #include "KeepTypedText.h"
 #include "NumberText.h"
 #include "StatRecord.h"
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::bst_read_stat_ex6);
+
+} // namespace
 
 BST_STAT_FRM::BST_STAT_FRM(Services services)
     : DesignedForm(services, EscapeKey::ClosesLikeCloseBox, QPoint(333, 253))
@@ -28,11 +35,11 @@ void BST_STAT_FRM::buildWindow(QDialog &window)
 
 void BST_STAT_FRM::read()
 {
-    statSize = kStatBytesOffered;
+    statSize = kProfile.bufferLength;
     const std::int32_t blockTypeCode = BlockTypeCode(ui->ComboBlkTyp->currentText());
     const CallResult call =
         services().library.bst_read_stat_ex6(blockTypeCode, statSize, statBuffer.data(), &spare);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     // The position reached before is kept: a new read shows the same record of the new data.
     ShowStatRecord();

@@ -1,11 +1,17 @@
 #include "DB_BUCH_FRM.h"
 #include "ui_DB_BUCH_FRM.h"
 
+#include "CallProfiles.h"
 #include "DirectoryLines.h"
-#include "OfferedBuffer.h"
 #include "ResultLines.h"
 
 #include <span>
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::db_buch_ex6);
+
+} // namespace
 
 DB_BUCH_FRM::DB_BUCH_FRM(Services services)
     : DesignedForm(services, EscapeKey::HidesLikeCancel)
@@ -23,11 +29,11 @@ void DB_BUCH_FRM::buildWindow(QDialog &window)
 
 void DB_BUCH_FRM::read()
 {
-    DataBuffer buffer{};
+    k4::BufferOf<kProfile.entry> buffer{};
     std::int32_t count = 0;
 
     const CallResult call = services().library.db_buch_ex6(buffer.offered, buffer.data(), &count);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
     AppendLines(*ui->ID_DBBUCH_LIST,

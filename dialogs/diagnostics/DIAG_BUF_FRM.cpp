@@ -1,12 +1,18 @@
 #include "DIAG_BUF_FRM.h"
 #include "ui_DIAG_BUF_FRM.h"
 
+#include "CallProfiles.h"
 #include "DiagnosticLines.h"
 
-#include "OfferedBuffer.h"
 #include "ResultLines.h"
 
 #include <QFontDatabase>
+
+namespace {
+
+constexpr k4::CallProfile kProfile = k4::Profile(k4::Entry::read_diag_buf_ex6);
+
+} // namespace
 
 DIAG_BUF_FRM::DIAG_BUF_FRM(Services services)
     : DesignedForm(services, EscapeKey::HidesLikeCancel)
@@ -26,12 +32,12 @@ void DIAG_BUF_FRM::buildWindow(QDialog &window)
 
 void DIAG_BUF_FRM::read()
 {
-    DiagnosticBuffer buffer{};
+    k4::BufferOf<kProfile.entry> buffer{};
     std::int32_t count = 0;
 
     const CallResult call =
         services().library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count);
-    if (!services().results.succeeded(call))
+    if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
     AppendLines(*ui->lstDiagBuf, DiagnosticLines(buffer, count));

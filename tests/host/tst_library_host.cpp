@@ -283,7 +283,7 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     RecordingPresenter presenter;
     const LibraryChoice choice{{empty.path()},
                                false,
-                               ControllerKind::Simulated,
+                               LibraryKind::Simulated,
                                inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
     QCOMPARE(BoxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +

@@ -2,6 +2,7 @@
 // size and sign, texts and order numbers without a zero byte, every byte 255, block numbers of
 // 32768 and more, statistics records that never end. Each press must stay inside its buffers
 // (the sanitizer build sees every stray read), show a bounded result and at most one box.
+#include "DialogRegistry.h"
 #include "Program.h"
 #include "TestBench.h"
 
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void aMissingEntryPointIsNamedAtThePressAndNotCalled_data();
     void aMissingEntryPointIsNamedAtThePressAndNotCalled();
     void openingAndClosingEveryDialogManyTimes();
+    void tableCoversEveryDialog();
 };
 
 void HostileLibraryTest::everyDialogStaysBounded_data()
@@ -230,7 +232,15 @@ void HostileLibraryTest::openingAndClosingEveryDialogManyTimes()
         }
         form.window(&mainForm).hide(); // left hidden when the program ends
     }
-    QCOMPARE(mainForm.findChildren<QDialog *>().size(), qsizetype(13));
+    QCOMPARE(mainForm.findChildren<QDialog *>().size(), qsizetype(DialogRegistry().size()));
+}
+
+void HostileLibraryTest::tableCoversEveryDialog()
+{
+    QStringList commands;
+    for (const Dialog &dialog : Dialogs())
+        commands << QString::fromLatin1(dialog.command);
+    QCOMPARE(UncoveredCommands(commands), QString());
 }
 
 QTEST_MAIN(HostileLibraryTest)

@@ -13,5 +13,4 @@ extern "C" {
         return echo::Echo(k4::Info(k4::Entry::name), arguments);                                   \
     }
 #include "EntryPoints.def"
-#undef K4_ENTRY
 }

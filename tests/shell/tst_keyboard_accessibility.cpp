@@ -1,3 +1,4 @@
+#include "DialogRegistry.h"
 #include "Program.h"
 #include "TestBench.h"
 
@@ -306,6 +307,8 @@ private Q_SLOTS:
     void everyInputHasAnAccessibleName_data() { everyDialog(); }
     void everyInputHasAnAccessibleName();
 
+    void tableCoversEveryDialog();
+
 private:
     static void everyDialog();
 };
@@ -491,6 +494,14 @@ void KeyboardAccessibilityTest::everyInputHasAnAccessibleName()
     inputs.sort();
     listed.sort();
     QCOMPARE(inputs, listed);
+}
+
+void KeyboardAccessibilityTest::tableCoversEveryDialog()
+{
+    QStringList commands;
+    for (const DialogCase &dialog : DialogCases())
+        commands << QString::fromLatin1(dialog.command);
+    QCOMPARE(UncoveredCommands(commands), QString());
 }
 
 QTEST_MAIN(KeyboardAccessibilityTest)

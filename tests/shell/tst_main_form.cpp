@@ -1,3 +1,4 @@
+#include "DialogRegistry.h"
 #include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
@@ -64,16 +65,16 @@ void MainFormTest::startUpMakesOneSilentLookup()
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
 {
-    QTest::addColumn<ControllerKind>("controller");
+    QTest::addColumn<LibraryKind>("controller");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("real") << ControllerKind::Real << QStringLiteral("VELMORA K4 v6.0");
-    QTest::newRow("simulated") << ControllerKind::Simulated
+    QTest::newRow("real") << LibraryKind::Real << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << LibraryKind::Simulated
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
 }
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
-    QFETCH(ControllerKind, controller);
+    QFETCH(LibraryKind, controller);
     QFETCH(QString, caption);
     FakeLibrary library;
     RecordingPresenter presenter;
@@ -86,17 +87,17 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
-    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Real);
+    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Real);
     QCOMPARE(real.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
     QVERIFY(real.systemSearchPath);
 
     const LibraryChoice simulated =
-        ChooseLibrary(QStringLiteral("/opt/k4/bin"), ControllerKind::Simulated);
+        ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
     QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
                                              QStringLiteral("/opt/k4/lib/simulator")}));
     QVERIFY(!simulated.systemSearchPath);
-    QCOMPARE(simulated.controller, ControllerKind::Simulated);
+    QCOMPARE(simulated.controller, LibraryKind::Simulated);
 }
 
 void MainFormTest::menuHoldsEveryCommandInOrder()
@@ -107,7 +108,10 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
 
     // The bar's entries; a drop-down lists its commands after a colon.
     QStringList entries;
+    QStringList allCommands;
     for (QAction *entry : program.mainForm().menuBar()->actions()) {
+        if (!entry->menu())
+            allCommands << entry->objectName();
         QString line = entry->menu() ? entry->menu()->objectName() : entry->objectName();
         QCOMPARE(entry->text(), line);
         if (QMenu *menu = entry->menu()) {
@@ -116,6 +120,7 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
                 QCOMPARE(command->text(), command->objectName());
                 commands << command->objectName();
             }
+            allCommands << commands;
             line += QStringLiteral(": ") + commands.join(u' ');
         }
         entries << line;
@@ -123,6 +128,8 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
     QCOMPARE(entries, (QStringList{"Load", "Unload", "Read: DB_Read field_read",
                                    "Write: DB_Write field_write", "AGInfo", "DB_BUCH",
                                    "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
+    // Each command opens a dialog of the registry, and each dialog has its command.
+    QCOMPARE(UncoveredCommands(allCommands), QString());
 }
 
 void MainFormTest::clientAreaAndPlace()
@@ -300,7 +307,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), ControllerKind::Simulated)), 1);
+    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));

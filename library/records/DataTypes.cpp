@@ -1,8 +1,7 @@
 #include "DataTypes.h"
 
 #include "ByteText.h"
-
-#include <array>
+#include "CodeTable.h"
 
 namespace {
 
@@ -12,32 +11,27 @@ struct DataType {
     int elementSize;
 };
 
-constexpr std::array<DataType, 3> kDataTypes{{{u"BYTE", 2, 1}, {u"WORD", 4, 2}, {u"DWORD", 6, 4}}};
+constexpr DataType kDataTypeRows[] = {{u"BYTE", 2, 1}, {u"WORD", 4, 2}, {u"DWORD", 6, 4}};
+constexpr k4::CodeTable<DataType> kDataTypes{kDataTypeRows};
 
 } // namespace
 
 QStringList DataTypeNames()
 {
-    QStringList names;
-    for (const DataType &type : kDataTypes)
-        names << QString::fromUtf16(type.name);
-    return names;
+    return kDataTypes.names();
 }
 
 std::optional<std::uint8_t> DataTypeCodeOf(QStringView text)
 {
-    for (const DataType &type : kDataTypes)
-        if (text == QStringView(type.name))
-            return type.code;
+    if (const DataType *type = kDataTypes.named(text))
+        return type->code;
     return std::nullopt;
 }
 
 int ElementSize(std::uint8_t dataTypeCode)
 {
-    for (const DataType &type : kDataTypes)
-        if (type.code == dataTypeCode)
-            return type.elementSize;
-    return 0;
+    const DataType *type = kDataTypes.coded(dataTypeCode);
+    return type ? type->elementSize : 0;
 }
 
 QString DataBlockText(std::span<const std::uint8_t> buffer, std::uint8_t dataTypeCode,

@@ -1,4 +1,4 @@
-#include "DataBuffer.h"
+#include "TestPattern.h"
 
 DataBuffer TestPattern()
 {

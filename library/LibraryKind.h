@@ -1,0 +1,4 @@
+#pragma once
+
+// Which library a program talks to: the real one, or the simulated controller (--simulator).
+enum class LibraryKind { Real, Simulated };
