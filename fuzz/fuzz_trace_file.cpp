@@ -1,7 +1,8 @@
 // Lines fed as a trace, as k4call --replay reads them: a trace refused names its file and a line
 // that it has, with a reason; a trace accepted holds its calls in order, each result with its
 // call, every call a fixed point of the writer (TraceRoundTrip.h), and replays into the simulated
-// controller with a report that ends in the count of its calls.
+// controller with a report whose every line names a line of the trace and whose last counts the
+// calls.
 #include "FuzzRequire.h"
 #include "LinkedLibrary.h"
 #include "Replay.h"
@@ -35,8 +36,9 @@ void CheckRefusal(const QString &error, const QString &path, qsizetype lines)
     FUZZ_REQUIRE(!match.captured(3).trimmed().isEmpty());
 }
 
-// Replays into the simulated controller; the report's last line counts the calls.
-void CheckReplay(std::vector<RecordedCall> &calls, bool json)
+// Replays into the simulated controller: each difference names a line of the trace, the last
+// line of the report counts the calls.
+void CheckReplay(std::vector<RecordedCall> &calls, qsizetype traceLines, bool json)
 {
     static LinkedLibrary simulator;
     char *report = nullptr;
@@ -50,9 +52,21 @@ void CheckReplay(std::vector<RecordedCall> &calls, bool json)
     FUZZ_REQUIRE(lines.size() >= 2 && lines.last().isEmpty());
     const QByteArray &summary = lines[lines.size() - 2];
     const auto replayed = qsizetype(calls.size());
+    // Each difference names a line of the trace.
+    static const QRegularExpression difference(QStringLiteral("^seq -?\\d+ \\S+ \\(line (\\d+)\\): .+$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    for (const QByteArray &line : lines.first(lines.size() - 2)) {
+        qint64 number = 0;
+        if (json) {
+            number = QJsonDocument::fromJson(line).object().value(u"line").toInteger();
+        } else {
+            const QRegularExpressionMatch match = difference.match(QString::fromUtf8(line));
+            FUZZ_REQUIRE(match.hasMatch());
+            number = match.captured(1).toLongLong();
+        }
+        FUZZ_REQUIRE(number >= 1 && number <= traceLines);
+    }
     if (json) {
-        for (const QByteArray &line : lines.first(lines.size() - 1))
-            FUZZ_REQUIRE(QJsonDocument::fromJson(line).isObject());
         const QJsonObject counts = QJsonDocument::fromJson(summary).object();
         FUZZ_REQUIRE(counts.value(u"replayed").toInteger() == replayed);
         FUZZ_REQUIRE((counts.value(u"differing").toInteger() == 0) == agree);
@@ -92,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RequireFixedPoint(WrittenCall(call.call.sequence, *call.frame), call.call.sequence,
                           *call.call.entry);
     }
-    CheckReplay(*calls, size % 2 == 0);
+    CheckReplay(*calls, LineCount(bytes), size % 2 == 0);
     return 0;
 }
