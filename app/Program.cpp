@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -90,10 +91,20 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
         return 1;
     // The trace wraps the library that the dialogs are given, so that it sees every call.
     std::optional<CallTrace> trace;
-    if (traceOut)
+    if (traceOut) {
         trace.emplace(*library, *traceOut, [&presenter](const QString &text) {
             presenter.showWithApplicationTitle(text);
         });
+        // The run's first line: who calls which library, where.
+        const auto *host = dynamic_cast<const HostClient *>(library.get());
+        const auto *binding = dynamic_cast<const LibraryBinding *>(library.get());
+        trace->writeRun({QStringLiteral("k4test"), k4::ProgramVersion(),
+                         QDir::toNativeSeparators(host      ? host->path()
+                                                  : binding ? binding->path()
+                                                            : QString()),
+                         choice.place == LibraryPlace::InProcess,
+                         QCoreApplication::applicationPid()});
+    }
     Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter,
                     choice.controller);
     program.mainForm().show();

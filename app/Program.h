@@ -24,7 +24,7 @@ struct LibraryChoice {
 };
 
 // The real library's search from the executable's folder, or the simulated controller's folders
-// (the executable's simulator/, then ../lib/simulator/) without the system's search path.
+// (the executable's simulator/, then ../lib/k4test/simulator/) without the system's search path.
 LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller);
 
 // K4 Test's command line: --simulator, --trace FILE, --in-process, --help. --help and an unknown

@@ -6,7 +6,15 @@
 
 bool Figure::meetsTarget() const
 {
-    return judged == Judged::Ratio ? ratio() <= target : value - floor <= target;
+    switch (judged) {
+    case Judged::Ratio:
+        return ratio() <= target;
+    case Judged::Excess:
+        return value - floor <= target;
+    case Judged::AtMost:
+        break;
+    }
+    return value <= target;
 }
 
 double Median(std::vector<double> samples)
@@ -24,15 +32,16 @@ void PrintTable(const std::vector<Figure> &figures)
                 "target", "met");
     for (const Figure &figure : figures) {
         char target[32];
-        if (figure.judged == Figure::Judged::Ratio)
-            std::snprintf(target, sizeof target, "<= %.2f", figure.target);
-        else
-            std::snprintf(target, sizeof target, "<= +%.0f %s", figure.target, figure.unit.c_str());
         char ratio[32];
-        if (figure.judged == Figure::Judged::Ratio)
+        if (figure.judged == Figure::Judged::Ratio) {
+            std::snprintf(target, sizeof target, "<= %.2f", figure.target);
             std::snprintf(ratio, sizeof ratio, "%.3f", figure.ratio());
-        else
+        } else {
+            std::snprintf(target, sizeof target,
+                          figure.judged == Figure::Judged::Excess ? "<= +%.0f %s" : "<= %.0f %s",
+                          figure.target, figure.unit.c_str());
             std::snprintf(ratio, sizeof ratio, "%+.1f", figure.value - figure.floor);
+        }
         std::printf("%-17s %-52s %8.3f %-2s %8.3f %-2s %7s %13s  %s\n", figure.name.c_str(),
                     figure.what.c_str(), figure.value, figure.unit.c_str(), figure.floor,
                     figure.unit.c_str(), ratio, target, figure.meetsTarget() ? "yes" : "NO");

@@ -5,8 +5,9 @@
 
 // One figure of the benchmark: our code against its floor, measured in the same run.
 struct Figure {
-    // How the figure is judged against its target.
-    enum class Judged { Ratio, Excess };
+    // How the figure is judged against its target: the ratio to the floor, the excess over it,
+    // or the value itself (the floor shown beside it).
+    enum class Judged { Ratio, Excess, AtMost };
 
     std::string name;
     std::string what; // for the table
@@ -14,7 +15,7 @@ struct Figure {
     double floor = 0; // its floor (median)
     std::string unit;
     Judged judged = Judged::Ratio;
-    double target = 0; // the largest ratio, or the largest excess over the floor in the unit
+    double target = 0; // the largest ratio, excess over the floor, or value, in the unit
 
     double ratio() const { return floor > 0 ? value / floor : 0; }
     bool meetsTarget() const;

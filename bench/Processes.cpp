@@ -64,7 +64,8 @@ std::string Contents(HANDLE file)
 
 } // namespace
 
-ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments)
+ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments,
+                      PeakMemory)
 {
     static std::wstring environment = HeadlessEnvironment();
 
@@ -136,6 +137,7 @@ std::string ExecutableFolder()
 }
 
 #else
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +178,24 @@ constexpr unsigned kTimeoutSeconds = 120;
 
 void WakeUp(int) {}
 
+// The child's own peak resident memory so far (VmHWM, KiB), 0 when it cannot be read.
+double HighWaterKiB(pid_t child)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(child));
+    std::FILE *status = std::fopen(path, "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kib = std::atof(line + 6);
+    }
+    std::fclose(status);
+    return kib;
+}
+
 std::string Contents(int file)
 {
     std::string text;
@@ -188,7 +208,8 @@ std::string Contents(int file)
 
 } // namespace
 
-ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments)
+ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments,
+                      PeakMemory peak)
 {
     static std::vector<std::string> environment = HeadlessEnvironment();
     static std::vector<char *> environmentPointers = Pointers(environment);
@@ -222,7 +243,19 @@ ProcessRun RunProcess(const std::string &program, const std::vector<std::string>
     alarm(kTimeoutSeconds);
     int status = 0;
     rusage usage{};
-    const pid_t waited = wait4(child, &status, 0, &usage);
+    pid_t waited = 0;
+    double watchedKiB = 0;
+    if (peak == PeakMemory::Watched) {
+        // ru_maxrss counts the benchmark's own memory at the start; the child's VmHWM does not.
+        const auto deadline = start + std::chrono::seconds(kTimeoutSeconds);
+        while ((waited = wait4(child, &status, WNOHANG, &usage)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            watchedKiB = std::max(watchedKiB, HighWaterKiB(child));
+            usleep(1000);
+        }
+    } else {
+        waited = wait4(child, &status, 0, &usage);
+    }
     const auto end = std::chrono::steady_clock::now();
     alarm(0);
     if (waited != child) {
@@ -240,8 +273,8 @@ ProcessRun RunProcess(const std::string &program, const std::vector<std::string>
                                     : "exit status " + std::to_string(WEXITSTATUS(status));
         Fail(program + " failed (" + how + "):\n" + output);
     }
-    return {std::chrono::duration<double, std::milli>(end - start).count(),
-            double(usage.ru_maxrss) * 1024.0 / 1e6}; // ru_maxrss is in KiB on Linux
+    const double kib = watchedKiB > 0 ? watchedKiB : double(usage.ru_maxrss); // KiB on Linux
+    return {std::chrono::duration<double, std::milli>(end - start).count(), kib * 1024.0 / 1e6};
 }
 
 std::string ExecutableFolder()

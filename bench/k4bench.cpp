@@ -1,6 +1,6 @@
 // Measures K4 Test against what Qt alone costs for the same work, side by side in one run, and
 // prints the figures: start-up, two presses, the growth of the diagnostic list, peak memory, a
-// press under the call trace, one k4call call.
+// press under the call trace, one k4call call, the memory of a long replay.
 //   k4bench [--json] [--quick] [--only NAME]
 // --quick runs each figure once (to keep the benchmark working in CI); --only runs one figure
 // (to profile it, or to measure it again after a change). It never fails on a figure, only
@@ -8,6 +8,7 @@
 #include "Figures.h"
 #include "Presses.h"
 #include "Processes.h"
+#include "ReplayMemory.h"
 
 #include <QApplication>
 
@@ -25,8 +26,9 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
-                                    "memory",  "press_traced",  "press_host",     "k4call"};
+constexpr const char *kFigures[] = {"startup",         "press_db_read", "press_diag_buf",
+                                    "growth_diag_buf", "memory",        "press_traced",
+                                    "press_host",      "k4call",        "replay_memory"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -122,6 +124,10 @@ int main(int argc, char *argv[])
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.1});
     }
+
+    // A million calls as the figure asks; in the quick run a tenth, which keeps it working.
+    if (options.wants("replay_memory"))
+        figures.push_back(MeasureReplayMemory(folder, options.quick ? 100'000 : 1'000'000));
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
         options.wants("growth_diag_buf") || options.wants("press_traced") ||

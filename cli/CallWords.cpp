@@ -23,15 +23,6 @@ QString Initials(std::string_view name)
     return initials;
 }
 
-// "-32768 to 32767"
-QString RangeText(const k4::ParamInfo &param)
-{
-    const int bits = param.width * 8;
-    const std::int64_t low = param.isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
-    const std::int64_t high = (std::int64_t(1) << (param.isSigned ? bits - 1 : bits)) - 1;
-    return QStringLiteral("%1 to %2").arg(low).arg(high);
-}
-
 std::optional<std::int64_t> ParseScalar(const k4::ParamInfo &param, QStringView text)
 {
     std::optional<std::int64_t> value;
@@ -109,25 +100,31 @@ bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &e
     if (param.isScalar()) {
         const auto number = ParseScalar(param, value);
         if (!number) {
-            error = QStringLiteral("%1: \"%2\" is not a number from %3")
-                        .arg(name, value, RangeText(param));
+            error = QStringLiteral("%1: %2 is not a number from %3")
+                        .arg(name, k4::QuotedWord(value), k4::RangeText(param));
             return false;
         }
         frame.setScalar(index, *number);
     } else if (param.kind == k4::ParamKind::Text) {
+        if (value.size() > CallFrame::kMostOffered) {
+            error = QStringLiteral("%1: a text of at most %2 characters")
+                        .arg(name)
+                        .arg(CallFrame::kMostOffered);
+            return false;
+        }
         const auto bytes = TextBytes(value);
         if (!bytes) {
-            error = QStringLiteral("%1: \"%2\" has a character outside the library's code page "
+            error = QStringLiteral("%1: %2 has a character outside the library's code page "
                                    "(Windows-1252) or a zero")
-                        .arg(name, value);
+                        .arg(name, k4::QuotedWord(value));
             return false;
         }
         frame.setBytes(index, *bytes);
     } else {
         const auto bytes = k4::BytesFromHex(value);
         if (!bytes) {
-            error =
-                QStringLiteral("%1: \"%2\" is not bytes as pairs of hex digits").arg(name, value);
+            error = QStringLiteral("%1: %2 is not bytes as pairs of hex digits")
+                        .arg(name, k4::QuotedWord(value));
             return false;
         }
         frame.setBytes(index, Bytes(*bytes));
@@ -153,9 +150,9 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
     if (matches.size() == 1)
         return found;
     error = matches.isEmpty()
-                ? QStringLiteral("no entry point \"%1\" (--help lists them)").arg(word)
-                : QStringLiteral("\"%1\" begins more than one entry point: %2")
-                      .arg(word, matches.join(QStringLiteral(", ")));
+                ? QStringLiteral("no entry point %1 (--help lists them)").arg(k4::QuotedWord(word))
+                : QStringLiteral("%1 begins more than one entry point: %2")
+                      .arg(k4::QuotedWord(word), matches.join(QStringLiteral(", ")));
     return nullptr;
 }
 
@@ -179,14 +176,14 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
     for (const QString &word : words) {
         const qsizetype equals = word.indexOf(u'=');
         if (equals < 0) {
-            error = QStringLiteral("\"%1\" is not name=value").arg(word);
+            error = QStringLiteral("%1 is not name=value").arg(k4::QuotedWord(word));
             return false;
         }
         const QString name = word.left(equals);
         const int index = ParameterNamed(entry, name);
         if (index < 0) {
-            error = QStringLiteral("%1 has no parameter \"%2\" (its parameters: %3)")
-                        .arg(NameText(entry.name), name, ParameterList(entry));
+            error = QStringLiteral("%1 has no parameter %2 (its parameters: %3)")
+                        .arg(NameText(entry.name), k4::QuotedWord(name), ParameterList(entry));
             return false;
         }
         if (given[std::size_t(index)]) {
@@ -200,36 +197,24 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
     return true;
 }
 
-bool ApplyInputs(CallFrame &frame, const QJsonObject &inputs, QString &error)
+void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
 {
     const k4::EntryInfo &entry = frame.entry();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
-        const QString name = NameText(param.name);
         if (!param.isInput()) {
             frame.setBytes(i, {});
             continue;
         }
-        const QJsonValue value = inputs.value(name);
-        std::optional<QByteArray> bytes;
-        if (param.isScalar()) {
-            if (!value.isDouble() || !k4::FitsScalar(param, value.toInteger(-1 - (1LL << 40)))) {
-                error = QStringLiteral("%1: not a number from %2").arg(name, RangeText(param));
-                return false;
-            }
+        const QJsonValue value = call.values.value(NameText(param.name));
+        if (param.isScalar())
             frame.setScalar(i, value.toInteger());
-            continue;
-        }
-        bytes = k4::BytesFromHex(param.kind == k4::ParamKind::Text
-                                     ? value.toObject().value(QStringLiteral("hex")).toString()
-                                     : value.toString());
-        if (!bytes || (!value.isString() && !value.isObject())) {
-            error = QStringLiteral("%1: no bytes as hex digits").arg(name);
-            return false;
-        }
-        frame.setBytes(i, Bytes(*bytes));
+        else if (param.kind == k4::ParamKind::Text)
+            frame.setBytes(i, Bytes(*k4::BytesFromHex(
+                                  value.toObject().value(QStringLiteral("hex")).toString())));
+        else
+            frame.setBytes(i, Bytes(*k4::BytesFromHex(value.toString())));
     }
-    return true;
 }
 
 QString EntryUsage()
@@ -237,7 +222,8 @@ QString EntryUsage()
     QString usage = QStringLiteral("Entry points and their parameters (short names in "
                                    "brackets; the bytes of buffers and records as hex digits):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
-        usage += QStringLiteral("  ") + NameText(entry.name);
+        // Two blanks after the name, as after an option: one entry a paragraph in the manual.
+        usage += QStringLiteral("  ") + NameText(entry.name) + u' ';
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
             usage += u' ' + NameText(param.name);

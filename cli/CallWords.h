@@ -22,8 +22,8 @@ QString ShortName(const k4::EntryInfo &entry, std::size_t index);
 // half set.
 bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
 
-// Sets the parameters that a trace's call line recorded.
-bool ApplyInputs(CallFrame &frame, const QJsonObject &inputs, QString &error);
+// Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
+void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
 
 // The entry points with their parameters, for --help.
 QString EntryUsage();

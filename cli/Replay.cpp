@@ -8,7 +8,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,101 +100,205 @@ std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &
     return differences;
 }
 
-void Write(std::FILE *out, const QByteArray &line)
+bool Blank(const QByteArray &line)
 {
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), out);
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+QString ReportText(const RecordedCall &recorded, const Difference &difference, bool json)
+{
+    const QString entry = NameText(recorded.call.entry->name);
+    if (json) {
+        const QJsonObject line{{"seq", qint64(recorded.call.sequence)},
+                               {"line", qint64(recorded.lineNumber())},
+                               {"entry", entry},
+                               {"name", difference.name},
+                               {"recorded", difference.recorded},
+                               {"now", difference.now}};
+        return QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    }
+    return QStringLiteral("seq %1 %2 (line %3): %4")
+        .arg(recorded.call.sequence)
+        .arg(entry)
+        .arg(recorded.lineNumber())
+        .arg(DifferenceText(difference));
+}
+
+// Every name that --ignore may give alone: the code, and each output of any entry.
+QStringList ResultNames(const k4::EntryInfo *only)
+{
+    QStringList names{QStringLiteral("code")};
+    for (const k4::EntryInfo &entry : k4::kEntries) {
+        if (only && &entry != only)
+            continue;
+        for (const k4::ParamInfo &param : entry.params) {
+            if (param.isOutput() && !names.contains(NameText(param.name)))
+                names.append(NameText(param.name));
+        }
+    }
+    return names;
 }
 
 } // namespace
 
-std::optional<std::vector<RecordedCall>> ReadTrace(const QString &path, QString &error)
+bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisitor &visit,
+               QString &error)
+{
+    k4::LineReader reader(in, end);
+    const auto refuse = [&](const QString &why) {
+        error = QStringLiteral("%1, line %2: %3").arg(name).arg(reader.lineNumber()).arg(why);
+        return false;
+    };
+    // The call whose result line may come next.
+    std::optional<RecordedCall> pending;
+    const auto hand = [&] {
+        if (pending)
+            visit.call(*pending);
+        pending.reset();
+    };
+    QByteArray line;
+    while (reader.next(line)) {
+        if (Blank(line))
+            continue;
+        QString why;
+        std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, reader.lineNumber(), why);
+        if (!read)
+            return refuse(why);
+        switch (read->event) {
+        case k4::TraceLine::Event::Result:
+            if (!pending || pending->call.sequence != read->sequence ||
+                pending->call.entry != read->entry)
+                return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
+                                  .arg(NameText(read->entry->name))
+                                  .arg(read->sequence));
+            pending->result = std::move(read);
+            hand();
+            break;
+        case k4::TraceLine::Event::Call: {
+            hand();
+            RecordedCall call;
+            call.frame = std::make_unique<CallFrame>(*read->entry);
+            ApplyInputs(*call.frame, *read);
+            if (!call.frame->prepare(why))
+                return refuse(why);
+            call.call = std::move(*read);
+            pending = std::move(call);
+            break;
+        }
+        case k4::TraceLine::Event::Run:
+        case k4::TraceLine::Event::Restart:
+            hand();
+            if (visit.fresh)
+                visit.fresh(*read);
+            break;
+        }
+    }
+    if (!reader.error().isEmpty())
+        return refuse(reader.error());
+    hand();
+    return true;
+}
+
+std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &error)
+{
+    QSet<QString> names;
+    for (const QString &value : values) {
+        for (const QString &part : value.split(u',')) {
+            const QString name = part.trimmed();
+            if (name.isEmpty())
+                continue;
+            const qsizetype dot = name.indexOf(u'.');
+            const k4::EntryInfo *entry =
+                dot < 0 ? nullptr : k4::FindEntry(name.left(dot).toStdString());
+            if (dot >= 0 && !entry) {
+                error = QStringLiteral("--ignore: no entry point %1 (in %2)")
+                            .arg(k4::QuotedWord(name.left(dot)), k4::QuotedWord(name));
+                return std::nullopt;
+            }
+            const QStringList known = ResultNames(entry);
+            if (!known.contains(dot < 0 ? name : name.mid(dot + 1))) {
+                error = entry ? QStringLiteral("--ignore: %1 has no output %2 (it has %3)")
+                                    .arg(NameText(entry->name), k4::QuotedWord(name.mid(dot + 1)),
+                                         known.join(QStringLiteral(", ")))
+                              : QStringLiteral("--ignore: no entry point has an output %1 "
+                                               "(there are %2)")
+                                    .arg(k4::QuotedWord(name), known.join(QStringLiteral(", ")));
+                return std::nullopt;
+            }
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<QString> &ignored,
+                     bool json, const std::function<void(const QByteArray &)> &report,
+                     QString &error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return std::nullopt;
+        return ReplayOutcome::Refused;
     }
-    std::vector<RecordedCall> calls;
-    for (int lineNumber = 1; !file.atEnd(); ++lineNumber) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty())
-            continue;
-        QString why;
-        auto read = k4::ReadTraceLine(line, why);
-        if (!read) {
-            error = QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(why);
-            return std::nullopt;
-        }
-        if (read->event == k4::TraceLine::Event::Result) {
-            if (calls.empty() || calls.back().result ||
-                calls.back().call.sequence != read->sequence ||
-                calls.back().call.entry != read->entry) {
-                error = QStringLiteral("%1, line %2: a result without its call")
-                            .arg(path)
-                            .arg(lineNumber);
-                return std::nullopt;
-            }
-            calls.back().result = std::move(read);
-            continue;
-        }
-        RecordedCall call;
-        call.lineNumber = lineNumber;
-        call.frame = std::make_unique<CallFrame>(*read->entry);
-        if (!ApplyInputs(*call.frame, read->values, why) || !call.frame->prepare(why)) {
-            error = QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(why);
-            return std::nullopt;
-        }
-        call.call = std::move(*read);
-        calls.push_back(std::move(call));
+    // Checked whole before the first call, so it is read twice.
+    if (file.isSequential()) {
+        error =
+            QStringLiteral("%1: a trace is read twice, so it must be a file, not a pipe").arg(path);
+        return ReplayOutcome::Refused;
     }
-    return calls;
-}
+    std::int64_t calls = 0;
+    TraceVisitor count;
+    count.call = [&calls](RecordedCall &) {
+        ++calls;
+    };
+    if (!ReadTrace(file, path, -1, count, error))
+        return ReplayOutcome::Refused;
+    if (calls == 0) {
+        error = QStringLiteral("%1 holds no call to replay").arg(path);
+        return ReplayOutcome::Refused;
+    }
+    const qint64 checked = file.pos();
+    if (!file.seek(0)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return ReplayOutcome::Refused;
+    }
 
-bool Replay(CommunicationLibrary &library, std::vector<RecordedCall> &calls,
-            const QStringList &ignore, bool json, std::FILE *out)
-{
-    const QSet<QString> ignored(ignore.begin(), ignore.end());
-    int differing = 0;
-    for (RecordedCall &recorded : calls) {
+    std::unique_ptr<CommunicationLibrary> library;
+    std::int64_t replayed = 0, differing = 0;
+    TraceVisitor make;
+    // The library of the recorded run ended there: its connections are gone.
+    make.fresh = [&library](const k4::TraceLine &) {
+        library.reset();
+    };
+    make.call = [&](RecordedCall &recorded) {
+        if (!library)
+            library = start();
         CallFrame &frame = *recorded.frame;
-        const CallResult result = Dispatch(library, frame.entry().entry, frame.arguments());
+        const CallResult result = Dispatch(*library, frame.entry().entry, frame.arguments());
         const QJsonObject outputs =
             result.missingEntryPoint
                 ? QJsonObject()
                 : k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered());
         const std::vector<Difference> differences = Compare(recorded, result, outputs, ignored);
+        ++replayed;
         if (!differences.empty())
             ++differing;
-        const QString entry = NameText(frame.entry().name);
-        for (const Difference &difference : differences) {
-            if (json) {
-                const QJsonObject line{{"seq", qint64(recorded.call.sequence)},
-                                       {"line", recorded.lineNumber},
-                                       {"entry", entry},
-                                       {"name", difference.name},
-                                       {"recorded", difference.recorded},
-                                       {"now", difference.now}};
-                Write(out, QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-            } else {
-                Write(out, QStringLiteral("seq %1 %2 (line %3): %4\n")
-                               .arg(recorded.call.sequence)
-                               .arg(entry)
-                               .arg(recorded.lineNumber)
-                               .arg(DifferenceText(difference))
-                               .toUtf8());
-            }
-        }
-    }
-    const auto replayed = qsizetype(calls.size());
+        for (const Difference &difference : differences)
+            report(ReportText(recorded, difference, json).toUtf8() + '\n');
+    };
+    if (!ReadTrace(file, path, checked, make, error))
+        return ReplayOutcome::Refused;
+    library.reset();
+
     if (json)
-        Write(out, QJsonDocument(QJsonObject{{"replayed", replayed}, {"differing", differing}})
-                           .toJson(QJsonDocument::Compact) +
-                       '\n');
+        report(QJsonDocument(
+                   QJsonObject{{"replayed", qint64(replayed)}, {"differing", qint64(differing)}})
+                   .toJson(QJsonDocument::Compact) +
+               '\n');
     else
-        Write(out,
-              (differing == 0
-                   ? QStringLiteral("%1 calls replayed: all agree\n").arg(replayed)
-                   : QStringLiteral("%1 calls replayed: %2 differ\n").arg(replayed).arg(differing))
-                  .toUtf8());
-    return differing == 0;
+        report((differing == 0
+                    ? QStringLiteral("%1 calls replayed: all agree\n").arg(replayed)
+                    : QStringLiteral("%1 calls replayed: %2 differ\n").arg(replayed).arg(differing))
+                   .toUtf8());
+    return differing == 0 ? ReplayOutcome::Agrees : ReplayOutcome::Differs;
 }

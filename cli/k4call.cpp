@@ -10,27 +10,36 @@
 #include "LibraryBinding.h"
 #include "NameText.h"
 #include "ResultReporting.h"
+#include "TraceLines.h"
+#include "UniformLibrary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
-// asks for something that cannot be done.
+// asks for something that cannot be done or the evidence cannot be written.
 enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2 };
 
 void Print(std::FILE *out, const QString &text)
@@ -45,6 +54,54 @@ void Print(std::FILE *out, const QString &text)
     std::exit(kUsage);
 }
 
+// Standard output, flushed at each result: what is printed is never lost in a buffer when the
+// library ends the process, and what cannot be printed ends k4call with `lacking` named.
+void Output(const QByteArray &bytes, const QString &lacking)
+{
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
+            std::size_t(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return;
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    Refuse(
+        QStringLiteral("standard output cannot be written (%1); it lacks %2.").arg(why, lacking));
+}
+
+// Standard input as a device that hands over what has come: each line of a script typed or
+// piped in is called as soon as it is whole (a QFile on it waits for a full buffer).
+class StandardInput final : public QIODevice {
+public:
+    StandardInput() { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+#if defined(_WIN32)
+        const int got = _read(0, data, unsigned(std::min<qint64>(most, 1 << 30)));
+#else
+        ssize_t got = 0;
+        do {
+            got = ::read(STDIN_FILENO, data, std::size_t(most));
+        } while (got < 0 && errno == EINTR);
+#endif
+        if (got < 0) {
+            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+            return -1;
+        }
+        m_ended = got == 0;
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override
+    {
+        return -1;
+    }
+
+private:
+    bool m_ended = false;
+};
+
 std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
 {
     const k4::EntryInfo *entry = EntryNamed(words.first(), error);
@@ -56,44 +113,81 @@ std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
     return frame;
 }
 
-// The script's words of each line: `#` at the start of a word begins a comment; quotes keep
-// blanks in a value, as in a shell.
-std::vector<std::unique_ptr<CallFrame>> ReadScript(const QString &path)
+// The words of a script line: `#` at the start of a word begins a comment; quotes keep blanks
+// in a value, as in a shell.
+QStringList ScriptWords(const QByteArray &bytes)
 {
-    QFile file;
-    const bool opened = path == QStringLiteral("-")
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-    if (!opened)
-        Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    std::vector<std::unique_ptr<CallFrame>> frames;
-    for (int lineNumber = 1; !file.atEnd(); ++lineNumber) {
-        QString line = QString::fromUtf8(file.readLine());
-        for (qsizetype at = line.indexOf(u'#'); at >= 0; at = line.indexOf(u'#', at + 1)) {
-            if (at == 0 || line[at - 1].isSpace()) {
-                line.truncate(at);
-                break;
-            }
+    QString line = QString::fromUtf8(bytes);
+    for (qsizetype at = line.indexOf(u'#'); at >= 0; at = line.indexOf(u'#', at + 1)) {
+        if (at == 0 || line[at - 1].isSpace()) {
+            line.truncate(at);
+            break;
         }
-        const QStringList words = QProcess::splitCommand(line);
+    }
+    return QProcess::splitCommand(line);
+}
+
+// Reads the script line by line (up to `end` when not negative) and hands each line's call to
+// `call` with its line number; the first wrong line ends k4call, naming it.
+void ReadScript(QIODevice &in, const QString &name, qint64 end,
+                const std::function<void(CallFrame &, std::int64_t)> &call)
+{
+    k4::LineReader reader(in, end);
+    const auto refuse = [&](const QString &why) {
+        Refuse(QStringLiteral("%1, line %2: %3").arg(name).arg(reader.lineNumber()).arg(why));
+    };
+    QByteArray line;
+    while (reader.next(line)) {
+        if (const qsizetype zero = line.indexOf('\0'); zero >= 0)
+            refuse(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
+        const QStringList words = ScriptWords(line);
         if (words.isEmpty())
             continue;
         QString error;
-        auto frame = FrameOf(words, error);
+        const auto frame = FrameOf(words, error);
         if (!frame)
-            Refuse(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(error));
-        frames.push_back(std::move(frame));
+            refuse(error);
+        call(*frame, reader.lineNumber());
     }
-    return frames;
+    if (!reader.error().isEmpty())
+        refuse(reader.error());
 }
 
-std::unique_ptr<CommunicationLibrary> LoadLibrary(const QString &path, bool simulator)
+// Makes the calls of a script: a file is checked whole before its first call, standard input
+// (or a pipe) line by line, each line called as it comes.
+void RunScript(const QString &path, const std::function<void(CallFrame &, std::int64_t)> &call)
+{
+    if (path == QStringLiteral("-")) {
+        StandardInput in;
+        ReadScript(in, path, -1, call);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    if (file.isSequential()) {
+        ReadScript(file, path, -1, call);
+        return;
+    }
+    ReadScript(file, path, -1, [](CallFrame &, std::int64_t) {});
+    const qint64 checked = file.pos();
+    if (!file.seek(0))
+        Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    ReadScript(file, path, checked, call);
+}
+
+struct Loaded {
+    std::unique_ptr<CommunicationLibrary> library;
+    QString path; // the file loaded
+};
+
+Loaded LoadLibrary(const QString &path, bool simulator)
 {
     if (!path.isEmpty()) {
         auto library = NativeLibrary::open(QDir::toNativeSeparators(path).toStdString(), false);
         if (!library)
             Refuse(QStringLiteral("the library %1 cannot be loaded").arg(path));
-        return library;
+        return {std::move(library), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())};
     }
     const QString executableFolder = QCoreApplication::applicationDirPath();
     // The simulated controller lies in folders of its own, as K4 Test looks for it.
@@ -102,27 +196,79 @@ std::unique_ptr<CommunicationLibrary> LoadLibrary(const QString &path, bool simu
     LibraryBinding::Outcome outcome = LibraryBinding::load(folders, !simulator);
     if (!outcome.binding)
         Refuse(outcome.failure);
-    return std::move(outcome.binding);
+    const QString loaded = QDir::toNativeSeparators(outcome.binding->path());
+    return {std::move(outcome.binding), loaded};
 }
+
+// Where the calls' lines go: the trace file, and with --json standard output.
+struct Evidence {
+    QFile *trace = nullptr;
+    QFile *printed = nullptr;
+};
+
+// The library as k4call calls it: loaded, inside the trace and (--json) the lines on standard
+// output, each begun with the run's line. A line that cannot be written ends k4call there.
+class CalledLibrary final : public UniformLibrary {
+public:
+    CalledLibrary(Loaded loaded, const Evidence &evidence)
+        : m_loaded(std::move(loaded.library))
+        , m_top(m_loaded.get())
+    {
+        k4::TraceRun run;
+        run.tool = QStringLiteral("k4call");
+        run.version = k4::ProgramVersion();
+        run.library = loaded.path;
+        run.inProcess = true;
+        run.processId = QCoreApplication::applicationPid();
+        const auto refuse = [](const QString &text) {
+            Refuse(text);
+        };
+        if (evidence.trace) {
+            m_top = &m_trace.emplace(*m_top, *evidence.trace, refuse);
+            m_trace->writeRun(run);
+        }
+        if (evidence.printed) {
+            m_top = &m_printed.emplace(*m_top, *evidence.printed, refuse,
+                                       QStringLiteral("standard output"));
+            m_printed->writeRun(run);
+        }
+    }
+
+protected:
+    CallResult call(k4::Entry entry, k4::Arguments arguments) override
+    {
+        return Dispatch(*m_top, entry, arguments);
+    }
+
+private:
+    std::unique_ptr<CommunicationLibrary> m_loaded;
+    std::optional<CallTrace> m_trace, m_printed;
+    CommunicationLibrary *m_top;
+};
 
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
 // library's text for the code.
-bool PrintResult(const CallFrame &frame, const CallResult &result, CommunicationLibrary &library)
+bool PrintResult(const CallFrame &frame, const CallResult &result, CommunicationLibrary &library,
+                 const QString &lacking)
 {
     const k4::EntryInfo &entry = frame.entry();
     const QString name = NameText(entry.name);
     if (result.missingEntryPoint) {
-        Print(stdout, name + QStringLiteral(": ") +
-                          MissingEntryPointText(result.missingEntryPoint) + u'\n');
+        Output(
+            (name + QStringLiteral(": ") + MissingEntryPointText(result.missingEntryPoint) + u'\n')
+                .toUtf8(),
+            lacking);
         return false;
     }
     if (!entry.succeeded(result.code)) {
         const ErrorTextLookup error = LookUpErrorText(library, result.code);
-        Print(stdout, QStringLiteral("%1: %2 %3\n")
-                          .arg(name, ResultCodeTitle(result.code),
-                               error.lookup.missingEntryPoint
-                                   ? MissingEntryPointText(error.lookup.missingEntryPoint)
-                                   : error.text));
+        Output(QStringLiteral("%1: %2 %3\n")
+                   .arg(name, ResultCodeTitle(result.code),
+                        error.lookup.missingEntryPoint
+                            ? MissingEntryPointText(error.lookup.missingEntryPoint)
+                            : error.text)
+                   .toUtf8(),
+               lacking);
         return false;
     }
     QString text = name + (result.code == 0 ? QStringLiteral(": OK\n")
@@ -139,7 +285,7 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
         for (const QString &line : shown(frame))
             text += line + u'\n';
     }
-    Print(stdout, text);
+    Output(text.toUtf8(), lacking);
     return true;
 }
 
@@ -149,27 +295,35 @@ int main(int argc, char *argv[])
 {
 #if defined(_WIN32)
     // The same bytes on every platform: lines end in \n, as the --json lines written past the C
-    // library do, also where a program reads them.
+    // library do, also where a program reads them; a script's ^Z is a character.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#else
+    // A reader that went away is told as output that cannot be written, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("k4call"));
+    QCoreApplication::setApplicationVersion(k4::ProgramVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Makes calls into the controller communication library and prints their results as "
         "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
         "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
-        "replay differs), 2 wrong usage, a bad value or no library."));
+        "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
+        "cannot be written."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and the entry points."));
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print JSON Lines (the trace's format) instead."));
     const QCommandLineOption script(
         QStringLiteral("script"),
         QStringLiteral("Make the calls of <file> (- for standard input), one a line, in one "
-                       "process; # begins a comment."),
+                       "process; # begins a comment. A file is checked whole before its first "
+                       "call, standard input line by line."),
         QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
@@ -198,7 +352,12 @@ int main(int argc, char *argv[])
     if (!parser.parse(QCoreApplication::arguments()))
         Refuse(parser.errorText());
     if (parser.isSet(help)) {
-        Print(stdout, parser.helpText() + u'\n' + EntryUsage());
+        Output((parser.helpText() + u'\n' + EntryUsage()).toUtf8(), QStringLiteral("the help"));
+        return kSucceeded;
+    }
+    if (parser.isSet(version)) {
+        Output(QStringLiteral("k4call %1\n").arg(k4::ProgramVersion()).toUtf8(),
+               QStringLiteral("the version"));
         return kSucceeded;
     }
     const QStringList words = parser.positionalArguments();
@@ -211,67 +370,81 @@ int main(int argc, char *argv[])
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
         Refuse(QStringLiteral("--ignore belongs to --replay"));
-
-    // Everything is read and checked before the library is loaded: a bad line makes no call.
-    std::optional<std::vector<RecordedCall>> recorded;
-    std::vector<std::unique_ptr<CallFrame>> frames;
-    if (parser.isSet(replay)) {
-        QString error;
-        recorded = ReadTrace(parser.value(replay), error);
-        if (!recorded)
-            Refuse(error);
-    } else if (parser.isSet(script)) {
-        frames = ReadScript(parser.value(script));
-    } else if (!words.isEmpty()) {
-        QString error;
-        auto frame = FrameOf(words, error);
-        if (!frame)
-            Refuse(error);
-        frames.push_back(std::move(frame));
-    }
+    QString error;
+    const std::optional<QSet<QString>> ignored = IgnoredNames(parser.values(ignore), error);
+    if (!ignored)
+        Refuse(error);
+    // A call given on the command line is checked before anything is opened.
+    std::unique_ptr<CallFrame> single;
+    if (!words.isEmpty() && !(single = FrameOf(words, error)))
+        Refuse(error);
 
     std::unique_ptr<QFile> traceFile;
     if (parser.isSet(trace)) {
-        QString error;
         traceFile = OpenTraceFile(parser.value(trace), error);
         if (!traceFile)
             Refuse(error);
     }
-    const auto loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
-    if (parser.isSet(libraryInfo))
-        return PrintLibraryInfo(*loaded, parser.isSet(json), stdout) ? kSucceeded : kFailed;
-    CommunicationLibrary *called = loaded.get();
-    std::optional<CallTrace> traced;
-    if (traceFile)
-        called = &traced.emplace(*called, *traceFile);
-
-    if (recorded) {
-        const QStringList ignored = parser.value(ignore).split(u',', Qt::SkipEmptyParts);
-        return Replay(*called, *recorded, ignored, parser.isSet(json), stdout) ? kSucceeded
-                                                                               : kFailed;
+    if (parser.isSet(libraryInfo)) {
+        const Loaded loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
+        const bool complete = PrintLibraryInfo(*loaded.library, parser.isSet(json), stdout);
+        Output({}, QStringLiteral("the library's listing"));
+        return complete ? kSucceeded : kFailed;
     }
-
-    // With --json the trace's own lines are the output.
+    // With --json the trace's own lines are the output (a replay's report is JSON instead).
     QFile standardOutput;
-    std::optional<CallTrace> printed;
-    if (parser.isSet(json)) {
+    Evidence evidence{traceFile.get(), nullptr};
+    if (parser.isSet(json) && !parser.isSet(replay)) {
         std::fflush(stdout);
         if (!standardOutput.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered))
             Refuse(QStringLiteral("standard output cannot be written"));
-        called = &printed.emplace(*called, standardOutput);
+        evidence.printed = &standardOutput;
     }
+    // The library is started at the first call (a script or trace that is refused starts none),
+    // and for a replay again at each run of the trace.
+    const QString libraryPath = parser.value(library);
+    const bool simulated = parser.isSet(simulator);
+    const auto startLibrary = [&]() -> std::unique_ptr<CommunicationLibrary> {
+        return std::make_unique<CalledLibrary>(LoadLibrary(libraryPath, simulated), evidence);
+    };
+
+    if (parser.isSet(replay)) {
+        const auto report = [](const QByteArray &line) {
+            Output(line, QStringLiteral("the rest of the replay's report"));
+        };
+        const ReplayOutcome outcome =
+            Replay(parser.value(replay), startLibrary, *ignored, parser.isSet(json), report, error);
+        if (outcome == ReplayOutcome::Refused)
+            Refuse(error);
+        return outcome == ReplayOutcome::Agrees ? kSucceeded : kFailed;
+    }
+
+    std::unique_ptr<CommunicationLibrary> called;
     bool allSucceeded = true;
-    for (const auto &frame : frames) {
-        const CallResult result = Dispatch(*called, frame->entry().entry, frame->arguments());
-        bool succeeded = !result.missingEntryPoint && frame->entry().succeeded(result.code);
-        if (printed) {
+    const QString scriptName = parser.value(script);
+    const auto make = [&](CallFrame &frame, std::int64_t lineNumber) {
+        if (!called)
+            called = startLibrary();
+        const QString name = NameText(frame.entry().name);
+        const QString lacking = lineNumber > 0 ? QStringLiteral("the result of %1 on line %2 of %3")
+                                                     .arg(name)
+                                                     .arg(lineNumber)
+                                                     .arg(scriptName)
+                                               : QStringLiteral("the result of %1").arg(name);
+        const CallResult result = Dispatch(*called, frame.entry().entry, frame.arguments());
+        bool succeeded = !result.missingEntryPoint && frame.entry().succeeded(result.code);
+        if (evidence.printed) {
             // The failure report's lookup, as the dialogs make it, is among the lines.
             if (!succeeded && !result.missingEntryPoint)
                 LookUpErrorText(*called, result.code);
         } else {
-            succeeded = PrintResult(*frame, result, *called);
+            succeeded = PrintResult(frame, result, *called, lacking);
         }
         allSucceeded = allSucceeded && succeeded;
-    }
+    };
+    if (single)
+        make(*single, 0);
+    else
+        RunScript(scriptName, make);
     return allSucceeded ? kSucceeded : kFailed;
 }

@@ -26,7 +26,10 @@ set(k4_deployed_plugins
     ${k4_qt_plugins}/styles/qwindowsvistastyle.dll)
 install(FILES ${k4_qt_plugins}/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${k4_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
-install(FILES ${PROJECT_SOURCE_DIR}/data/windows/README.txt DESTINATION .)
+# README.txt with each program's reference, made once every program is installed.
+install(CODE "set(K4_README \"${PROJECT_SOURCE_DIR}/data/windows/README.txt\")")
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+               CALL install SCRIPT ${PROJECT_SOURCE_DIR}/cmake/K4WindowsReadme.cmake)
 install(CODE "
     set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4host>\" \"$<TARGET_FILE:k4call>\"
                    ${k4_deployed_plugins})
@@ -58,6 +61,12 @@ endif()
 # family becomes the default.
 set(K4_WINE_PREFIX "$ENV{HOME}/.cache/k4test-windows/wine-${K4_WINDOWS_ARCH}"
     CACHE PATH "The Wine prefix in which the tests run")
+install(CODE "
+    set(K4_EMULATOR \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
+    set(K4_WINE_PREFIX_SCRIPT \"${PROJECT_SOURCE_DIR}/tests/support/wine_prefix.sh\")
+    set(ENV{WINEPREFIX} \"${K4_WINE_PREFIX}\")
+    set(ENV{WINEARCH} ${K4_WINDOWS_ARCH})
+")
 set(k4_font_dir ${CMAKE_BINARY_DIR}/fonts)
 file(COPY /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
           /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf

@@ -25,13 +25,13 @@ QByteArray WithoutTime(QByteArray line)
 void RequireFixedPoint(const QByteArray &written, std::int64_t sequence, const k4::EntryInfo &entry)
 {
     QString error;
-    const auto again = k4::ReadTraceLine(written, error);
+    const auto again = k4::ReadTraceLine(written, 1, error);
     FUZZ_REQUIRE(again);
     FUZZ_REQUIRE(again->event == k4::TraceLine::Event::Call);
     FUZZ_REQUIRE(again->sequence == sequence);
     FUZZ_REQUIRE(again->entry == &entry);
     CallFrame frame(entry);
-    FUZZ_REQUIRE(ApplyInputs(frame, again->values, error));
+    ApplyInputs(frame, *again);
     FUZZ_REQUIRE(frame.prepare(error));
     FUZZ_REQUIRE(WithoutTime(WrittenCall(sequence, frame)) == WithoutTime(written));
 }

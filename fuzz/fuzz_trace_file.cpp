@@ -1,5 +1,5 @@
 // Lines fed as a trace, as k4call --replay reads them: a trace refused names its file and a line
-// that it has, with a reason; a trace accepted holds its calls in order, each result with its
+// that it has, with a reason; a trace accepted hands its calls in order, each result with its
 // call, every call a fixed point of the writer (TraceRoundTrip.h), and replays into the simulated
 // controller with a report whose every line names a line of the trace and whose last counts the
 // calls.
@@ -8,71 +8,72 @@
 #include "Replay.h"
 #include "TraceRoundTrip.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
-// The lines as ReadTrace counts them: a last line without its end counts too.
+// The lines as the trace's reader counts them: a last line without its end counts too.
 qsizetype LineCount(QByteArrayView bytes)
 {
     return bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
 }
 
-void CheckRefusal(const QString &error, const QString &path, qsizetype lines)
+void CheckRefusal(const QString &error, const QString &name, qsizetype lines)
 {
     static const QRegularExpression shape(QStringLiteral("^(.*), line (\\d+): (.+)$"),
                                           QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = shape.match(error);
     FUZZ_REQUIRE(match.hasMatch());
-    FUZZ_REQUIRE(match.captured(1) == path);
+    FUZZ_REQUIRE(match.captured(1) == name);
     const qsizetype line = match.captured(2).toLongLong();
     FUZZ_REQUIRE(line >= 1 && line <= lines);
     FUZZ_REQUIRE(!match.captured(3).trimmed().isEmpty());
 }
 
 // Replays into the simulated controller: each difference names a line of the trace, the last
-// line of the report counts the calls.
-void CheckReplay(std::vector<RecordedCall> &calls, qsizetype traceLines, bool json)
+// line counts the calls.
+void CheckReplay(const QString &path, std::int64_t calls, qsizetype lines, bool json)
 {
-    static LinkedLibrary simulator;
-    char *report = nullptr;
-    std::size_t length = 0;
-    std::FILE *out = open_memstream(&report, &length);
-    FUZZ_REQUIRE(out);
-    const bool agree = Replay(simulator, calls, {}, json, out);
-    std::fclose(out);
-    const QList<QByteArray> lines = QByteArray(report, qsizetype(length)).split('\n');
-    std::free(report);
-    FUZZ_REQUIRE(lines.size() >= 2 && lines.last().isEmpty());
-    const QByteArray &summary = lines[lines.size() - 2];
-    const auto replayed = qsizetype(calls.size());
-    // Each difference names a line of the trace.
-    static const QRegularExpression difference(QStringLiteral("^seq -?\\d+ \\S+ \\(line (\\d+)\\): .+$"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-    for (const QByteArray &line : lines.first(lines.size() - 2)) {
+    QList<QByteArray> report;
+    QString error;
+    const ReplayOutcome outcome = Replay(
+        path, [] { return std::make_unique<LinkedLibrary>(); }, {}, json,
+        [&report](const QByteArray &line) { report.append(line); }, error);
+    if (calls == 0) {
+        FUZZ_REQUIRE(outcome == ReplayOutcome::Refused && !error.isEmpty() && report.isEmpty());
+        return;
+    }
+    FUZZ_REQUIRE(outcome != ReplayOutcome::Refused && !report.isEmpty());
+    for (const QByteArray &line : report)
+        FUZZ_REQUIRE(line.endsWith('\n') && line.count('\n') == 1);
+    static const QRegularExpression difference(
+        QStringLiteral("^seq \\d+ \\S+ \\(line (\\d+)\\): .+\n$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (const QByteArray &line : report.first(report.size() - 1)) {
         qint64 number = 0;
         if (json) {
-            number = QJsonDocument::fromJson(line).object().value(u"line").toInteger();
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            number = object.value(u"line").toInteger();
         } else {
             const QRegularExpressionMatch match = difference.match(QString::fromUtf8(line));
             FUZZ_REQUIRE(match.hasMatch());
             number = match.captured(1).toLongLong();
         }
-        FUZZ_REQUIRE(number >= 1 && number <= traceLines);
+        FUZZ_REQUIRE(number >= 1 && number <= lines);
     }
+    const QByteArray &summary = report.last();
     if (json) {
         const QJsonObject counts = QJsonDocument::fromJson(summary).object();
-        FUZZ_REQUIRE(counts.value(u"replayed").toInteger() == replayed);
-        FUZZ_REQUIRE((counts.value(u"differing").toInteger() == 0) == agree);
+        FUZZ_REQUIRE(counts.value(u"replayed").toInteger() == calls);
+        FUZZ_REQUIRE((counts.value(u"differing").toInteger() == 0) ==
+                     (outcome == ReplayOutcome::Agrees));
     } else {
-        FUZZ_REQUIRE(summary.startsWith(QByteArray::number(replayed) + " calls replayed: "));
-        FUZZ_REQUIRE(summary.endsWith(": all agree") == agree);
+        FUZZ_REQUIRE(summary.startsWith(QByteArray::number(calls) + " calls replayed: "));
+        FUZZ_REQUIRE(summary.endsWith(": all agree\n") == (outcome == ReplayOutcome::Agrees));
     }
 }
 
@@ -80,32 +81,45 @@ void CheckReplay(std::vector<RecordedCall> &calls, qsizetype traceLines, bool js
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
-    const QByteArrayView bytes(data, qsizetype(size));
-    {
-        QFile file(path);
-        FUZZ_REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_REQUIRE(file.write(bytes.data(), bytes.size()) == bytes.size());
-    }
-    QString error;
-    auto calls = ReadTrace(path, error);
-    if (!calls) {
-        CheckRefusal(error, path, LineCount(bytes));
-        return 0;
-    }
-    int previous = 0;
-    for (const RecordedCall &call : *calls) {
-        FUZZ_REQUIRE(call.lineNumber > previous && call.lineNumber <= LineCount(bytes));
-        previous = call.lineNumber;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype lines = LineCount(bytes);
+    QBuffer in;
+    in.setData(bytes);
+    FUZZ_REQUIRE(in.open(QIODevice::ReadOnly));
+    std::int64_t calls = 0, previous = 0;
+    TraceVisitor visit;
+    visit.call = [&](RecordedCall &call) {
+        ++calls;
         FUZZ_REQUIRE(call.call.event == k4::TraceLine::Event::Call);
+        FUZZ_REQUIRE(call.call.lineNumber > previous && call.lineNumber() <= lines);
+        previous = call.lineNumber();
         if (call.result) {
+            FUZZ_REQUIRE(call.result->lineNumber > call.call.lineNumber);
             FUZZ_REQUIRE(call.result->sequence == call.call.sequence);
             FUZZ_REQUIRE(call.result->entry == call.call.entry);
         }
         RequireFixedPoint(WrittenCall(call.call.sequence, *call.frame), call.call.sequence,
                           *call.call.entry);
+    };
+    visit.fresh = [&](const k4::TraceLine &line) {
+        FUZZ_REQUIRE(line.event == k4::TraceLine::Event::Run ||
+                     line.event == k4::TraceLine::Event::Restart);
+        FUZZ_REQUIRE(line.lineNumber > previous && line.lineNumber <= lines);
+        previous = line.lineNumber;
+    };
+    const QString name = QStringLiteral("trace.jsonl");
+    QString error;
+    if (!ReadTrace(in, name, -1, visit, error)) {
+        CheckRefusal(error, name, lines);
+        return 0;
     }
-    CheckReplay(*calls, LineCount(bytes), size % 2 == 0);
+    // Replay reads a file of its own, twice.
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    FUZZ_REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_REQUIRE(file.write(bytes) == bytes.size());
+    file.close();
+    CheckReplay(path, calls, lines, size % 2 == 0);
     return 0;
 }

@@ -1,7 +1,8 @@
 // One line of a trace, as k4call's replay and statistics read it: a line refused says why; a
-// call line accepted makes a frame whose call line, written by the trace's writer, holds the
-// same values and is a fixed point of reading and writing (TraceRoundTrip.h); a result line
-// accepted writes back to the same sequence, entry, code and reason.
+// line accepted holds every input (or output) of its entry and nothing else, so that a replay
+// can make its call; a call line makes a frame whose call line, written by the trace's writer,
+// holds the same values and is a fixed point of reading and writing (TraceRoundTrip.h); a
+// result, run or restart line writes back to the same fields (but its time).
 #include "CallWords.h"
 #include "FuzzRequire.h"
 #include "NameText.h"
@@ -20,6 +21,20 @@ QString TextHex(const QString &hex)
             return lower.left(at);
     }
     return lower;
+}
+
+// Every input (output) of the entry, and nothing else.
+void RequireEntrysValues(const k4::TraceLine &read)
+{
+    const bool call = read.event == k4::TraceLine::Event::Call;
+    qsizetype expected = 0;
+    for (const k4::ParamInfo &param : read.entry->params) {
+        if (!(call ? param.isInput() : param.isOutput()))
+            continue;
+        ++expected;
+        FUZZ_REQUIRE(read.values.contains(NameText(param.name)));
+    }
+    FUZZ_REQUIRE(read.values.size() == expected);
 }
 
 // The values written are the values read, as the writer normalises them.
@@ -48,9 +63,11 @@ void RequireSameInputs(const CallFrame &frame, const QJsonObject &read, const QJ
 
 void CheckCall(const k4::TraceLine &read)
 {
+    RequireEntrysValues(read);
     CallFrame frame(*read.entry);
+    ApplyInputs(frame, read);
     QString error;
-    if (!ApplyInputs(frame, read.values, error) || !frame.prepare(error)) {
+    if (!frame.prepare(error)) {
         FUZZ_REQUIRE(!error.isEmpty());
         return;
     }
@@ -60,26 +77,55 @@ void CheckCall(const k4::TraceLine &read)
                       QJsonDocument::fromJson(written).object().value(u"inputs").toObject());
 }
 
+// The line read back from what the writer made, which must be one whole line.
+k4::TraceLine Reread(QByteArray written, k4::TraceLine::Event event)
+{
+    FUZZ_REQUIRE(written.endsWith('\n') && written.count('\n') == 1);
+    written.chop(1);
+    QString error;
+    auto again = k4::ReadTraceLine(written, 1, error);
+    FUZZ_REQUIRE(again);
+    FUZZ_REQUIRE(again->event == event);
+    return *std::move(again);
+}
+
 void CheckResult(const k4::TraceLine &read, const QJsonObject &line)
 {
     // A code is read as it stands, or the line is refused.
-    if (read.code)
+    if (read.code) {
         FUZZ_REQUIRE(line.value(u"code").toInteger(-1LL << 40) == *read.code);
+        RequireEntrysValues(read);
+    }
     CallFrame frame(*read.entry);
     QString error;
     FUZZ_REQUIRE(frame.prepare(error));
-    const bool missing = !read.code && read.notCompleted.isEmpty();
-    CallResult result(read.code.value_or(0), missing ? read.entry->name.data() : nullptr);
+    CallResult result(read.code.value_or(0), read.missing ? read.entry->name.data() : nullptr);
     result.notCompleted = read.notCompleted.toStdString();
-    QByteArray written =
-        k4::ResultLine(read.sequence, *read.entry, result, frame.arguments(), frame.offered(), 0);
-    FUZZ_REQUIRE(written.endsWith('\n') && written.count('\n') == 1);
-    written.chop(1);
-    const auto again = k4::ReadTraceLine(written, error);
-    FUZZ_REQUIRE(again);
-    FUZZ_REQUIRE(again->event == k4::TraceLine::Event::Result);
-    FUZZ_REQUIRE(again->sequence == read.sequence && again->entry == read.entry);
-    FUZZ_REQUIRE(again->code == read.code && again->notCompleted == read.notCompleted);
+    const k4::TraceLine again =
+        Reread(k4::ResultLine(read.sequence, *read.entry, result, frame.arguments(),
+                              frame.offered(), read.durationMicros.value_or(0)),
+               k4::TraceLine::Event::Result);
+    FUZZ_REQUIRE(again.sequence == read.sequence && again.entry == read.entry);
+    FUZZ_REQUIRE(again.notCompleted == read.notCompleted);
+    // A call that did not complete has no code, whether the entry was missing or not.
+    FUZZ_REQUIRE(again.missing == (read.missing && read.notCompleted.isEmpty()));
+    FUZZ_REQUIRE(again.code == (read.notCompleted.isEmpty() ? read.code : std::nullopt));
+    FUZZ_REQUIRE(again.durationMicros == read.durationMicros.value_or(0));
+}
+
+void CheckRun(const k4::TraceLine &read)
+{
+    const k4::TraceLine again = Reread(k4::RunLine(read.run), k4::TraceLine::Event::Run);
+    FUZZ_REQUIRE(again.run.tool == read.run.tool && again.run.version == read.run.version);
+    FUZZ_REQUIRE(again.run.library == read.run.library);
+    FUZZ_REQUIRE(again.run.inProcess == read.run.inProcess);
+    FUZZ_REQUIRE(again.run.processId == read.run.processId);
+}
+
+void CheckRestart(const k4::TraceLine &read)
+{
+    const k4::TraceLine again = Reread(k4::RestartLine(read.reason), k4::TraceLine::Event::Restart);
+    FUZZ_REQUIRE(again.reason == read.reason);
 }
 
 } // namespace
@@ -88,15 +134,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArrayView line(data, qsizetype(size));
     QString error;
-    const auto read = k4::ReadTraceLine(line, error);
+    const auto read = k4::ReadTraceLine(line, 1, error);
     if (!read) {
         FUZZ_REQUIRE(!error.isEmpty());
         return 0;
     }
-    FUZZ_REQUIRE(read->entry);
-    if (read->event == k4::TraceLine::Event::Call)
+    switch (read->event) {
+    case k4::TraceLine::Event::Call:
         CheckCall(*read);
-    else
+        break;
+    case k4::TraceLine::Event::Result:
         CheckResult(*read, QJsonDocument::fromJson(line.toByteArray()).object());
+        break;
+    case k4::TraceLine::Event::Run:
+        CheckRun(*read);
+        break;
+    case k4::TraceLine::Event::Restart:
+        CheckRestart(*read);
+        break;
+    }
     return 0;
 }

@@ -23,10 +23,11 @@ QStringList LibraryBinding::searchFolders(const QString &executableFolder)
 
 QStringList LibraryBinding::simulatorFolders(const QString &executableFolder)
 {
-    QStringList folders;
-    for (const QString &folder : searchFolders(executableFolder))
-        folders << QDir(folder).filePath(QStringLiteral("simulator"));
-    return folders;
+    // Beside the executable (a build, the Windows folder), and in an installed K4 Test's own
+    // folder of lib/, which is no folder of the system's library search.
+    const QDir folder(executableFolder);
+    return {folder.absoluteFilePath(QStringLiteral("simulator")),
+            QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib/k4test/simulator")))};
 }
 
 bool LibraryBinding::liesInWorkingDirectory(const QString &file)

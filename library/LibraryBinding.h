@@ -19,8 +19,9 @@ public:
     static QString fileName();
     // The executable's folder, then the library folder of an installed K4 Test beside it.
     static QStringList searchFolders(const QString &executableFolder);
-    // The folders of the simulated controller: "simulator" in each of the search folders, never
-    // one where the real library is looked for.
+    // The folders of the simulated controller: simulator/ beside the executable, then
+    // lib/k4test/simulator/ of an installed K4 Test; never one where the real library is
+    // looked for.
     static QStringList simulatorFolders(const QString &executableFolder);
     // Tries each folder in order, then (when asked) the system's library search path; never the
     // current working directory.

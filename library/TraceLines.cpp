@@ -3,9 +3,13 @@
 #include "ByteText.h"
 #include "NameText.h"
 
+#include <QIODevice>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +59,13 @@ QByteArray TraceTime(std::chrono::system_clock::time_point now)
 QByteArray Compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A text as a JSON string, escaped by Qt's JSON.
+QByteArray JsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
 // The fixed fields go first, in this order, so that a reader's eye finds them; the entry's own
@@ -136,6 +147,11 @@ QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const Offer
     return outputs;
 }
 
+QString ProgramVersion()
+{
+    return QStringLiteral(K4_VERSION);
+}
+
 QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, Arguments arguments,
                     const OfferedSizes &offered)
 {
@@ -164,6 +180,22 @@ QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallR
            "}\n";
 }
 
+QByteArray RunLine(const TraceRun &run)
+{
+    return QByteArrayLiteral("{\"event\":\"run\",\"time\":\"") + TraceTime(run.time) +
+           QByteArrayLiteral("\",\"tool\":") + JsonString(run.tool) +
+           QByteArrayLiteral(",\"version\":") + JsonString(run.version) +
+           QByteArrayLiteral(",\"library\":") + JsonString(run.library) +
+           QByteArrayLiteral(",\"place\":\"") + (run.inProcess ? "in process" : "host") +
+           QByteArrayLiteral("\",\"pid\":") + QByteArray::number(run.processId) + "}\n";
+}
+
+QByteArray RestartLine(const QString &reason, std::chrono::system_clock::time_point time)
+{
+    return QByteArrayLiteral("{\"event\":\"restart\",\"time\":\"") + TraceTime(time) +
+           QByteArrayLiteral("\",\"reason\":") + JsonString(reason) + "}\n";
+}
+
 QString HexText(std::span<const std::uint8_t> bytes)
 {
     return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
@@ -182,57 +214,287 @@ std::optional<QByteArray> BytesFromHex(QStringView text)
     return QByteArray::fromHex(text.toLatin1());
 }
 
-std::optional<TraceLine> ReadTraceLine(QByteArrayView line, QString &error)
+QString RangeText(const ParamInfo &param)
 {
+    const int bits = param.width * 8;
+    const std::int64_t low = param.isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
+    const std::int64_t high = (std::int64_t(1) << (param.isSigned ? bits - 1 : bits)) - 1;
+    return QStringLiteral("%1 to %2").arg(low).arg(high);
+}
+
+QString QuotedWord(QStringView word)
+{
+    constexpr qsizetype kMostQuoted = 80;
+    if (word.size() <= kMostQuoted)
+        return u'"' + word.toString() + u'"';
+    qsizetype shown = kMostQuoted - 8;
+    if (word[shown - 1].isHighSurrogate())
+        --shown;
+    return QStringLiteral("\"%1…\" (%2 characters)").arg(word.left(shown)).arg(word.size());
+}
+
+namespace {
+
+// What a scalar of the trace may hold: an integer of the parameter's width and sign.
+bool IsScalarValue(const ParamInfo &param, const QJsonValue &value)
+{
+    constexpr qint64 kNotAnInteger = -1 - (qint64(1) << 40);
+    return value.isDouble() && FitsScalar(param, value.toInteger(kNotAnInteger));
+}
+
+bool IsHexValue(const QJsonValue &value)
+{
+    return value.isString() && BytesFromHex(value.toString());
+}
+
+// The key of `values` that names no parameter of the wanted direction, if any.
+std::optional<QString> UnknownName(const EntryInfo &entry, const QJsonObject &values, bool outputs)
+{
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const int index = entry.indexOf(it.key().toStdString());
+        if (index < 0 || !(outputs ? entry.params[std::size_t(index)].isOutput()
+                                   : entry.params[std::size_t(index)].isInput()))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+// Every input (or output) of the entry, each of its kind and width, and nothing else.
+bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs, QString &error)
+{
+    const QString entryName = NameText(entry.name);
+    const QString kind = outputs ? QStringLiteral("output") : QStringLiteral("input");
+    if (const auto unknown = UnknownName(entry, values, outputs)) {
+        error = QStringLiteral("%1 has no %2 %3").arg(entryName, kind, QuotedWord(*unknown));
+        return false;
+    }
+    for (const ParamInfo &param : entry.params) {
+        if (!(outputs ? param.isOutput() : param.isInput()))
+            continue;
+        const QString name = NameText(param.name);
+        const QJsonValue value = values.value(name);
+        if (value.isUndefined()) {
+            error = QStringLiteral("%1 of %2 without its %3 \"%4\"")
+                        .arg(outputs ? QStringLiteral("a result") : QStringLiteral("a call"),
+                             entryName, kind, name);
+            return false;
+        }
+        if (param.isScalar() && !IsScalarValue(param, value)) {
+            error = QStringLiteral("%1: not a number from %2").arg(name, RangeText(param));
+            return false;
+        }
+        if (param.kind == ParamKind::Text) {
+            const QJsonValue hex = value.toObject().value(QStringLiteral("hex"));
+            if (!value.isObject() || !IsHexValue(hex)) {
+                error = QStringLiteral("%1: a text without its \"hex\" (the bytes as hex digits)")
+                            .arg(name);
+                return false;
+            }
+            if (BytesFromHex(hex.toString())->contains('\0')) {
+                error = QStringLiteral("%1: a text with a zero byte in its \"hex\"").arg(name);
+                return false;
+            }
+        }
+        // A buffer the library was not offered (a null pointer) has no bytes.
+        if (param.isBytes() && !IsHexValue(value) && !(outputs && value.isNull())) {
+            error = QStringLiteral("%1: no bytes as hex digits").arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> TextField(const QJsonObject &object, const char *key, QString &error)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString()) {
+        error = QStringLiteral("no \"%1\"").arg(QLatin1String(key));
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
+{
+    const auto tool = TextField(object, "tool", error);
+    const auto version = TextField(object, "version", error);
+    const auto library = TextField(object, "library", error);
+    const auto place = TextField(object, "place", error);
+    if (!tool || !version || !library || !place)
+        return false;
+    if (*place != QStringLiteral("host") && *place != QStringLiteral("in process")) {
+        error = QStringLiteral("\"place\" is %1, neither \"host\" nor \"in process\"")
+                    .arg(QuotedWord(*place));
+        return false;
+    }
+    const QJsonValue pid = object.value(QStringLiteral("pid"));
+    if (!pid.isDouble()) {
+        error = QStringLiteral("no process id \"pid\"");
+        return false;
+    }
+    read.run.tool = *tool;
+    read.run.version = *version;
+    read.run.library = *library;
+    read.run.inProcess = *place == QStringLiteral("in process");
+    read.run.processId = pid.toInteger();
+    return true;
+}
+
+bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
+{
+    const QJsonValue notCompleted = object.value(QStringLiteral("notCompleted"));
+    const QJsonValue duration = object.value(QStringLiteral("durationMicros"));
+    if (duration.isDouble())
+        read.durationMicros = duration.toInteger();
+    if (notCompleted.isString()) {
+        // An empty reason would read as a call that completed, without its code.
+        if (notCompleted.toString().isEmpty()) {
+            error = QStringLiteral("a result that did not complete, without its reason "
+                                   "(\"notCompleted\")");
+            return false;
+        }
+        read.notCompleted = notCompleted.toString();
+        return true;
+    }
+    if (object.value(QStringLiteral("missing")).toBool()) {
+        read.missing = true;
+        return true;
+    }
+    const QJsonValue code = object.value(QStringLiteral("code"));
+    constexpr qint64 kNotAnInteger = qint64(1) << 40;
+    const qint64 number = code.toInteger(kNotAnInteger);
+    if (!code.isDouble() || number < INT32_MIN || number > INT32_MAX) {
+        error = QStringLiteral("a result without its \"code\"");
+        return false;
+    }
+    read.code = std::int32_t(number);
+    const QJsonValue outputs = object.value(QStringLiteral("outputs"));
+    if (!outputs.isObject()) {
+        error = QStringLiteral("a result of %1 without its \"outputs\"")
+                    .arg(NameText(read.entry->name));
+        return false;
+    }
+    read.values = outputs.toObject();
+    return CheckValues(*read.entry, read.values, true, error);
+}
+
+} // namespace
+
+std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNumber, QString &error)
+{
+    // Qt's JSON would stop at it and report something else.
+    if (const qsizetype zero = line.indexOf('\0'); zero >= 0) {
+        error = QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1);
+        return std::nullopt;
+    }
     QJsonParseError parse{};
     const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &parse);
     if (parse.error != QJsonParseError::NoError || !document.isObject()) {
-        error = QStringLiteral("not a JSON object (%1)").arg(parse.errorString());
+        error = parse.error != QJsonParseError::NoError
+                    ? QStringLiteral("not a JSON object (%1 at byte %2)")
+                          .arg(parse.errorString())
+                          .arg(parse.offset + 1)
+                    : QStringLiteral("not a JSON object");
         return std::nullopt;
     }
     const QJsonObject object = document.object();
     TraceLine read;
-    const QString event = object.value(QStringLiteral("event")).toString();
-    if (event == QStringLiteral("call")) {
+    read.lineNumber = lineNumber;
+    read.time = object.value(QStringLiteral("time")).toString();
+    const QJsonValue event = object.value(QStringLiteral("event"));
+    const QString eventName = event.toString();
+    if (eventName == QStringLiteral("call")) {
         read.event = TraceLine::Event::Call;
-    } else if (event == QStringLiteral("result")) {
+    } else if (eventName == QStringLiteral("result")) {
         read.event = TraceLine::Event::Result;
+    } else if (eventName == QStringLiteral("run")) {
+        read.event = TraceLine::Event::Run;
+        return ReadRun(object, read, error) ? std::optional(std::move(read)) : std::nullopt;
+    } else if (eventName == QStringLiteral("restart")) {
+        read.event = TraceLine::Event::Restart;
+        const auto reason = TextField(object, "reason", error);
+        if (!reason)
+            return std::nullopt;
+        read.reason = *reason;
+        return read;
     } else {
-        error = QStringLiteral("\"event\" is neither \"call\" nor \"result\"");
+        error = event.isString() ? QStringLiteral("\"event\" is %1, not \"call\", \"result\", "
+                                                  "\"run\" or \"restart\"")
+                                       .arg(QuotedWord(eventName))
+                                 : QStringLiteral("no \"event\"");
         return std::nullopt;
     }
     const QJsonValue sequence = object.value(QStringLiteral("seq"));
-    if (!sequence.isDouble()) {
-        error = QStringLiteral("no sequence number \"seq\"");
+    if (!sequence.isDouble() || sequence.toInteger(0) < 1) {
+        error = QStringLiteral("no sequence number \"seq\" (1 or more)");
         return std::nullopt;
     }
     read.sequence = sequence.toInteger();
-    const QString name = object.value(QStringLiteral("entry")).toString();
-    read.entry = FindEntry(name.toStdString());
+    const QJsonValue name = object.value(QStringLiteral("entry"));
+    read.entry = FindEntry(name.toString().toStdString());
     if (!read.entry) {
-        error = QStringLiteral("no entry point \"%1\"").arg(name);
+        error = name.isString()
+                    ? QStringLiteral("no entry point %1").arg(QuotedWord(name.toString()))
+                    : QStringLiteral("no \"entry\"");
         return std::nullopt;
     }
-    const QString values =
-        QString::fromLatin1(read.event == TraceLine::Event::Call ? "inputs" : "outputs");
-    read.values = object.value(values).toObject();
-    if (read.event == TraceLine::Event::Call && !object.value(values).isObject()) {
-        error = QStringLiteral("no \"inputs\"");
+    if (read.event == TraceLine::Event::Result)
+        return ReadResult(object, read, error) ? std::optional(std::move(read)) : std::nullopt;
+    const QJsonValue inputs = object.value(QStringLiteral("inputs"));
+    if (!inputs.isObject()) {
+        error = QStringLiteral("a call without its \"inputs\"");
         return std::nullopt;
     }
-    read.notCompleted = object.value(QStringLiteral("notCompleted")).toString();
-    if (read.event == TraceLine::Event::Result && read.notCompleted.isEmpty() &&
-        !object.value(QStringLiteral("missing")).toBool()) {
-        // A code beyond 32 bits, or a fraction, is no code the library gave.
-        const QJsonValue code = object.value(QStringLiteral("code"));
-        const qint64 number = code.toInteger(qint64(1) << 40);
-        if (!code.isDouble() || number < INT32_MIN || number > INT32_MAX) {
-            error = QStringLiteral("a result without \"code\"");
-            return std::nullopt;
-        }
-        read.code = std::int32_t(number);
-    }
+    read.values = inputs.toObject();
+    if (!CheckValues(*read.entry, read.values, false, error))
+        return std::nullopt;
     return read;
+}
+
+LineReader::LineReader(QIODevice &in, qint64 end)
+    : m_in(in)
+    , m_end(end)
+{
+}
+
+bool LineReader::next(QByteArray &line)
+{
+    // Read in pieces, so that a line is held up to the most and no further.
+    constexpr qint64 kPiece = 64 * 1024;
+    line.resize(0);
+    bool counted = false;
+    for (;;) {
+        qint64 room = std::min<qint64>(kPiece, kMostLineBytes + 1 - line.size());
+        if (m_end >= 0)
+            room = std::min(room, m_end - m_offset);
+        if (room <= 0)
+            break;
+        const qsizetype held = line.size();
+        line.resize(held + qsizetype(room) + 1); // readLine ends what it read with a zero
+        const qint64 got = m_in.readLine(line.data() + held, room + 1);
+        line.resize(held + std::max<qsizetype>(qsizetype(got), 0));
+        if (got < 0 && !m_in.atEnd()) {
+            m_error = QStringLiteral("cannot be read (%1)").arg(m_in.errorString());
+            return false;
+        }
+        if (got <= 0)
+            break;
+        if (!counted) {
+            ++m_lineNumber;
+            counted = true;
+        }
+        m_offset += got;
+        if (line.endsWith('\n')) {
+            line.chop(line.endsWith("\r\n") ? 2 : 1);
+            return true;
+        }
+        if (line.size() > kMostLineBytes) {
+            m_error = QStringLiteral("longer than %1 bytes, more than any call needs")
+                          .arg(kMostLineBytes);
+            return false;
+        }
+    }
+    return !line.isEmpty(); // the last line, without an end
 }
 
 } // namespace k4

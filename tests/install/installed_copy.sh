@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 
 # The simulator has its own folder; none lies where the real library is looked for.
-test -f "$prefix/lib/simulator/libVelmora6.so" || fail "no lib/simulator/libVelmora6.so"
+test -f "$prefix/lib/k4test/simulator/libVelmora6.so" || fail "no lib/k4test/simulator/libVelmora6.so"
 for folder in bin lib; do
     test ! -e "$prefix/$folder/libVelmora6.so" || fail "the simulator lies in $folder/"
 done
@@ -55,12 +55,12 @@ windows_of() {
 with=$(windows_of --simulator)
 echo "$with" | grep -qx 'VELMORA K4 v6.0 (simulated controller)' \
     || fail "with --simulator the caption is not the simulated controller's: $with"
-echo "$with" | grep -qx "loaded $prefix/lib/simulator/libVelmora6.so" \
-    || fail "with --simulator lib/simulator/libVelmora6.so was not loaded: $with"
+echo "$with" | grep -qx "loaded $prefix/lib/k4test/simulator/libVelmora6.so" \
+    || fail "with --simulator lib/k4test/simulator/libVelmora6.so was not loaded: $with"
 
 without=$(windows_of)
 echo "$without" | grep -qx 'K4 Test' || fail "without a library no box was shown: $without"
 ! echo "$without" | grep -q 'VELMORA' || fail "without a library a main window was shown"
 # The system search is tried (a bare name in the log); no file of that name is found.
 ! echo "$without" | grep -q '^loaded /.*libVelmora6' || fail "without --simulator a library was loaded"
-echo "installed copy: simulator in lib/simulator, --simulator loads it, caption and box hold"
+echo "installed copy: simulator in lib/k4test/simulator, --simulator loads it, caption and box hold"

@@ -11,6 +11,8 @@ trap 'rm -rf "$folder"' EXIT
 unzip -q "$zip" -d "$folder/unpacked"
 program=$(find "$folder/unpacked" -name k4test.exe)
 [ -n "$program" ] || { echo "no k4test.exe in $zip" >&2; exit 1; }
+readme=$(dirname "$program")/README.txt
+grep -q '^Usage: k4call.exe \[options\]' "$readme" || { echo "README.txt lacks k4call.exe --help" >&2; exit 1; }
 unset WINEPATH
 # A Wine prefix of its own: a prefix that the headless tests use has a desktop without a display.
 . "$(dirname "$0")/../support/wine_prefix.sh"

@@ -95,7 +95,7 @@ void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
     const LibraryChoice simulated =
         ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
     QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
-                                             QStringLiteral("/opt/k4/lib/simulator")}));
+                                             QStringLiteral("/opt/k4/lib/k4test/simulator")}));
     QVERIFY(!simulated.systemSearchPath);
     QCOMPARE(simulated.controller, LibraryKind::Simulated);
 }

@@ -26,6 +26,8 @@ public:
         open(QIODevice::WriteOnly);
     }
 
+    qint64 written() const { return m_written; }
+
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64 length) override
@@ -35,12 +37,49 @@ protected:
             return -1;
         }
         m_room -= length;
+        m_written += length;
         return length;
     }
 
 private:
     qint64 m_room;
+    qint64 m_written = 0;
 };
+
+// A trace file on a disk with room for `room` bytes more: a write takes what fits, as a full
+// disk does, and the next one fails.
+class FullDiskFile final : public QFile {
+    Q_OBJECT
+
+public:
+    FullDiskFile(const QString &path, qint64 room)
+        : QFile(path)
+        , m_room(room)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_room == 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        const qint64 taken = QFile::writeData(data, std::min(length, m_room));
+        m_room -= taken;
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+};
+
+QByteArray FileContentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Every line of the file as a JSON object.
 QList<QJsonObject> TraceObjects(const QString &path)
@@ -125,6 +164,9 @@ private Q_SLOTS:
     void unwritableTraceIsRefusedBeforeTheLibraryIsLoaded();
     void aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn();
     void aCallThatDidNotCompleteHasItsReasonAndNoCode();
+    void aLineCutShortByAFullDiskIsTakenBack_data();
+    void aLineCutShortByAFullDiskIsTakenBack();
+    void runAndRestartLinesReadBack();
 };
 
 void CallTraceTest::dialogSessionIsTracedCallByCall()
@@ -252,21 +294,25 @@ void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
 {
     FakeLibrary library;
     library.script("UnloadConnection_ex6", {{0}, {28720}, {5}});
-    FillingDevice device(300); // the first call's lines fit, the second's result line does not
+    FillingDevice device(300); // the first call's lines fit, the second's do not
     QStringList told;
     CallTrace trace(library, device, [&told](const QString &text) { told.append(text); });
 
     QCOMPARE(trace.UnloadConnection_ex6(1).code, 0);
     QVERIFY(told.isEmpty());
     QCOMPARE(trace.UnloadConnection_ex6(2).code, 28720);
+    const qint64 written = device.written();
     QCOMPARE(trace.UnloadConnection_ex6(3).code, 5);
 
     QCOMPARE(library.calls.size(), std::size_t(3));
+    // Nothing after the line that failed: a trace with a hole would read as whole.
+    QCOMPARE(device.written(), written);
     QCOMPARE(told.size(), 1);
     QVERIFY2(told[0].startsWith(QStringLiteral("The call trace could not be written to ")),
              qPrintable(told[0]));
     QVERIFY2(told[0].contains(QStringLiteral("no space left")), qPrintable(told[0]));
-    QVERIFY2(told[0].contains(QStringLiteral("call 2 (UnloadConnection_ex6)")),
+    QVERIFY2(told[0].contains(
+                 QStringLiteral("it lacks call 2 (UnloadConnection_ex6) and every call after it.")),
              qPrintable(told[0]));
 }
 
@@ -294,10 +340,121 @@ void CallTraceTest::aCallThatDidNotCompleteHasItsReasonAndNoCode()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     written.readLine();
-    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(written.readLine(), error);
+    const std::optional<k4::TraceLine> read =
+        k4::ReadTraceLine(written.readLine().trimmed(), 2, error);
     QVERIFY2(read, qPrintable(error));
     QVERIFY(!read->code);
     QCOMPARE(read->notCompleted, QString::fromUtf8(kEnded));
+}
+
+void CallTraceTest::aLineCutShortByAFullDiskIsTakenBack_data()
+{
+    QTest::addColumn<int>("cutIn"); // the line (0: the run's) that the disk cuts short
+    QTest::addColumn<QString>("lacking");
+
+    QTest::newRow("the run's line") << 0 << "the line that opens this run and every call of it";
+    QTest::newRow("a call line") << 3 << "call 2 (UnloadConnection_ex6) and every call after it";
+    QTest::newRow("a result line")
+        << 4 << "the result of call 2 (UnloadConnection_ex6) and every call after it";
+}
+
+void CallTraceTest::aLineCutShortByAFullDiskIsTakenBack()
+{
+    QFETCH(int, cutIn);
+    QFETCH(QString, lacking);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
+    const k4::TraceRun run{QStringLiteral("k4test"), QStringLiteral("1.0"), QStringLiteral("lib"),
+                           false, 42};
+    // The lines as they come without a full disk; the disk then fills up in the middle of one.
+    qint64 room = 0;
+    {
+        QString error;
+        const auto file = OpenTraceFile(path, error);
+        FakeLibrary library;
+        CallTrace trace(library, *file);
+        trace.writeRun(run);
+        trace.UnloadConnection_ex6(1);
+        trace.UnloadConnection_ex6(2);
+        const QList<QByteArray> lines = FileContentsOf(path).split('\n');
+        for (int i = 0; i < cutIn; ++i)
+            room += lines[i].size() + 1;
+        room += lines[cutIn].size() / 2;
+    }
+    const QByteArray earlier = FileContentsOf(path);
+
+    FullDiskFile file(path, room);
+    FakeLibrary library;
+    QStringList told;
+    CallTrace trace(library, file, [&told](const QString &text) { told.append(text); });
+    trace.writeRun(run);
+    trace.UnloadConnection_ex6(1);
+    trace.UnloadConnection_ex6(2);
+    trace.UnloadConnection_ex6(3);
+    file.close();
+
+    QCOMPARE(library.calls.size(), std::size_t(3)); // the dialogs' calls go on
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0], QStringLiteral("The call trace could not be written to %1 (No space left on "
+                                     "device); it lacks %2.")
+                          .arg(QDir::toNativeSeparators(path), lacking));
+    // The trace ends with its last whole line.
+    const QByteArray after = FileContentsOf(path);
+    QVERIFY(after.startsWith(earlier));
+    const QByteArray added = after.mid(earlier.size());
+    QCOMPARE(added.count('\n'), cutIn);
+    QVERIFY(added.isEmpty() || added.endsWith('\n'));
+    QVERIFY(!trace.intact());
+}
+
+void CallTraceTest::runAndRestartLinesReadBack()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
+    QString error;
+    const auto file = OpenTraceFile(path, error);
+    FakeLibrary library;
+    CallTrace trace(library, *file);
+    // Whatever a path holds is escaped.
+    const QString libraryFile = QStringLiteral(u"C:\\Programme\\\"Gerät\"\\Velmora6.dll");
+    trace.writeRun({QStringLiteral("k4test"), QStringLiteral("1.0.0"), libraryFile, true, 4711});
+    trace.UnloadConnection_ex6(1);
+    trace.writeRestart(
+        QStringLiteral("the library's process ended (killed)\n\nConnections are gone."));
+    trace.UnloadConnection_ex6(2);
+    QVERIFY(trace.intact());
+
+    const QList<QByteArray> lines = FileContentsOf(path).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines[0].startsWith("{\"event\":\"run\",\"time\":\""));
+    QVERIFY(lines[3].startsWith("{\"event\":\"restart\",\"time\":\""));
+    const auto runLine = k4::ReadTraceLine(lines[0], 1, error);
+    QVERIFY2(runLine, qPrintable(error));
+    QCOMPARE(runLine->event, k4::TraceLine::Event::Run);
+    QCOMPARE(runLine->lineNumber, 1);
+    QCOMPARE(runLine->run.tool, QStringLiteral("k4test"));
+    QCOMPARE(runLine->run.version, QStringLiteral("1.0.0"));
+    QCOMPARE(runLine->run.library, libraryFile);
+    QVERIFY(runLine->run.inProcess);
+    QCOMPARE(runLine->run.processId, 4711);
+    static const QRegularExpression utc(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z$)"));
+    QVERIFY(utc.match(runLine->time).hasMatch());
+    const auto restart = k4::ReadTraceLine(lines[3], 4, error);
+    QVERIFY2(restart, qPrintable(error));
+    QCOMPARE(restart->event, k4::TraceLine::Event::Restart);
+    QCOMPARE(restart->reason,
+             QStringLiteral("the library's process ended (killed)\n\nConnections are gone."));
+    // The sequence numbers go on: it is the same run.
+    const auto call = k4::ReadTraceLine(lines[4], 5, error);
+    QVERIFY2(call, qPrintable(error));
+    QCOMPARE(call->sequence, 2);
+    const auto result = k4::ReadTraceLine(lines[5], 6, error);
+    QVERIFY2(result, qPrintable(error));
+    QCOMPARE(result->event, k4::TraceLine::Event::Result);
+    QCOMPARE(result->code, 0);
+    QCOMPARE(result->lineNumber, 6);
+    QVERIFY(result->durationMicros);
 }
 
 QTEST_MAIN(CallTraceTest)

@@ -1,5 +1,7 @@
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -7,6 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <functional>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,6 +60,60 @@ QByteArray FileContents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void WriteFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The trace's lines without the run lines.
+QList<QJsonObject> CallLines(const QByteArray &text)
+{
+    QList<QJsonObject> lines = JsonLines(text);
+    lines.removeIf(
+        [](const QJsonObject &line) { return line.value(u"event").toString() == u"run"; });
+    return lines;
+}
+
+// k4call started so that standard output goes to `output` (a file), or through `prepare` (run in
+// the child before k4call starts), with the script on standard input.
+Run K4CallWith(const QStringList &arguments, const QByteArray &input, const QString &output,
+               const std::function<void()> &prepare = {})
+{
+    QProcess process;
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
+#if defined(Q_OS_UNIX)
+    if (prepare)
+        process.setChildProcessModifier(prepare);
+#else
+    Q_UNUSED(prepare);
+#endif
+    process.start(QStringLiteral(K4CALL_PATH), arguments);
+    if (!process.waitForStarted())
+        qFatal("k4call did not start");
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        qFatal("k4call did not end");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Whether every line of the text is a whole JSON object.
+bool WholeLines(const QByteArray &text)
+{
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        return false;
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.isEmpty() && !QJsonDocument::fromJson(line).isObject())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class K4CallTest : public QObject {
@@ -66,6 +130,11 @@ private Q_SLOTS:
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
     void replayTellsACallThatDidNotCompleteWhenRecorded();
+    void evidenceThatCannotBeWrittenEndsK4Call_data();
+    void evidenceThatCannotBeWrittenEndsK4Call();
+    void aScriptOnStandardInputIsCalledLineByLine();
+    void appendedRunsReplayAsTheyWereMade();
+    void aTraceReplayedIntoItselfEnds();
 };
 
 void K4CallTest::eachEntryPointAgainstTheSimulator_data()
@@ -178,9 +247,80 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
     QTest::newRow("no call") << QStringList() << QByteArray() << "give one call";
     QTest::newRow("unknown option")
         << call("--verbose as_info") << QByteArray() << "Unknown option 'verbose'";
-    QTest::newRow("script, third line")
-        << call("--script -") << QByteArray("LoadConnection cn=1\nas_info\nmb_bittest bn=300\n")
-        << "-, line 3: bitNumber: \"300\"";
+    // A file is checked whole before its first call (standard input: scriptFromStandardInput).
+    QTest::newRow("script file, third line")
+        << call("--script @") << QByteArray("LoadConnection cn=1\nas_info\nmb_bittest bn=300\n")
+        << "script.txt, line 3: bitNumber: \"300\"";
+    QTest::newRow("script file, broken last line")
+        << call("--script @") << QByteArray("LoadConnection cn=1\nas_info\nas_zustand state=")
+        << "script.txt, line 3: state: \"\"";
+    QTest::newRow("script, NUL byte")
+        << call("--script @") << QByteArray("LoadConnection cn=1\nas_info\0\n", 30)
+        << "script.txt, line 2: a NUL byte (at byte 8)";
+    QTest::newRow("script, a long word quoted short")
+        << call("--script @") << "as_info " + QByteArray(100000, 'x') + '\n'
+        << "script.txt, line 1: \"xxxxxxxx";
+    // Traces that are refused whole: nothing is called.
+    const QByteArray zustand = R"({"seq":1,"event":"call","time":"2026-12-22T10:00:00.000000Z",)"
+                               R"("entry":"as_zustand_ex6","inputs":{"state":0}})"
+                               "\n";
+    const QByteArray zustandResult = R"({"seq":1,"event":"result","entry":"as_zustand_ex6",)"
+                                     R"("code":0,"outputs":{"state":0},"durationMicros":1})"
+                                     "\n";
+    const QByteArray run = R"({"event":"run","time":"2026-12-22T10:00:00.000000Z","tool":"k4call",)"
+                           R"("version":"1.0.0","library":"x","place":"host","pid":1})"
+                           "\n";
+    QTest::newRow("empty trace") << call("--replay @") << QByteArray()
+                                 << "trace.txt holds no call to replay";
+    QTest::newRow("trace of a run without calls")
+        << call("--replay @") << "\n  \n" + run << "trace.txt holds no call to replay";
+    QTest::newRow("trace, broken last line")
+        << call("--replay @") << run + zustand + zustandResult + R"({"seq":2,"event":"ca)"
+        << "trace.txt, line 4: not a JSON object (";
+    QTest::newRow("trace, unknown input")
+        << call("--replay @") << QByteArray(zustand).replace("}}", R"(,"status":1}})")
+        << "trace.txt, line 1: as_zustand_ex6 has no input \"status\"";
+    QTest::newRow("trace, input missing")
+        << call("--replay @") << QByteArray(zustand).replace(R"("state":0)", "")
+        << "trace.txt, line 1: a call of as_zustand_ex6 without its input \"state\"";
+    QTest::newRow("trace, input too big")
+        << call("--replay @") << QByteArray(zustand).replace(R"("state":0)", R"("state":256)")
+        << "trace.txt, line 1: state: not a number from 0 to 255";
+    QTest::newRow("trace, result without outputs")
+        << call("--replay @")
+        << zustand + QByteArray(zustandResult).replace(R"(,"outputs":{"state":0})", "")
+        << "trace.txt, line 2: a result of as_zustand_ex6 without its \"outputs\"";
+    QTest::newRow("trace, result without an output")
+        << call("--replay @") << zustand + QByteArray(zustandResult).replace(R"("state":0)", "")
+        << "trace.txt, line 2: a result of as_zustand_ex6 without its output \"state\"";
+    QTest::newRow("trace, result without its call")
+        << call("--replay @") << zustandResult + zustand
+        << "trace.txt, line 1: a result of as_zustand_ex6 (seq 1) without its call line";
+    QTest::newRow("trace, text without its hex")
+        << call("--replay @")
+        << QByteArray(R"({"seq":1,"event":"call","entry":"LoadConnection_ex6","inputs":)"
+                      R"({"accessPointName":{"text":"K4ONLINE"},"connectionNumber":1,)"
+                      R"("record":"000000000000000000","recordLength":9}})")
+        << "trace.txt, line 1: accessPointName: a text without its \"hex\"";
+    QTest::newRow("trace, NUL byte")
+        << call("--replay @") << QByteArray(zustand).replace("as_zustand", QByteArray("as\0", 3))
+        << "trace.txt, line 1: a NUL byte (at byte 73)";
+    QTest::newRow("trace, a long entry name quoted short")
+        << call("--replay @")
+        << QByteArray(zustand).replace("as_zustand_ex6", QByteArray(100000, 'x'))
+        << "trace.txt, line 1: no entry point \"xxxxxxxx";
+    QTest::newRow("trace, unknown event")
+        << call("--replay @") << QByteArray(zustand).replace(R"("call")", R"("cal")")
+        << "trace.txt, line 1: \"event\" is \"cal\", not";
+    QTest::newRow("--ignore, no such output")
+        << call("--replay @ --ignore buffer,,blockNumber") << QByteArray()
+        << "--ignore: no entry point has an output \"blockNumber\" (there are code, ";
+    QTest::newRow("--ignore, no such entry")
+        << call("--replay @ --ignore db_reed.buffer") << QByteArray()
+        << "--ignore: no entry point \"db_reed\"";
+    QTest::newRow("--ignore, not an output of the entry")
+        << call("--replay @ --ignore as_info_ex6.buffer") << QByteArray()
+        << "--ignore: as_info_ex6 has no output \"buffer\" (it has code, record, spare)";
 }
 
 void K4CallTest::badValuesAreRefusedWithoutACall()
@@ -190,11 +330,21 @@ void K4CallTest::badValuesAreRefusedWithoutACall()
     QFETCH(QString, message);
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    // @ stands for a script (or trace) file that holds `script`.
+    const QString file = folder.filePath(QString::fromLatin1(
+        arguments.contains(QStringLiteral("--replay")) ? "trace.txt" : "script.txt"));
+    for (QString &argument : arguments) {
+        if (argument == QStringLiteral("@")) {
+            WriteFile(file, script);
+            argument = file;
+        }
+    }
     const Run run =
         K4Call(kSimulator + QStringList{QStringLiteral("--trace"), trace} + arguments, script);
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.startsWith(QStringLiteral("k4call: ")) && run.err.contains(message),
              qPrintable(run.err));
+    QVERIFY2(run.err.size() < 400, qPrintable(run.err)); // a long word is not written back whole
     QCOMPARE(run.out, QString());
     QCOMPARE(FileContents(trace), QByteArray()); // no call was made
 }
@@ -213,8 +363,17 @@ void K4CallTest::jsonLinesAreTheTracesFormat()
         QStringLiteral("\"time\":\"[^\"]*\",|,\"durationMicros\":\\d+"));
     QString printed = run.out, written = QString::fromUtf8(FileContents(trace));
     QCOMPARE(printed.remove(clocks), written.remove(clocks));
-    const QList<QJsonObject> lines = JsonLines(run.out.toUtf8());
-    QCOMPARE(lines.size(), 4);
+    QList<QJsonObject> lines = JsonLines(run.out.toUtf8());
+    QCOMPARE(lines.size(), 5);
+    // The run's own line first: who called which library, where.
+    const QJsonObject run0 = lines.takeFirst();
+    QCOMPARE(run0.value(u"event").toString(), QStringLiteral("run"));
+    QCOMPARE(run0.value(u"tool").toString(), QStringLiteral("k4call"));
+    QVERIFY(!run0.value(u"version").toString().isEmpty());
+    QCOMPARE(QFileInfo(run0.value(u"library").toString()),
+             QFileInfo(QStringLiteral(K4_SIMULATOR_PATH)));
+    QCOMPARE(run0.value(u"place").toString(), QStringLiteral("in process"));
+    QVERIFY(run0.value(u"pid").toInteger() > 0);
     QCOMPARE(lines[1].value(u"code").toInt(), 28720);
     QCOMPARE(
         lines[1].value(u"outputs").toObject(),
@@ -236,13 +395,13 @@ void K4CallTest::callKilledWhileTheLibraryHangsLeavesItsInputs()
     process.closeWriteChannel();
     process.waitForBytesWritten();
     QDeadlineTimer deadline(30000);
-    while (FileContents(trace).count('\n') < 3 && !deadline.hasExpired())
+    while (FileContents(trace).count('\n') < 4 && !deadline.hasExpired())
         QThread::msleep(10);
     QThread::msleep(100); // well inside the call that never returns
     process.kill();
     QVERIFY(process.waitForFinished());
 
-    const QList<QJsonObject> lines = JsonLines(FileContents(trace));
+    const QList<QJsonObject> lines = CallLines(FileContents(trace));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1].value(u"event").toString(), QStringLiteral("result"));
     QCOMPARE(lines[2].value(u"event").toString(), QStringLiteral("call"));
@@ -254,7 +413,7 @@ void K4CallTest::callKilledWhileTheLibraryHangsLeavesItsInputs()
     const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), trace});
     QCOMPARE(replay.status, 1);
     QVERIFY2(replay.out.contains(QStringLiteral(
-                 "seq 2 as_zustand_ex6 (line 3): no result was recorded (the call did not "
+                 "seq 2 as_zustand_ex6 (line 4): no result was recorded (the call did not "
                  "return); now 0 (0x0)\n")),
              qPrintable(replay.out));
 }
@@ -276,7 +435,7 @@ void K4CallTest::replayAgreesWithAnUnchangedSession()
                                         QStringLiteral("--script"), QStringLiteral("-")},
                session);
     QCOMPARE(recorded.status, 1);
-    QCOMPARE(JsonLines(FileContents(trace)).size(), 18);
+    QCOMPARE(CallLines(FileContents(trace)).size(), 18);
 
     const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), trace});
     QCOMPARE(replay.out, QStringLiteral("9 calls replayed: all agree\n"));
@@ -301,10 +460,10 @@ void K4CallTest::replayReportsWhatAChangedLibraryAnswers()
     const Run replay = K4Call(kChanged + QStringList{QStringLiteral("--replay"), trace});
     QCOMPARE(replay.status, 1);
     QCOMPARE(replay.out,
-             QStringLiteral("seq 2 db_read_ex6 (line 3): buffer: bytes differ from byte 0 (of 4 "
+             QStringLiteral("seq 2 db_read_ex6 (line 5): buffer: bytes differ from byte 0 (of 4 "
                             "recorded, 4 now): recorded 01040000, now eeee0000\n"
-                            "seq 2 db_read_ex6 (line 3): bufferLength: recorded 2, now 4\n"
-                            "seq 3 as_info_ex6 (line 5): code: recorded 0 (0x0), now no call (the "
+                            "seq 2 db_read_ex6 (line 5): bufferLength: recorded 2, now 4\n"
+                            "seq 3 as_info_ex6 (line 7): code: recorded 0 (0x0), now no call (the "
                             "entry point is missing)\n"
                             "3 calls replayed: 2 differ\n"));
 
@@ -314,15 +473,16 @@ void K4CallTest::replayReportsWhatAChangedLibraryAnswers()
     QCOMPARE(json.status, 1);
     const QList<QJsonObject> report = JsonLines(json.out.toUtf8());
     QCOMPARE(report.size(), 4);
+    // A difference names the result's line.
     QCOMPARE(report[0], QJsonObject({{"seq", 2},
-                                     {"line", 3},
+                                     {"line", 5},
                                      {"entry", "db_read_ex6"},
                                      {"name", "buffer"},
                                      {"recorded", "01040000"},
                                      {"now", "eeee0000"}}));
     QCOMPARE(report[1].value(u"name").toString(), QStringLiteral("bufferLength"));
     QCOMPARE(report[2], QJsonObject({{"seq", 3},
-                                     {"line", 5},
+                                     {"line", 7},
                                      {"entry", "as_info_ex6"},
                                      {"name", "code"},
                                      {"recorded", 0},
@@ -330,11 +490,10 @@ void K4CallTest::replayReportsWhatAChangedLibraryAnswers()
     QCOMPARE(report[3], QJsonObject({{"replayed", 3}, {"differing", 2}}));
 
     // What is ignored agrees.
-    const Run ignoring =
-        K4Call(kChanged +
-               QStringList{QStringLiteral("--replay"), trace, QStringLiteral("--ignore"),
-                           QStringLiteral(
-                               "db_read_ex6.buffer,bufferLength,as_info_ex6.code,record,spare")});
+    const Run ignoring = K4Call(
+        kChanged + QStringList{QStringLiteral("--replay"), trace, QStringLiteral("--ignore"),
+                               QStringLiteral("db_read_ex6.buffer, bufferLength,as_info_ex6.code,"),
+                               QStringLiteral("--ignore"), QStringLiteral(" record , spare")});
     QCOMPARE(ignoring.out, QStringLiteral("3 calls replayed: all agree\n"));
     QCOMPARE(ignoring.status, 0);
 }
@@ -345,7 +504,7 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                                          QStringLiteral("LoadConnection_ex6"),
                                                          QStringLiteral("connectionNumber=1")});
     QCOMPARE(recorded.status, 0);
-    QList<QJsonObject> lines = JsonLines(recorded.out.toUtf8());
+    QList<QJsonObject> lines = CallLines(recorded.out.toUtf8());
     QCOMPARE(lines.size(), 2);
     // As K4 Test records a call during which the library's process ended.
     lines[1].remove(QStringLiteral("code"));
@@ -363,11 +522,245 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
 
     const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), trace});
     QCOMPARE(replay.status, 1);
-    QCOMPARE(replay.out, QStringLiteral("seq 1 LoadConnection_ex6 (line 1): the call did not "
+    QCOMPARE(replay.out, QStringLiteral("seq 1 LoadConnection_ex6 (line 2): the call did not "
                                         "complete when recorded (LoadConnection_ex6 did not "
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
                                         "1 calls replayed: 1 differ\n"));
+}
+
+void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call_data()
+{
+    QTest::addColumn<QString>("trace");  // --trace, or none
+    QTest::addColumn<QString>("output"); // standard output's file, or a pipe
+    QTest::addColumn<bool>("json");
+    // For a trace on a full disk: where in the run's lines the disk is full (-1: not).
+    QTest::addColumn<int>("fullAtLine");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a trace that cannot be opened")
+        << "."
+        << "" << false << -1 << "The call trace cannot be written to .";
+#if defined(Q_OS_UNIX)
+    // A disk fills up through a limit on the file's size.
+    QTest::newRow("a full trace, in the run's line")
+        << "@"
+        << "" << false << 0
+        << "The call trace could not be written to @ (File too large); "
+           "it lacks the line that opens this run and every call of it.";
+    QTest::newRow("a full trace, in a call's line")
+        << "@"
+        << "" << false << 1
+        << "The call trace could not be written to @ (File too large); it lacks call 1 "
+           "(LoadConnection_ex6) and every call after it.";
+    QTest::newRow("a full trace, in a result's line")
+        << "@"
+        << "" << false << 4
+        << "The call trace could not be written to @ (File too large); it lacks the result of "
+           "call 2 (as_info_ex6) and every call after it.";
+    QTest::newRow("trace to /dev/full")
+        << "/dev/full"
+        << "" << false << -1
+        << "The call trace could not be written to /dev/full (No space left on device); it lacks "
+           "the line that opens this run";
+    QTest::newRow("trace to a file under /proc")
+        << "/proc/self/clear_refs"
+        << "" << false << -1
+        << "The call trace could not be written to /proc/self/clear_refs (Invalid argument)";
+    QTest::newRow("output to /dev/full")
+        << ""
+        << "/dev/full" << false << -1
+        << "standard output cannot be written (No space left on device); it lacks the result of "
+           "LoadConnection_ex6 on line 1 of -.";
+    QTest::newRow("--json to /dev/full")
+        << ""
+        << "/dev/full" << true << -1
+        << "The call trace could not be written to standard output (No space left on device); it "
+           "lacks the line that opens this run";
+    QTest::newRow("output to a closed pipe")
+        << ""
+        << "|" << false << -1
+        << "standard output cannot be written (Broken pipe); it lacks the result of "
+           "LoadConnection_ex6 on line 1 of -.";
+#endif
+}
+
+void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call()
+{
+    QFETCH(QString, trace);
+    QFETCH(QString, output);
+    QFETCH(bool, json);
+    QFETCH(int, fullAtLine);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QStringList arguments = kSimulator;
+    const QByteArray script = "LoadConnection cn=1\nas_info\n";
+    std::function<void()> prepare;
+    QByteArray before; // what the trace held before the run
+    const QString file = folder.filePath(QStringLiteral("trace.jsonl"));
+    if (trace == QStringLiteral("@")) {
+        // An earlier run, then a limit on the file's size in the middle of the line asked for.
+        const Run earlier =
+            K4Call(kSimulator + QStringList{QStringLiteral("--trace"), file,
+                                            QStringLiteral("--script"), QStringLiteral("-")},
+                   script);
+        QCOMPARE(earlier.status, 0);
+        before = FileContents(file);
+        const QList<QByteArray> lines = before.split('\n');
+        qint64 limit = before.size();
+        for (int i = 0; i < fullAtLine; ++i)
+            limit += lines[i].size() + 1;
+        limit += lines[fullAtLine].size() / 2;
+#if defined(Q_OS_UNIX)
+        prepare = [limit] {
+            std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+        };
+#else
+        Q_UNUSED(limit);
+#endif
+        message.replace(u'@', QDir::toNativeSeparators(file));
+        trace = file;
+    }
+    if (trace == QStringLiteral(".")) {
+        trace = folder.path(); // a folder is no file to append to
+        message.replace(u'.', QDir::toNativeSeparators(trace));
+    }
+    if (!trace.isEmpty())
+        arguments << QStringLiteral("--trace") << trace;
+    if (json)
+        arguments << QStringLiteral("--json");
+    arguments << QStringLiteral("--script") << QStringLiteral("-");
+#if defined(Q_OS_UNIX)
+    int reader = -1, writer = -1;
+    if (output == QStringLiteral("|")) {
+        int ends[2];
+        QVERIFY(pipe(ends) == 0);
+        reader = ends[0];
+        writer = ends[1];
+        close(reader); // nobody reads: every write fails
+        prepare = [writer] {
+            dup2(writer, STDOUT_FILENO);
+        };
+        output.clear();
+    }
+#endif
+    const Run run = K4CallWith(arguments, script, output, prepare);
+#if defined(Q_OS_UNIX)
+    if (writer >= 0)
+        close(writer);
+#endif
+    QCOMPARE(run.status, 2);
+    QVERIFY2(
+        run.err == QStringLiteral("k4call: ") + message + u'\n' ||
+            (run.err.startsWith(QStringLiteral("k4call: ") + message) && run.err.count(u'\n') == 1),
+        qPrintable(run.err));
+    if (fullAtLine >= 0) {
+        // The trace ends with its last whole line: what the disk took of the next is taken back.
+        const QByteArray after = FileContents(file);
+        QVERIFY(WholeLines(after));
+        QVERIFY(after.startsWith(before));
+        QCOMPARE(after.mid(before.size()).count('\n'), fullAtLine);
+        // Nothing after the line that could not be written, not even a printed result.
+        QCOMPARE(run.out, fullAtLine > 3 ? QStringLiteral("LoadConnection_ex6: OK\n") : QString());
+    }
+}
+
+void K4CallTest::aScriptOnStandardInputIsCalledLineByLine()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    QProcess process;
+    process.start(QStringLiteral(K4CALL_PATH),
+                  kSimulator + QStringList{QStringLiteral("--trace"), trace,
+                                           QStringLiteral("--script"), QStringLiteral("-")});
+    QVERIFY(process.waitForStarted());
+    // Each line is called, and its result printed, as soon as it is whole.
+    process.write("LoadConnection cn=1\nmb_setbit mbn=3 ");
+    QByteArray out;
+    QDeadlineTimer deadline(30000);
+    while (!out.contains('\n') && !deadline.hasExpired() && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    QCOMPARE(out, QByteArray("LoadConnection_ex6: OK\n"));
+    // A wrong line ends the script there, after what came before it was made.
+    process.write("bn=2 v=1\nmb_bittest bn=300\nas_info\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("mb_setbit_ex6: OK\n"));
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("k4call: -, line 3: bitNumber: \"300\" is not a number from 0 to 255\n"));
+    QCOMPARE(CallLines(FileContents(trace)).size(), 4);
+}
+
+void K4CallTest::appendedRunsReplayAsTheyWereMade()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("runs.jsonl"));
+    const QStringList traced = kSimulator + QStringList{QStringLiteral("--trace"), trace};
+    // Each process starts with a fresh controller: the second finds no connection, the third
+    // opens the same connection again.
+    QCOMPARE(K4Call(traced + QStringList{QStringLiteral("LoadConnection"), QStringLiteral("cn=1")})
+                 .status,
+             0);
+    QCOMPARE(K4Call(traced + QStringList{QStringLiteral("mb_bittest")}).status, 1);
+    QCOMPARE(K4Call(traced + QStringList{QStringLiteral("--script"), QStringLiteral("-")},
+                    "LoadConnection cn=1\nmb_bittest\n")
+                 .status,
+             0);
+    const QByteArray recorded = FileContents(trace);
+    QCOMPARE(JsonLines(recorded).size(), 3 + 2 * 5); // three runs, the error text's lookup too
+    // Sequence numbers count in each run.
+    const QList<QJsonObject> calls = CallLines(recorded);
+    QCOMPARE(calls[2].value(u"seq").toInt(), 1);
+    QCOMPARE(calls[6].value(u"seq").toInt(), 1);
+
+    const QString again = folder.filePath(QStringLiteral("again.jsonl"));
+    const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), trace,
+                                                       QStringLiteral("--trace"), again});
+    QCOMPARE(replay.out, QStringLiteral("5 calls replayed: all agree\n"));
+    QCOMPARE(replay.status, 0);
+    // The replay starts a fresh library at each run, and so does its own trace.
+    QCOMPARE(JsonLines(FileContents(again)).size(), 3 + 2 * 5);
+    QCOMPARE(K4Call(kSimulator + QStringList{QStringLiteral("--replay"), again}).status, 0);
+
+    // A library host started again after it ended is a fresh library too.
+    QList<QByteArray> lines = recorded.split('\n');
+    const QByteArray restart = R"({"event":"restart","time":"2026-12-22T10:00:00.000000Z",)"
+                               R"x("reason":"the library's process ended (killed)"})x";
+    lines[3] = restart;
+    const QString restarted = folder.filePath(QStringLiteral("restarted.jsonl"));
+    WriteFile(restarted, lines.join('\n'));
+    QCOMPARE(K4Call(kSimulator + QStringList{QStringLiteral("--replay"), restarted}).out,
+             QStringLiteral("5 calls replayed: all agree\n"));
+
+    // Without the lines that open the runs, one library sees all the calls.
+    lines.removeAt(3);
+    lines.removeAt(0);
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("{\"event\":\"run\""); });
+    const QString merged = folder.filePath(QStringLiteral("merged.jsonl"));
+    WriteFile(merged, lines.join('\n'));
+    const Run one = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), merged});
+    QCOMPARE(one.status, 1);
+    QVERIFY2(one.out.startsWith(QStringLiteral(
+                 "seq 1 mb_bittest_ex6 (line 4): code: recorded 28720 (0x7030), now 0 (0x0)\n")),
+             qPrintable(one.out));
+}
+
+void K4CallTest::aTraceReplayedIntoItselfEnds()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    const QStringList traced = kSimulator + QStringList{QStringLiteral("--trace"), trace};
+    QCOMPARE(K4Call(traced + QStringList{QStringLiteral("--script"), QStringLiteral("-")},
+                    "LoadConnection cn=1\nas_info\n")
+                 .status,
+             0);
+    // The replay reads what it checked, not the lines it appends meanwhile.
+    const Run replay = K4Call(traced + QStringList{QStringLiteral("--replay"), trace});
+    QCOMPARE(replay.out, QStringLiteral("2 calls replayed: all agree\n"));
+    QCOMPARE(JsonLines(FileContents(trace)).size(), 2 * 5);
 }
 
 QTEST_MAIN(K4CallTest)
