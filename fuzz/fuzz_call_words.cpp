@@ -1,14 +1,14 @@
-// A line of a k4call script, split into its words as the script reader splits it (Qt's shell
-// rules): an entry point and name=value words. Words refused say why; words accepted make a
-// frame that the trace's writer writes with the values the words gave, and that line read back
-// makes the same frame again (TraceRoundTrip.h).
+// A line of a k4call script, split into its words by the script reader's own routine (a comment
+// taken off, then a shell's quoting): an entry point and name=value words. Words refused say
+// why; words accepted make a frame that the trace's writer writes with the values the words
+// gave, and that line read back makes the same frame again (TraceRoundTrip.h). The line number
+// of a refusal is the script reader's, which ends k4call, and is tested there (tst_k4call).
 #include "CallWords.h"
 #include "FuzzRequire.h"
 #include "NameText.h"
 #include "TraceRoundTrip.h"
 
 #include <QJsonDocument>
-#include <QProcess>
 
 namespace {
 
@@ -47,24 +47,19 @@ void RequireWordsWritten(const CallFrame &frame, const QStringList &words,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString line = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList words = QProcess::splitCommand(line);
+    const QStringList words =
+        ScriptWords(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (words.isEmpty())
         return 0;
     QString error;
-    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
-    if (!entry) {
+    const std::unique_ptr<CallFrame> frame = FrameOf(words, error);
+    if (!frame) {
         FUZZ_REQUIRE(!error.isEmpty());
         return 0;
     }
-    CallFrame frame(*entry);
-    if (!ApplyWords(frame, words.mid(1), error) || !frame.prepare(error)) {
-        FUZZ_REQUIRE(!error.isEmpty());
-        return 0;
-    }
-    const QByteArray written = WrittenCall(1, frame);
-    RequireFixedPoint(written, 1, *entry);
-    RequireWordsWritten(frame, words.mid(1),
+    const QByteArray written = WrittenCall(1, *frame);
+    RequireFixedPoint(written, 1, frame->entry());
+    RequireWordsWritten(*frame, words.mid(1),
                         QJsonDocument::fromJson(written).object().value(u"inputs").toObject());
     return 0;
 }
