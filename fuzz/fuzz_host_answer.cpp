@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,12 +88,15 @@ struct Call {
     std::array<void *, k4::kMostParameters> arguments{};
 };
 
-// The frame's bytes with its flag byte at `flag` (an offset into the payload) as 0 or 1.
-std::vector<std::uint8_t> Normalised(std::span<const std::uint8_t> frame, std::size_t flag)
+// The frame's bytes with its flag bytes (at offsets into the payload) as 0 or 1.
+std::vector<std::uint8_t> Normalised(std::span<const std::uint8_t> frame,
+                                     std::initializer_list<std::size_t> flags)
 {
     std::vector<std::uint8_t> bytes(frame.begin(), frame.end());
-    std::uint8_t &byte = bytes[kFrameHeader + flag];
-    byte = byte != 0 ? 1 : 0;
+    for (const std::size_t flag : flags) {
+        std::uint8_t &byte = bytes[kFrameHeader + flag];
+        byte = byte != 0 ? 1 : 0;
+    }
     return bytes;
 }
 
@@ -112,7 +116,7 @@ void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> 
     answered.offered = offered;
     std::vector<std::uint8_t> again;
     EncodeReturned(answered, result, again);
-    FUZZ_REQUIRE(again == Normalised(frame, 4));
+    FUZZ_REQUIRE(again == Normalised(frame, {4}));
 }
 
 void Overran(const Call &call, std::span<const std::uint8_t> frame)
@@ -125,7 +129,7 @@ void Overran(const Call &call, std::span<const std::uint8_t> frame)
     if (!decoded)
         return;
     const auto again = OverrunFrame(overrun);
-    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) == Normalised(frame, 9));
+    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) == Normalised(frame, {9}));
 }
 
 void Readied(std::span<const std::uint8_t> frame)
@@ -136,7 +140,7 @@ void Readied(std::span<const std::uint8_t> frame)
         return;
     std::vector<std::uint8_t> again;
     EncodeReady(ready, again);
-    FUZZ_REQUIRE(again == Normalised(frame, 0));
+    FUZZ_REQUIRE(again == Normalised(frame, {0}));
 }
 
 } // namespace
