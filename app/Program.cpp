@@ -49,30 +49,43 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
 
-std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
-                                                               const LibraryChoice &choice)
+StartingLibrary::StartingLibrary(const LibraryChoice &choice)
+    : m_choice(choice)
 {
-    std::unique_ptr<CommunicationLibrary> library;
-    QString text;
     if (choice.place == LibraryPlace::InProcess) {
         LibraryBinding::Outcome outcome =
             LibraryBinding::load(choice.folders, choice.systemSearchPath);
-        library = std::move(outcome.binding);
-        text = outcome.failure;
+        m_library = std::move(outcome.binding);
+        m_failure = outcome.failure;
     } else {
-        HostClient::Outcome outcome = HostClient::start(
+        std::unique_ptr<HostClient> host = HostClient::begin(
             HostClient::hostBeside(QCoreApplication::applicationDirPath()), choice.folders,
             choice.systemSearchPath, std::make_unique<CallIndicator>());
-        library = std::move(outcome.client);
-        text = outcome.failure;
+        m_host = host.get();
+        m_library = std::move(host);
     }
-    if (library)
-        return library;
-    if (choice.controller == LibraryKind::Real)
+}
+
+bool StartingLibrary::ready(MessagePresenter &presenter)
+{
+    if (m_host)
+        m_failure = m_host->waitUntilReady();
+    if (m_library && m_failure.isEmpty())
+        return true;
+    // Kept: what was handed the library may still hold it until it ends.
+    QString text = m_failure;
+    if (m_choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as: k4test --simulator");
     presenter.showWithApplicationTitle(text);
-    return nullptr;
+    return false;
+}
+
+std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
+                                                               const LibraryChoice &choice)
+{
+    StartingLibrary starting(choice);
+    return starting.ready(presenter) ? starting.take() : nullptr;
 }
 
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
@@ -86,18 +99,25 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
             return 1;
         }
     }
-    const auto library = LoadCommunicationLibrary(presenter, choice);
-    if (!library)
+    // The library host loads the library while the main window is built.
+    StartingLibrary starting(choice);
+    if (!starting.library()) {
+        starting.ready(presenter);
         return 1;
-    // The trace wraps the library that the dialogs are given, so that it sees every call.
+    }
+    CommunicationLibrary &library = *starting.library();
+    // The trace wraps the library that the dialogs are given, so that it sees every call; it
+    // holds only calls made into a loaded library, so the load is waited for first.
     std::optional<CallTrace> trace;
+    if (traceOut && !starting.ready(presenter))
+        return 1;
     if (traceOut) {
-        trace.emplace(*library, *traceOut, [&presenter](const QString &text) {
+        trace.emplace(library, *traceOut, [&presenter](const QString &text) {
             presenter.showWithApplicationTitle(text);
         });
         // The run's first line: who calls which library, where.
-        const auto *host = dynamic_cast<const HostClient *>(library.get());
-        const auto *binding = dynamic_cast<const LibraryBinding *>(library.get());
+        const auto *host = dynamic_cast<const HostClient *>(&library);
+        const auto *binding = dynamic_cast<const LibraryBinding *>(&library);
         trace->writeRun({QStringLiteral("k4test"), k4::ProgramVersion(),
                          QDir::toNativeSeparators(host      ? host->path()
                                                   : binding ? binding->path()
@@ -105,8 +125,12 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
                          choice.place == LibraryPlace::InProcess,
                          QCoreApplication::applicationPid()});
     }
-    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : *library, presenter,
+    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : library, presenter,
                     choice.controller);
+    // Its start-up call has waited for the library; one that could not be loaded is told
+    // before the main window is shown.
+    if (!starting.ready(presenter))
+        return 1;
     program.mainForm().show();
     return QApplication::exec();
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class HostClient;
+
 // Where the library runs: in the library host's process (k4host beside the executable), so that
 // none of its faults ends or freezes the tool, or (--in-process) in the tool itself.
 enum class LibraryPlace { Host, InProcess };
@@ -41,6 +43,29 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 // instead), and gives nothing.
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice);
+
+// The library chosen, while it loads: in the library host it loads while the caller goes on
+// building the main window, and its first call waits for it; in this process it is loaded at
+// once.
+class StartingLibrary final {
+public:
+    explicit StartingLibrary(const LibraryChoice &choice);
+    StartingLibrary(const StartingLibrary &) = delete;
+    StartingLibrary &operator=(const StartingLibrary &) = delete;
+
+    // Null when it could not be loaded in this process.
+    CommunicationLibrary *library() const { return m_library.get(); }
+    // Waits until the library is loaded; when it cannot be, says so in the box that
+    // LoadCommunicationLibrary shows and gives false.
+    bool ready(MessagePresenter &presenter);
+    std::unique_ptr<CommunicationLibrary> take() { return std::move(m_library); }
+
+private:
+    LibraryChoice m_choice;
+    std::unique_ptr<CommunicationLibrary> m_library;
+    HostClient *m_host = nullptr;
+    QString m_failure;
+};
 
 // The whole run of K4 Test after the application object exists: opens the trace file when one
 // is given, loads the library chosen, shows the main window and runs until it is closed. Without

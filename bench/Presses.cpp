@@ -289,7 +289,7 @@ Figure HostPress(const std::string &executableFolder, Program &program, Recordin
     return {"press_host", "DB_READ_FRM press through the library host, against in process",
             oursTime,     floorTime,
             "ms",         Figure::Judged::Ratio,
-            1.1};
+            1.05};
 }
 
 } // namespace

@@ -38,13 +38,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("k4test"));
 
     QtMessagePresenter presenter;
-    // As the program starts with --simulator.
-    const auto library = LoadCommunicationLibrary(
-        presenter, ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
-    if (!library)
+    // As the program starts with --simulator: the host loads it while the main window is built.
+    StartingLibrary starting(
+        ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
+    Program program(*starting.library(), presenter, LibraryKind::Simulated);
+    if (!starting.ready(presenter))
         return 1;
-
-    Program program(*library, presenter, LibraryKind::Simulated);
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {
         if (everyDialog)
             OpenEveryDialog(program);

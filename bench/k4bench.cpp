@@ -1,6 +1,7 @@
 // Measures K4 Test against what Qt alone costs for the same work, side by side in one run, and
 // prints the figures: start-up, two presses, the growth of the diagnostic list, peak memory, a
-// press under the call trace, one k4call call, the memory of a long replay.
+// press under the call trace, a press and one small call through the library host, one k4call
+// call, the memory of a long replay.
 //   k4bench [--json] [--quick] [--only NAME]
 // --quick runs each figure once (to keep the benchmark working in CI); --only runs one figure
 // (to profile it, or to measure it again after a change). It never fails on a figure, only
@@ -9,6 +10,7 @@
 #include "Presses.h"
 #include "Processes.h"
 #include "ReplayMemory.h"
+#include "RoundTrip.h"
 
 #include <QApplication>
 
@@ -26,9 +28,9 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup",         "press_db_read", "press_diag_buf",
-                                    "growth_diag_buf", "memory",        "press_traced",
-                                    "press_host",      "k4call",        "replay_memory"};
+constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
+                                    "memory",  "press_traced",  "press_host",     "host_round_trip",
+                                    "k4call",  "replay_memory"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -101,7 +103,7 @@ int main(int argc, char *argv[])
         figures.push_back({"startup", "k4test start to main window shown (process)",
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
-                           1.15});
+                           1.05});
     }
     if (options.wants("memory")) {
         std::vector<ProcessRun> ours, floor;
@@ -131,7 +133,7 @@ int main(int argc, char *argv[])
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
         options.wants("growth_diag_buf") || options.wants("press_traced") ||
-        options.wants("press_host")) {
+        options.wants("press_host") || options.wants("host_round_trip")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
@@ -146,6 +148,13 @@ int main(int argc, char *argv[])
         const std::vector<Figure> presses = MeasurePresses(folder, runs, notes);
         figures.insert(figures.begin() + (options.wants("startup") ? 1 : 0), presses.begin(),
                        presses.end());
+        if (options.wants("host_round_trip")) {
+            const auto after = std::find_if(figures.begin(), figures.end(),
+                                            [](const Figure &f) { return f.name == "press_host"; });
+            figures.insert(
+                after == figures.end() ? figures.end() : after + 1,
+                HostRoundTrip(folder, options.quick ? 1 : 2001, options.quick ? 0 : 200));
+        }
     }
 
     if (options.json) {

@@ -41,17 +41,19 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
     const std::size_t page = PageSize();
     // At least one check byte, as the tool's own buffers hold one byte more than they offer.
     const std::size_t span = RoundUp(std::size_t(offered) + 1, kAlignment);
-    const std::size_t dataPages = RoundUp(span, page);
+    const std::size_t dataPages = RoundUp(span + kLeadBytes, page);
     // More than one trapping page, so that a long run of writes that skips ahead is still caught.
     m_guardBytes = std::max(page, kGuardBytes);
-    m_mapped = dataPages + m_guardBytes;
+    m_mapped = m_guardBytes + dataPages + m_guardBytes;
 #if defined(_WIN32)
     void *base = VirtualAlloc(nullptr, m_mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!base)
         return;
     m_base = static_cast<std::uint8_t *>(base);
     DWORD previous = 0;
-    if (!VirtualProtect(m_base + dataPages, m_guardBytes, PAGE_NOACCESS, &previous)) {
+    if (!VirtualProtect(m_base, m_guardBytes, PAGE_NOACCESS, &previous) ||
+        !VirtualProtect(m_base + m_guardBytes + dataPages, m_guardBytes, PAGE_NOACCESS,
+                        &previous)) {
         VirtualFree(m_base, 0, MEM_RELEASE);
         m_base = nullptr;
         return;
@@ -62,27 +64,37 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
     if (base == MAP_FAILED)
         return;
     m_base = static_cast<std::uint8_t *>(base);
-    if (mprotect(m_base + dataPages, m_guardBytes, PROT_NONE) != 0) {
+    if (mprotect(m_base, m_guardBytes, PROT_NONE) != 0 ||
+        mprotect(m_base + m_guardBytes + dataPages, m_guardBytes, PROT_NONE) != 0) {
         munmap(m_base, m_mapped);
         m_base = nullptr;
         return;
     }
 #endif
-    m_guard = m_base + dataPages;
+    m_front = m_base + m_guardBytes;
+    m_guard = m_front + dataPages;
     m_data = m_guard - span;
     rearm();
 }
 
-std::size_t GuardedBytes::checkedBytes() const
+std::size_t GuardedBytes::checkedAfter() const
 {
     return valid() ? std::size_t(m_guard - m_data) - m_offered : 0;
 }
 
+std::size_t GuardedBytes::checkedBefore() const
+{
+    return valid() ? std::size_t(m_data - m_front) : 0;
+}
+
 void GuardedBytes::rearm()
 {
-    const std::size_t checked = checkedBytes();
-    for (std::size_t i = 0; i < checked; ++i)
+    const std::size_t after = checkedAfter();
+    for (std::size_t i = 0; i < after; ++i)
         m_data[m_offered + i] = PatternAt(i);
+    const std::size_t before = checkedBefore();
+    for (std::size_t i = 1; i <= before; ++i)
+        *(m_data - i) = PatternAt(i);
 }
 
 GuardedBytes::~GuardedBytes()
@@ -98,19 +110,39 @@ GuardedBytes::~GuardedBytes()
 
 std::uint32_t GuardedBytes::overrun() const
 {
-    for (std::size_t i = checkedBytes(); i > 0; --i) {
+    for (std::size_t i = checkedAfter(); i > 0; --i) {
         if (m_data[m_offered + i - 1] != PatternAt(i - 1))
             return std::uint32_t(i);
     }
     return 0;
 }
 
-bool GuardedBytes::traps(const void *address, std::uint32_t &beyond) const
+std::uint32_t GuardedBytes::underrun() const
 {
+    for (std::size_t i = checkedBefore(); i > 0; --i) {
+        if (*(m_data - i) != PatternAt(i))
+            return std::uint32_t(i);
+    }
+    return 0;
+}
+
+bool GuardedBytes::traps(const void *address, std::uint32_t &distance, bool &before) const
+{
+    if (!m_base)
+        return false;
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     const auto guard = reinterpret_cast<std::uintptr_t>(m_guard);
-    if (!m_base || at < guard || at >= guard + m_guardBytes)
-        return false;
-    beyond = std::uint32_t(at - reinterpret_cast<std::uintptr_t>(m_data + m_offered)) + 1;
-    return true;
+    const auto front = reinterpret_cast<std::uintptr_t>(m_front);
+    const auto data = reinterpret_cast<std::uintptr_t>(m_data);
+    if (at >= guard && at < guard + m_guardBytes) {
+        before = false;
+        distance = std::uint32_t(at - (data + m_offered)) + 1;
+        return true;
+    }
+    if (at < front && at >= front - m_guardBytes) {
+        before = true;
+        distance = std::uint32_t(data - at);
+        return true;
+    }
+    return false;
 }

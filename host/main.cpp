@@ -11,6 +11,8 @@
 #include "UniformLibrary.h"
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +27,6 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 #else
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -42,6 +43,8 @@ constexpr int kTrappedExit = 125;
 // reads does not touch the messages.
 int g_in = -1;
 int g_out = -1;
+// The library closed one of them (as a library that closes every descriptor it finds does).
+bool g_pipeClosed = false;
 
 #if defined(_WIN32)
 int ReadSome(int file, void *to, unsigned count)
@@ -60,6 +63,28 @@ int ReadSome(int file, void *to, unsigned count)
 int WriteSome(int file, const void *from, unsigned count)
 {
     return int(write(file, from, count));
+}
+#endif
+
+// The processes that the library started end with the host: those of its process group, in
+// which the tool starts it as the group's leader (on Windows the job ends them).
+void EndWhatTheLibraryStarted()
+{
+#if !defined(_WIN32)
+    if (getpgrp() == getpid()) {
+        std::signal(SIGTERM, SIG_IGN);
+        kill(0, SIGTERM);
+    }
+#endif
+}
+
+#if defined(__linux__)
+// A host that is terminated, or whose tool ended without ending it, takes them with it.
+void EndWithGroup(int signal)
+{
+    EndWhatTheLibraryStarted();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 #endif
 
@@ -82,19 +107,44 @@ void TakeStandardStreams()
     dup2(nothing, STDIN_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
 #if defined(__linux__)
-    // A host whose tool has gone would wait for nothing.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A host whose tool has gone would wait for nothing; what its library started goes too.
+    struct sigaction ending {};
+    ending.sa_handler = EndWithGroup;
+    sigemptyset(&ending.sa_mask);
+    sigaction(SIGTERM, &ending, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
 #endif
 }
+
+#if defined(_WIN32)
+// Everything the library starts belongs to a job that ends when this process ends, as the
+// process group does elsewhere (which the tool starts it in).
+void KeepChildrenWithHost()
+{
+    // Never closed: the system closes it when the process ends, and that ends the job.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job)
+        return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(job, GetCurrentProcess()))
+        CloseHandle(job);
+}
+#else
+void KeepChildrenWithHost() {}
+#endif
 
 bool ReadAll(void *to, std::size_t count)
 {
     auto *at = static_cast<std::uint8_t *>(to);
     while (count > 0) {
         const int got = ReadSome(g_in, at, unsigned(count));
-        if (got <= 0)
+        if (got <= 0) {
+            g_pipeClosed = got < 0 && errno == EBADF;
             return false;
+        }
         at += got;
         count -= std::size_t(got);
     }
@@ -107,8 +157,10 @@ bool WriteAll(const void *from, std::size_t count)
     const auto *at = static_cast<const std::uint8_t *>(from);
     while (count > 0) {
         const int put = WriteSome(g_out, at, unsigned(count));
-        if (put <= 0)
+        if (put <= 0) {
+            g_pipeClosed = put < 0 && errno == EBADF;
             return false;
+        }
         at += put;
         count -= std::size_t(put);
     }
@@ -122,10 +174,11 @@ std::array<GuardedBytes *, k4::kMostParameters> g_guarded{};
 void EndIfGuardPage(const void *address)
 {
     for (std::size_t i = 0; i < g_guarded.size(); ++i) {
-        std::uint32_t beyond = 0;
-        if (g_guarded[i] && g_guarded[i]->traps(address, beyond)) {
-            const auto frame =
-                k4::host::OverrunFrame({std::uint8_t(i), g_guarded[i]->offered(), beyond, true});
+        std::uint32_t distance = 0;
+        bool before = false;
+        if (g_guarded[i] && g_guarded[i]->traps(address, distance, before)) {
+            const auto frame = k4::host::OverrunFrame(
+                {std::uint8_t(i), g_guarded[i]->offered(), distance, true, before});
             WriteAll(frame.data(), frame.size());
 #if defined(_WIN32)
             TerminateProcess(GetCurrentProcess(), kTrappedExit);
@@ -141,8 +194,13 @@ void EndIfGuardPage(const void *address)
 LONG CALLBACK OnException(EXCEPTION_POINTERS *exception)
 {
     const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
-    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        // Raised without an address (RaiseException) it is no access at all: it ends the
+        // process as one would, before any handler of the library can take it for handled.
+        if (record.NumberParameters < 2)
+            TerminateProcess(GetCurrentProcess(), UINT(record.ExceptionCode));
         EndIfGuardPage(reinterpret_cast<const void *>(record.ExceptionInformation[1]));
+    }
     // Any other fault ends the process with its own code, which the tool names.
     return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -165,8 +223,15 @@ void WatchFaults()
 
 #else
 
-void OnFault(int, siginfo_t *info, void *)
+void OnFault(int signal, siginfo_t *info, void *)
 {
+    // Sent rather than caused by an access (raise, kill, pthread_kill, another process): no
+    // access repeats it, so it is raised again with its default action, which ends the process.
+    if (info->si_code <= 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     EndIfGuardPage(info->si_addr);
     // Any other fault: the handler is reset, the access repeats and the process ends with its
     // signal, which the tool names.
@@ -256,9 +321,14 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
     g_guarded.fill(nullptr);
 
     for (std::size_t i = 0; i < memory.size(); ++i) {
-        if (memory[i] && memory[i]->overrun() != 0) {
-            const auto frame = k4::host::OverrunFrame(
-                {std::uint8_t(i), memory[i]->offered(), memory[i]->overrun(), false});
+        if (!memory[i])
+            continue;
+        const std::uint32_t beyond = memory[i]->overrun();
+        const std::uint32_t before = beyond == 0 ? memory[i]->underrun() : 0;
+        if (beyond != 0 || before != 0) {
+            const auto frame =
+                k4::host::OverrunFrame({std::uint8_t(i), memory[i]->offered(),
+                                        beyond != 0 ? beyond : before, false, beyond == 0});
             return WriteAll(frame.data(), frame.size());
         }
     }
@@ -272,6 +342,7 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 int main(int argc, char *argv[])
 {
     TakeStandardStreams();
+    KeepChildrenWithHost();
     WatchFaults();
 
     std::string loaded;
@@ -286,17 +357,21 @@ int main(int argc, char *argv[])
     std::vector<std::uint8_t> payload;
     for (;;) {
         std::array<std::uint8_t, k4::host::kFrameHeader> header{};
-        if (!ReadAll(header.data(), header.size()))
-            return 0; // the tool closed the pipe: its run has ended
+        if (!ReadAll(header.data(), header.size())) {
+            if (g_pipeClosed)
+                return k4::host::kPipeClosedExit;
+            EndWhatTheLibraryStarted(); // the tool's run has ended
+            return 0;
+        }
         k4::host::Message kind{};
         std::uint32_t length = 0;
         if (!k4::host::ReadHeader(header.data(), kind, length) || kind != k4::host::Message::Call)
             return 2;
         payload.resize(length);
         if (!ReadAll(payload.data(), length))
-            return 0;
+            return g_pipeClosed ? k4::host::kPipeClosedExit : 0;
         k4::host::Reader reader(payload.data(), payload.size());
         if (!Serve(*library, reader))
-            return 2;
+            return g_pipeClosed ? k4::host::kPipeClosedExit : 2;
     }
 }

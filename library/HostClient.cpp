@@ -15,6 +15,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -189,24 +195,52 @@ QString HostClient::hostBeside(const QString &executableFolder)
 HostClient::Outcome HostClient::start(const QString &host, const QStringList &folders,
                                       bool systemSearchPath, std::unique_ptr<CallWatcher> watcher)
 {
+    std::unique_ptr<HostClient> client = begin(host, folders, systemSearchPath, std::move(watcher));
+    const QString failure = client->waitUntilReady();
+    if (!failure.isEmpty())
+        return {nullptr, failure};
+    return {std::move(client), {}};
+}
+
+std::unique_ptr<HostClient> HostClient::begin(const QString &host, const QStringList &folders,
+                                              bool systemSearchPath,
+                                              std::unique_ptr<CallWatcher> watcher)
+{
     QStringList arguments = LibraryBinding::candidates(folders);
     if (systemSearchPath)
         arguments << QStringLiteral("--search") << LibraryBinding::fileName();
     std::unique_ptr<HostClient> client(new HostClient(host, arguments, std::move(watcher)));
+    client->m_folders = folders;
+    client->m_systemSearchPath = systemSearchPath;
+    client->m_starting = true;
+    client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
+    return client;
+}
+
+QString HostClient::waitUntilReady()
+{
+    if (!std::exchange(m_starting, false))
+        return m_startFailure;
+    if (!m_begun)
+        return m_startFailure; // the host itself could not be started
     QString why;
-    switch (client->launch(why)) {
+    switch (launch(why)) {
     case Launch::Loaded:
-        return {std::move(client), {}};
+        m_startFailure.clear();
+        break;
     case Launch::NotLoaded:
-        return {nullptr, LibraryBinding::failureText(folders, systemSearchPath)};
+        m_startFailure = LibraryBinding::failureText(m_folders, m_systemSearchPath);
+        break;
     case Launch::NoHost:
-        return {nullptr, why};
+        m_startFailure = why;
+        break;
     case Launch::Ended:
+        m_startFailure =
+            LibraryBinding::failureText(m_folders, m_systemSearchPath) +
+            QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why);
         break;
     }
-    return {nullptr,
-            LibraryBinding::failureText(folders, systemSearchPath) +
-                QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why)};
+    return m_startFailure;
 }
 
 HostClient::HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher)
@@ -226,6 +260,7 @@ HostClient::~HostClient()
         m_process->kill();
         m_process->waitForFinished(1000);
     }
+    endGroup();
 }
 
 bool HostClient::running() const
@@ -233,7 +268,7 @@ bool HostClient::running() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-HostClient::Launch HostClient::launch(QString &why)
+HostClient::Launch HostClient::startProcess(QString &why)
 {
     forget();
     m_process = std::make_unique<QProcess>();
@@ -241,12 +276,27 @@ HostClient::Launch HostClient::launch(QString &why)
     m_process->setArguments(m_arguments);
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if !defined(_WIN32)
+    // The host and whatever its library starts form one group, ended together.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     m_process->start();
     if (!m_process->waitForStarted(-1)) {
         why = QStringLiteral("The library host %1 could not be started: %2")
                   .arg(QDir::toNativeSeparators(m_host), m_process->errorString());
         forget();
         return Launch::NoHost;
+    }
+    m_group = m_process->processId();
+    return Launch::Loaded;
+}
+
+HostClient::Launch HostClient::launch(QString &why)
+{
+    // A host begun early is already loading; any other is started now.
+    if (!std::exchange(m_begun, false)) {
+        if (const Launch started = startProcess(why); started != Launch::Loaded)
+            return started;
     }
     const std::optional<Frame> frame =
         awaitFrame(QStringLiteral("loading ") + LibraryBinding::fileName());
@@ -282,6 +332,10 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
                 .arg(name));
     const QScopedValueRollback inCall(m_inCall, true);
+    if (m_starting) {
+        if (const QString failure = waitUntilReady(); !failure.isEmpty())
+            return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, failure));
+    }
     if (!running()) {
         QString why;
         const Launch launched = launch(why);
@@ -321,16 +375,17 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
 {
     const QString what =
-        QStringLiteral("the %1 bytes offered for its %2")
-            .arg(QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
+        QStringLiteral("%1 the %2 bytes offered for its %3")
+            .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
+                 QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
-        return NotCompleted(QStringLiteral("%1 wrote %2 beyond %3; nothing it returned is used.")
+        return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
                                 .arg(NameText(entry.name), Bytes(overrun.beyond), what));
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
         endProcess(false);
     forget();
-    return NotCompleted(QStringLiteral("%1 went at least %2 beyond %3 and was stopped there; "
+    return NotCompleted(QStringLiteral("%1 went at least %2 %3 and was stopped there; "
                                        "nothing it returned is used.\n\nThe library's process "
                                        "has ended. %4")
                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone()));
@@ -424,6 +479,11 @@ QString HostClient::endReason()
         reason = QStringLiteral("ended by the operator");
     } else if (EndedByFault(*m_process)) {
         reason = CrashName(m_process->exitCode());
+    } else if (m_process->exitCode() == k4::host::kPipeClosedExit) {
+        reason = QStringLiteral("the library closed the pipe through which its process answers "
+                                "the tool, as closing its standard streams or every descriptor "
+                                "does; exit status %1")
+                     .arg(m_process->exitCode());
     } else {
         reason = QStringLiteral("exit status %1").arg(m_process->exitCode());
     }
@@ -436,11 +496,25 @@ void HostClient::endProcess(bool byOperator)
     if (!running())
         return;
     m_endedByOperator = byOperator;
+    endGroup();
     m_process->kill();
+}
+
+void HostClient::endGroup()
+{
+#if defined(_WIN32)
+    // The host's job ends what it started with the host itself.
+#else
+    // Whatever the library started ends with its process.
+    if (m_group > 0)
+        ::kill(-m_group, SIGKILL);
+#endif
 }
 
 void HostClient::forget()
 {
+    endGroup();
+    m_group = 0;
     m_process.reset();
     m_received.clear();
     m_broken = false;

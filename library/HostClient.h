@@ -34,6 +34,13 @@ public:
     // shows the waits.
     static Outcome start(const QString &host, const QStringList &folders, bool systemSearchPath,
                          std::unique_ptr<CallWatcher> watcher);
+    // start() in two halves, so that the host loads the library while the tool goes on
+    // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
+    // call) waits for it and gives why the library could not be loaded, empty when it was.
+    static std::unique_ptr<HostClient> begin(const QString &host, const QStringList &folders,
+                                             bool systemSearchPath,
+                                             std::unique_ptr<CallWatcher> watcher);
+    QString waitUntilReady();
 
     ~HostClient() override;
     HostClient(const HostClient &) = delete;
@@ -58,6 +65,7 @@ private:
 
     HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher);
 
+    Launch startProcess(QString &why);
     Launch launch(QString &why);
     // Waits for the host's next frame; none when the host ended first.
     std::optional<Frame> awaitFrame(const QString &what);
@@ -66,12 +74,15 @@ private:
     QString endReason();
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     void endProcess(bool byOperator);
+    // Ends what the host started: its process group (on Windows the host's job does).
+    void endGroup();
     void forget();
 
     QString m_host;
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
     std::unique_ptr<QProcess> m_process;
+    qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
     QString m_path;
     k4::FoundExports m_exportNames;
@@ -79,5 +90,11 @@ private:
     // The host sent what does not fit: it is ended, nothing more from it is read.
     bool m_broken = false;
     bool m_inCall = false;
+    // Between begin() and waitUntilReady(): the host started (m_begun) and loading.
+    bool m_starting = false;
+    bool m_begun = false;
+    QString m_startFailure;
+    QStringList m_folders;
+    bool m_systemSearchPath = false;
     std::vector<std::uint8_t> m_request;
 };

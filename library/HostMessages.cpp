@@ -240,6 +240,7 @@ std::array<std::uint8_t, kOverrunFrame> OverrunFrame(const Overrun &overrun)
     std::memcpy(frame.data() + 6, &overrun.offered, 4);
     std::memcpy(frame.data() + 10, &overrun.beyond, 4);
     frame[14] = overrun.trapped ? 1 : 0;
+    frame[15] = overrun.before ? 1 : 0;
     return frame;
 }
 
@@ -249,6 +250,7 @@ bool DecodeOverrun(Reader &payload, Overrun &overrun)
     overrun.offered = payload.u32();
     overrun.beyond = payload.u32();
     overrun.trapped = payload.u8() != 0;
+    overrun.before = payload.u8() != 0;
     return payload.atEnd();
 }
 

@@ -11,8 +11,9 @@
 //   Returned  host → tool: i32 code, u8 entry missing, then per output parameter: a scalar's
 //             `width` bytes after the call, an OUT buffer's or record's offered bytes
 //   Overrun   host → tool, instead of Returned: u8 parameter, u32 bytes offered, u32 bytes
-//             beyond the last one offered that were reached, u8 trapped (the access reached
-//             the guard page and the host ends)
+//             beyond the last one offered (or before the first) that were reached, u8 trapped
+//             (the access reached the guard page and the host ends), u8 before (the bytes
+//             reached lie before the offered ones)
 // A text is u32 length + its bytes.
 #pragma once
 
@@ -37,6 +38,8 @@ static_assert(std::endian::native == std::endian::little,
 enum class Message : std::uint8_t { Ready = 1, Call = 2, Returned = 3, Overrun = 4 };
 
 inline constexpr std::size_t kFrameHeader = 5;
+// The host's exit status when the library closed the descriptors of its pipe to the tool.
+inline constexpr int kPipeClosedExit = 124;
 // No call of the description needs more; anything larger is a broken stream.
 inline constexpr std::uint32_t kLargestPayload = 64u << 20;
 
@@ -123,8 +126,9 @@ struct Overrun {
     std::uint32_t offered = 0;
     std::uint32_t beyond = 0;
     bool trapped = false;
+    bool before = false;
 };
-inline constexpr std::size_t kOverrunFrame = kFrameHeader + 10;
+inline constexpr std::size_t kOverrunFrame = kFrameHeader + 11;
 // Without allocation, so that a fault handler can send it.
 std::array<std::uint8_t, kOverrunFrame> OverrunFrame(const Overrun &overrun);
 bool DecodeOverrun(Reader &payload, Overrun &overrun);

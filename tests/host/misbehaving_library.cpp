@@ -2,9 +2,13 @@
 // controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
-//   ENTRY|* [delay MS] [crash | hang | exit STATUS | memset N | loop N | spare]
-// memset and loop write N bytes past the first buffer or record offered, after the call;
-// spare writes the one byte right after it.
+//   ENTRY|* [delay MS] [child FILE] [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL |
+//            tkill SIGNAL | memset N | loop N | before N | spare | close]
+// child starts a process that sleeps for 300 s and writes its id into FILE. raise, kill and
+// tkill send SEGV or BUS to the host without a faulting access (raise: on Windows an access
+// violation raised without an address). memset and loop write N bytes past the first buffer or
+// record offered, before N bytes before it, after the call; spare writes the one byte right
+// after it. close closes every descriptor of the process after the call.
 #include "velmora6.h"
 
 #include "EntryPoints.h"
@@ -21,12 +25,25 @@
 #include <string>
 #include <thread>
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <pthread.h>
+#include <spawn.h>
+#include <unistd.h>
+extern char **environ;
+#endif
+
 namespace {
 
 struct Plan {
     long delay = 0;
     std::string fault;
     long amount = 0;
+    std::string signal;
+    std::string childFile;
 };
 
 Plan PlanFor(std::string_view entry)
@@ -45,9 +62,13 @@ Plan PlanFor(std::string_view entry)
         for (std::string word; words >> word;) {
             if (word == "delay")
                 words >> plan.delay;
-            else if (word == "exit" || word == "memset" || word == "loop")
+            else if (word == "child")
+                words >> plan.childFile;
+            else if (word == "exit" || word == "memset" || word == "loop" || word == "before")
                 words >> plan.amount;
-            if (word != "delay")
+            else if (word == "raise" || word == "kill" || word == "tkill")
+                words >> plan.signal;
+            if (word != "delay" && word != "child")
                 plan.fault = word;
         }
     }
@@ -63,6 +84,65 @@ NativeLibrary *Forward()
     return library.get();
 }
 
+#if defined(_WIN32)
+void Signal(const std::string &, const std::string &)
+{
+    // What a raised SIGSEGV is elsewhere: an access violation that no access caused.
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+}
+
+void StartChild(const std::string &file)
+{
+    // A process that waits for 300 s, as sleep does elsewhere.
+    char commandLine[] = "cmd.exe /c ping -n 300 127.0.0.1 >NUL";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &child))
+        return;
+    std::ofstream(file) << child.dwProcessId << '\n';
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+}
+
+void CloseEveryDescriptor()
+{
+    for (int file = 0; file < 64; ++file)
+        _close(file);
+}
+#else
+void Signal(const std::string &how, const std::string &name)
+{
+    const int signal = name == "BUS" ? SIGBUS : SIGSEGV;
+    if (how == "raise") {
+        std::raise(signal);
+    } else if (how == "kill") {
+        kill(getpid(), signal);
+    } else {
+        // From another thread of the library, at the thread that makes the call.
+        const pthread_t caller = pthread_self();
+        std::thread([caller, signal] { pthread_kill(caller, signal); }).join();
+    }
+}
+
+void StartChild(const std::string &file)
+{
+    char sleep[] = "sleep";
+    char seconds[] = "300";
+    char *arguments[] = {sleep, seconds, nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ) == 0)
+        std::ofstream(file) << child << '\n';
+}
+
+void CloseEveryDescriptor()
+{
+    for (int file = 0; file < 1024; ++file)
+        close(file);
+}
+#endif
+
 void Crash()
 {
     // An address the compiler cannot see through.
@@ -76,6 +156,10 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
     const Plan plan = PlanFor(info.name);
     if (plan.delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay));
+    if (!plan.childFile.empty())
+        StartChild(plan.childFile);
+    if (!plan.signal.empty())
+        Signal(plan.fault, plan.signal);
     if (plan.fault == "crash")
         Crash();
     if (plan.fault == "hang") {
@@ -98,6 +182,8 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
     NativeLibrary *library = Forward();
     const std::int32_t code = library ? Dispatch(*library, entry, arguments).code : 0;
 
+    if (plan.fault == "close")
+        CloseEveryDescriptor();
     if (!bytes)
         return code;
     if (plan.fault == "memset") {
@@ -106,6 +192,8 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         volatile std::uint8_t *at = bytes + offered;
         for (long n = 0; n < plan.amount; ++n)
             at[n] = 0x5C;
+    } else if (plan.fault == "before") {
+        std::memset(bytes - plan.amount, 0x5C, std::size_t(plan.amount));
     } else if (plan.fault == "spare") {
         bytes[offered] = 0x5C;
     }

@@ -17,6 +17,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 // The tool's side of one library host: the client, the indicator it shows, the recording
@@ -89,6 +93,10 @@ private Q_SLOTS:
     void initTestCase();
     void misbehavingCallEndsThePressInOneBox_data();
     void misbehavingCallEndsThePressInOneBox();
+    void writeBeforeARecordOrALargeBufferIsMeasured_data();
+    void writeBeforeARecordOrALargeBufferIsMeasured();
+    void whatTheLibraryStartsEndsWithItsProcess_data();
+    void whatTheLibraryStartsEndsWithItsProcess();
     void simulatorAnswersAlikeThroughTheHostAndInProcess();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess_data();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess();
@@ -157,6 +165,42 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox_data()
     QTest::newRow("the spare byte")
         << QByteArray("db_read_ex6 delay 700 spare")
         << QStringList{"db_read_ex6 wrote 1 byte " + offered} << false << false << false;
+
+    // Before the buffer: into the check bytes there, measured exactly; beyond them, trapped.
+    const QString before = QStringLiteral("before the 1024 bytes offered for its buffer");
+    QTest::newRow("16 before") << QByteArray("db_read_ex6 delay 700 before 16")
+                               << QStringList{"db_read_ex6 wrote 16 bytes " + before,
+                                              "nothing it returned is used"}
+                               << false << false << false;
+    QTest::newRow("8000 before") << QByteArray("db_read_ex6 delay 700 before 8000")
+                                 << QStringList{"db_read_ex6 went at least ", "bytes " + before,
+                                                "stopped there", "process has ended"} +
+                                        gone
+                                 << true << false << false;
+
+    // A signal that no access caused ends the host as a fault does.
+#if defined(_WIN32)
+    QTest::newRow("access violation raised")
+        << QByteArray("db_read_ex6 delay 700 raise SEGV")
+        << QStringList{"db_read_ex6 did not complete", kCrash} + gone << true << false << false;
+#else
+    for (const char *how : {"raise", "kill", "tkill"}) {
+        QTest::addRow("SIGSEGV by %s", how)
+            << QByteArray("db_read_ex6 delay 700 ") + how + " SEGV"
+            << QStringList{"db_read_ex6 did not complete", kCrash} + gone << true << false << false;
+        QTest::addRow("SIGBUS by %s", how)
+            << QByteArray("db_read_ex6 delay 700 ") + how + " BUS"
+            << QStringList{"db_read_ex6 did not complete", "(bus error)"} + gone << true << false
+            << false;
+    }
+    // The CRT of Windows takes a bad descriptor for a fault of its caller.
+    QTest::newRow("every descriptor closed")
+        << QByteArray("db_read_ex6 delay 700 close")
+        << QStringList{"db_read_ex6 did not complete", "the library closed the pipe",
+                       "standard streams"} +
+               gone
+        << true << false << false;
+#endif
 }
 
 void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
@@ -224,6 +268,100 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
     Operator::Click(read);
     QCOMPARE(BoxTexts(bench.presenter), QStringList{QStringLiteral("K4 Test: OK")});
     QCOMPARE(shown.toPlainText().split(u' ', Qt::SkipEmptyParts).size(), 16);
+}
+
+void LibraryHostTest::writeBeforeARecordOrALargeBufferIsMeasured_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("the connection's record")
+        << QByteArray("LoadConnection_ex6 before 16")
+        << QStringLiteral("LoadConnection_ex6 wrote 16 bytes before the 9 bytes offered for its "
+                          "record; nothing it returned is used.");
+    // It fills its pages exactly: the check bytes before it lie on a page of their own.
+    QTest::newRow("the diagnostic buffer")
+        << QByteArray("read_diag_buf_ex6 before 16")
+        << QStringLiteral("read_diag_buf_ex6 wrote 16 bytes before the 8191 bytes offered for its "
+                          "buffer; nothing it returned is used.");
+}
+
+void LibraryHostTest::writeBeforeARecordOrALargeBufferIsMeasured()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QString, words);
+    plan({});
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    if (!faults.startsWith("LoadConnection"))
+        QCOMPARE(bench.openConnection(), 0);
+    plan(faults);
+    CallResult result;
+    if (faults.startsWith("LoadConnection")) {
+        result = OpenTestConnection(*bench.client);
+    } else {
+        std::array<std::uint8_t, 8192> buffer{};
+        std::int32_t count = 0;
+        result = bench.client->read_diag_buf_ex6(8191, buffer.data(), &count);
+    }
+    QCOMPARE(QString::fromStdString(result.notCompleted), words);
+    QVERIFY(bench.client->running());
+}
+
+namespace {
+
+// Whether the process is gone: no longer there, or only a zombie left for its parent to reap.
+bool ProcessGone(qint64 id)
+{
+#if defined(_WIN32)
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(id));
+    if (!process)
+        return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName < 0 || line.mid(afterName + 2, 1) == "Z";
+#endif
+}
+
+} // namespace
+
+void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("the library's process ends") << QByteArray("crash");
+    QTest::newRow("the tool ends its run") << QByteArray();
+}
+
+void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
+{
+    QFETCH(QByteArray, fault);
+    const QString childFile = m_folder.filePath(QStringLiteral("child"));
+    QFile::remove(childFile);
+    plan({});
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    QCOMPARE(bench.openConnection(), 0);
+    plan("db_read_ex6 child " + childFile.toLocal8Bit() + ' ' + fault);
+    std::array<std::uint8_t, 1025> buffer{};
+    std::int32_t amount = 16, length = 1024, spare = 0;
+    const CallResult result =
+        bench.client->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
+    QCOMPARE(result.notCompleted.empty(), fault.isEmpty());
+    QFile file(childFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 child = file.readAll().trimmed().toLongLong();
+    QVERIFY(child > 0);
+    if (fault.isEmpty()) {
+        QVERIFY(!ProcessGone(child));
+        bench.client.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(child), 2000);
 }
 
 void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()

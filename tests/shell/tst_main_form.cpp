@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void messageBoxHasNoIconAnOkButtonAndTheTitle();
     void messageBoxIsWideEnoughForItsTitle_data();
     void messageBoxIsWideEnoughForItsTitle();
+    void longTextWithoutBlanksWrapsInItsBox();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
     // Last: it runs the application's event loop to its end.
@@ -286,6 +289,39 @@ void MainFormTest::messageBoxIsWideEnoughForItsTitle()
     presenter.showMessage(title, text);
     QVERIFY(needed > 0);
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+void MainFormTest::longTextWithoutBlanksWrapsInItsBox()
+{
+    const QString path = QStringLiteral("/opt/") + QString(300, u'x') + QStringLiteral(".so");
+    QtMessagePresenter presenter;
+    QRect label, box, screen, lines;
+    QTimer::singleShot(0, [&] {
+        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        const auto *text = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (text) {
+            label = text->geometry();
+            // Where the label draws its lines: a word longer than the label runs out of it.
+            lines = text->fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
+                                                     Qt::TextWordWrap, text->text());
+        }
+        box = shown->geometry();
+        screen = shown->screen()->availableGeometry();
+        shown->button(QMessageBox::Ok)->click();
+    });
+    presenter.showMessage(QStringLiteral("K4 Test"),
+                          path + QStringLiteral(" could not be loaded."));
+    QVERIFY(label.isValid());
+    // Every line inside the label, the label inside its box, the box on the screen.
+    QVERIFY2(lines.width() <= label.width() && lines.height() <= label.height(),
+             qPrintable(QStringLiteral("lines %1x%2, label %3x%4")
+                            .arg(lines.width())
+                            .arg(lines.height())
+                            .arg(label.width())
+                            .arg(label.height())));
+    QVERIFY(label.right() < box.width() && box.width() <= screen.width());
 }
 
 void MainFormTest::missingLibraryIsExplainedInOneBox()

@@ -4,6 +4,7 @@
 #include "TraceLines.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,12 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -163,6 +170,8 @@ private Q_SLOTS:
     void textsMissingEntriesAndAnExistingFile();
     void unwritableTraceIsRefusedBeforeTheLibraryIsLoaded();
     void aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn();
+    void aFullDiskIsToldWithTheSystemsReason();
+    void aLibraryThatCannotBeLoadedLeavesTheTraceEmpty();
     void aCallThatDidNotCompleteHasItsReasonAndNoCode();
     void aLineCutShortByAFullDiskIsTakenBack_data();
     void aLineCutShortByAFullDiskIsTakenBack();
@@ -314,6 +323,49 @@ void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
     QVERIFY2(told[0].contains(
                  QStringLiteral("it lacks call 2 (UnloadConnection_ex6) and every call after it.")),
              qPrintable(told[0]));
+}
+
+void CallTraceTest::aLibraryThatCannotBeLoadedLeavesTheTraceEmpty()
+{
+    QTemporaryDir empty;
+    const QString path = empty.filePath(QStringLiteral("trace.jsonl"));
+    RecordingPresenter presenter;
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}, path), 1);
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(presenter.boxes[0].text.contains(QStringLiteral("could not be loaded")),
+             qPrintable(presenter.boxes[0].text));
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void CallTraceTest::aFullDiskIsToldWithTheSystemsReason()
+{
+#if defined(_WIN32)
+    QSKIP("a file size limit of the process is set on Linux only");
+#else
+    // A file that may grow no further fails as a full disk does: the line that crosses the
+    // limit is written in part, and the rest fails with the system's reason.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
+    QString error;
+    const auto file = OpenTraceFile(path, error);
+    QVERIFY2(file, qPrintable(error));
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit kept = limit;
+    limit.rlim_cur = 300;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    FakeLibrary library;
+    QStringList told;
+    CallTrace trace(library, *file, [&told](const QString &text) { told.append(text); });
+    for (int i = 0; i < 3; ++i)
+        trace.UnloadConnection_ex6(1);
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(QStringLiteral("(%1)").arg(qt_error_string(EFBIG))),
+             qPrintable(told[0]));
+#endif
 }
 
 void CallTraceTest::aCallThatDidNotCompleteHasItsReasonAndNoCode()
