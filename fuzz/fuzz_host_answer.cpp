@@ -129,7 +129,8 @@ void Overran(const Call &call, std::span<const std::uint8_t> frame)
     if (!decoded)
         return;
     const auto again = OverrunFrame(overrun);
-    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) == Normalised(frame, {9}));
+    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) ==
+                 Normalised(frame, {9, 10}));
 }
 
 void Readied(std::span<const std::uint8_t> frame)
