@@ -6,6 +6,7 @@
 #include "HostClient.h"
 #include "LibraryBinding.h"
 #include "OfferedBuffer.h"
+#include "ProgramOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,12 +24,9 @@ LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind control
     return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
 }
 
-CommandLine ParseCommandLine(const QStringList &arguments)
+CommandLine ParseCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "K4 Test exercises the controller communication library one entry point at a time."));
-    parser.addHelpOption();
     const QCommandLineOption simulator(
         QStringLiteral("simulator"),
         QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
@@ -43,7 +41,12 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                        "own (for debugging a library: a fault of the library then ends the "
                        "tool)."));
     parser.addOptions({simulator, trace, inProcess});
-    parser.process(arguments);
+    ProgramUsage usage;
+    usage.name = QStringLiteral("k4test");
+    usage.description = QStringLiteral(
+        "K4 Test exercises the controller communication library one entry point at a time.");
+    usage.windowed = true;
+    ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(simulator) ? LibraryKind::Simulated : LibraryKind::Real,
             parser.value(trace),
             parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
@@ -74,9 +77,10 @@ bool StartingLibrary::ready(MessagePresenter &presenter)
         return true;
     // Kept: what was handed the library may still hold it until it ends.
     QString text = m_failure;
+    // The command on a line of its own, which no width of the box breaks.
     if (m_choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
-                               "start it as: k4test --simulator");
+                               "start it as:\nk4test --simulator");
     presenter.showWithApplicationTitle(text);
     return false;
 }

@@ -29,14 +29,15 @@ struct LibraryChoice {
 // (the executable's simulator/, then ../lib/k4test/simulator/) without the system's search path.
 LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller);
 
-// K4 Test's command line: --simulator, --trace FILE, --in-process, --help. --help and an unknown
-// option end the process there (the usage on standard output, an error and exit status 1).
+// K4 Test's command line: --simulator, --trace FILE, --in-process, --help, --version, read before
+// the application object (no display needed). --help, --version and an unknown option end the
+// process there (the usage or the version on standard output; an error and exit status 1).
 struct CommandLine {
     LibraryKind controller = LibraryKind::Real;
     QString traceFile; // empty: no trace
     LibraryPlace place = LibraryPlace::Host;
 };
-CommandLine ParseCommandLine(const QStringList &arguments);
+CommandLine ParseCommandLine(int &argc, char *argv[]);
 
 // Loads the library chosen; when it cannot be loaded, says so in one box naming the file and the
 // folders searched (for the real library, and how to start with the simulated controller

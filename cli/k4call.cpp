@@ -9,6 +9,7 @@
 #include "CallTrace.h"
 #include "LibraryBinding.h"
 #include "NameText.h"
+#include "ProgramOptions.h"
 #include "ResultReporting.h"
 #include "TraceLines.h"
 #include "UniformLibrary.h"
@@ -278,19 +279,8 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("k4call"));
-    QCoreApplication::setApplicationVersion(k4::ProgramVersion());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Makes calls into the controller communication library and prints their results as "
-        "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
-        "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
-        "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
-        "cannot be written."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and the entry points."));
-    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print JSON Lines (the trace's format) instead."));
     const QCommandLineOption script(
@@ -317,23 +307,23 @@ int main(int argc, char *argv[])
         QStringLiteral("path"));
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
-    parser.addOptions({help, json, script, replay, ignore, trace, library, simulator});
+    parser.addOptions({json, script, replay, ignore, trace, library, simulator});
     const QCommandLineOption libraryInfo = LibraryInfoOption();
     parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
-    if (!parser.parse(QCoreApplication::arguments()))
-        Refuse(parser.errorText());
-    if (parser.isSet(help)) {
-        Output((parser.helpText() + u'\n' + EntryUsage()).toUtf8(), QStringLiteral("the help"));
-        return kSucceeded;
-    }
-    if (parser.isSet(version)) {
-        Output(QStringLiteral("k4call %1\n").arg(k4::ProgramVersion()).toUtf8(),
-               QStringLiteral("the version"));
-        return kSucceeded;
-    }
+    ProgramUsage usage;
+    usage.name = QStringLiteral("k4call");
+    usage.description = QStringLiteral(
+        "Makes calls into the controller communication library and prints their results as "
+        "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
+        "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
+        "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
+        "cannot be written.");
+    usage.wrongUsageStatus = kUsage;
+    usage.moreHelp = EntryUsage();
+    ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
     const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
                       int(parser.isSet(replay)) + int(parser.isSet(libraryInfo));

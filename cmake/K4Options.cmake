@@ -15,6 +15,10 @@ else()
     endif()
 endif()
 
+# The version that every program's --version prints.
+add_library(k4_version INTERFACE)
+target_compile_definitions(k4_version INTERFACE K4_VERSION="${PROJECT_VERSION}")
+
 if(K4_SANITIZE)
     set(k4_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_options(${k4_sanitizers})

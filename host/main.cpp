@@ -4,7 +4,7 @@
 //
 //   k4host FILE... [--search NAME]
 // tries each FILE in order, then NAME on the system's library search path, and reports in its
-// Ready message which file it loaded.
+// Ready message which file it loaded; --version answers a person.
 #include "GuardedBytes.h"
 #include "HostMessages.h"
 #include "NativeLibrary.h"
@@ -341,6 +341,11 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 
 int main(int argc, char *argv[])
 {
+    // A person's question: the tool hands only files and --search.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("k4host %s\n", K4_VERSION);
+        return 0;
+    }
     TakeStandardStreams();
     KeepChildrenWithHost();
     WatchFaults();

@@ -418,7 +418,6 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     const InputDrop drop(m_watcher.get());
     QEventLoop loop;
     bool shown = false;
-    int seconds = 0;
     QTimer indicator;
     QTimer tick;
     indicator.setSingleShot(true);
@@ -429,14 +428,25 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     });
     QObject::connect(m_process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(m_process.get(), &QProcess::readChannelFinished, &loop, &QEventLoop::quit);
+    // The seconds count from the call's start, not from the indicator's: each tick comes at the
+    // next whole second of the call.
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    const auto nextSecond = [&] {
+        tick.start(int(1000 - quick.elapsed() % 1000));
+    };
     QObject::connect(&indicator, &QTimer::timeout, &loop, [&] {
         if (!m_watcher)
             return;
         shown = true;
         m_watcher->waitShown(what, [this] { endProcess(true); });
-        tick.start(1000);
+        nextSecond();
     });
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { m_watcher->waited(++seconds); });
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        // Rounded: a timer may fire a moment before its second.
+        m_watcher->waited(int((quick.elapsed() + 500) / 1000));
+        nextSecond();
+    });
     indicator.start(kIndicatorAfterMs);
     // Paints and timers run; the input that comes meanwhile is dropped.
     loop.exec();

@@ -3,7 +3,9 @@
 #include "ScreenPlace.h"
 #include "ui_MainForm.h"
 
+#include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 MainForm::MainForm(LibraryKind controller, QWidget *parent)
     : QMainWindow(parent)
@@ -22,6 +24,16 @@ MainForm::MainForm(LibraryKind controller, QWidget *parent)
         menuHeight = menuBar()->sizeHint().height();
     resize(394, 258 + menuHeight);
     PlaceOnScreen(*this, QPoint(438, 134 - menuHeight));
+
+    // F10 opens the first drop-down menu, as on the desktop; the arrows go on from there.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        for (QAction *entry : menuBar()->actions()) {
+            if (entry->menu()) {
+                menuBar()->setActiveAction(entry);
+                return;
+            }
+        }
+    });
 }
 
 MainForm::~MainForm() = default;

@@ -8,6 +8,7 @@
 #include "TestBench.h"
 #include "TestConnection.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void initTestCase();
     void misbehavingCallEndsThePressInOneBox_data();
     void misbehavingCallEndsThePressInOneBox();
+    void indicatorCountsFromTheCallsStart();
     void writeBeforeARecordOrALargeBufferIsMeasured_data();
     void writeBeforeARecordOrALargeBufferIsMeasured();
     void whatTheLibraryStartsEndsWithItsProcess_data();
@@ -268,6 +270,40 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox()
     Operator::Click(read);
     QCOMPARE(BoxTexts(bench.presenter), QStringList{QStringLiteral("K4 Test: OK")});
     QCOMPARE(shown.toPlainText().split(u' ', Qt::SkipEmptyParts).size(), 16);
+}
+
+// The seconds shown are the call's own: a second after the press it says "1 s", not a second
+// after the indicator came up.
+void LibraryHostTest::indicatorCountsFromTheCallsStart()
+{
+    plan({});
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    QCOMPARE(bench.openConnection(), 0);
+    DB_READ_FRM form(bench.services());
+    QDialog &window = ShowActive(form);
+
+    plan("db_read_ex6 delay 2600");
+    QElapsedTimer sinceThePress;
+    std::vector<std::pair<qint64, QString>> seen;
+    for (const int at : {700, 1300, 2300}) {
+        QTimer::singleShot(at, &window, [&] {
+            seen.emplace_back(sinceThePress.elapsed(),
+                              Control<QLabel>(bench.indicator(), "lblWaiting").text());
+        });
+    }
+    sinceThePress.start();
+    Operator::Click(Control<QPushButton>(window, "cmdDBRead"));
+
+    QCOMPARE(seen.size(), std::size_t(3));
+    for (const auto &[elapsed, text] : seen) {
+        // A tick may come a little late on a busy machine, never early.
+        const qint64 atMost = elapsed / 1000, atLeast = std::max<qint64>(0, elapsed - 250) / 1000;
+        const QString says = text.section(u' ', -2, -2);
+        QVERIFY2(text.endsWith(QStringLiteral(" s")) && says.toLongLong() >= atLeast &&
+                     says.toLongLong() <= atMost,
+                 qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(text)));
+    }
 }
 
 void LibraryHostTest::writeBeforeARecordOrALargeBufferIsMeasured_data()

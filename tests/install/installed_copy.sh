@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# installed_copy.sh BUILD: installs BUILD into a temporary prefix and starts the installed k4test.
+# installed_copy.sh BUILD VERSION: installs BUILD into a temporary prefix and starts the installed
+# k4test.
 set -euo pipefail
 build=$1
+version=$2
 command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null || {
     echo "SKIP: needs xvfb-run and xwininfo"
     exit 77
@@ -20,13 +22,11 @@ done
 grep -qx 'Exec=k4test --simulator' "$prefix/share/applications/k4test.desktop" \
     || fail "the launcher has no action with --simulator"
 
-# The usage needs no display.
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help >"$prefix/help.txt" \
-    || fail "--help ended with status $?"
-grep -q -- '--simulator' "$prefix/help.txt" || fail "--help does not name --simulator"
-status=0
-QT_QPA_PLATFORM=offscreen "$prefix/bin/k4test" --no-such-option >/dev/null 2>&1 || status=$?
-test "$status" -eq 1 || fail "an unknown option ended with status $status, not 1"
+# The usage, the version and a wrong option need no display.
+bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" \
+    || fail "the installed programs' options"
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help | grep -q -- '--simulator' \
+    || fail "--help does not name --simulator"
 
 # Starts the installed k4test with the given arguments under Xvfb, from / with an empty library
 # path, and prints the names of its top-level windows after they appeared (or 10 seconds), then

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -290,6 +293,50 @@ QString AnnouncedName(QWidget &control)
     return accessible->text(QAccessible::Name);
 }
 
+// Where the operator's keys go: the open menu, else the control or the window that is active.
+QWidget *KeyTarget()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeWindow();
+}
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = KeyTarget();
+    QVERIFY(target);
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The key of a caption's underlined letter.
+Qt::Key MnemonicKey(const QString &caption)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    return mnemonic.isEmpty() ? Qt::Key_unknown : mnemonic[0].key();
+}
+
+// The command's place in the menu: its entry on the bar, and the drop-down that holds it (null
+// for a command on the bar).
+struct MenuPlace {
+    int barIndex = -1;
+    QAction *barEntry = nullptr;
+    QMenu *dropDown = nullptr;
+};
+
+MenuPlace PlaceOf(QMenuBar &bar, const QAction &command)
+{
+    const QList<QAction *> entries = bar.actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i] == &command)
+            return {i, entries[i], nullptr};
+        if (QMenu *menu = entries[i]->menu(); menu && menu->actions().contains(&command))
+            return {i, entries[i], menu};
+    }
+    return {};
+}
+
 } // namespace
 
 class KeyboardAccessibilityTest : public QObject {
@@ -306,6 +353,8 @@ private Q_SLOTS:
     void escapeCancelsOrCloses();
     void everyInputHasAnAccessibleName_data() { everyDialog(); }
     void everyInputHasAnAccessibleName();
+    void menuOpensEveryDialogByKeysAlone_data();
+    void menuOpensEveryDialogByKeysAlone();
 
     void tableCoversEveryDialog();
 
@@ -494,6 +543,77 @@ void KeyboardAccessibilityTest::everyInputHasAnAccessibleName()
     inputs.sort();
     listed.sort();
     QCOMPARE(inputs, listed);
+}
+
+void KeyboardAccessibilityTest::menuOpensEveryDialogByKeysAlone_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<bool>("byArrows");
+    for (std::size_t i = 0; i < DialogCases().size(); ++i) {
+        QTest::addRow("%s, letters", DialogCases()[i].command) << int(i) << false;
+        QTest::addRow("%s, F10 and arrows", DialogCases()[i].command) << int(i) << true;
+    }
+}
+
+// From the main window with no mouse: Alt and the entry's underlined letter, then the command's
+// letter in its drop-down; or F10, which opens the first drop-down, the arrows along the bar and
+// down the drop-down, and Enter. Either opens the command's dialog, modally.
+void KeyboardAccessibilityTest::menuOpensEveryDialogByKeysAlone()
+{
+    QFETCH(int, dialog);
+    QFETCH(bool, byArrows);
+    OpenDialog open(DialogCases()[dialog]);
+    MainForm &window = open.program.mainForm();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QMenuBar &bar = *window.menuBar();
+    QAction &command = window.command(DialogCases()[dialog].command);
+    const MenuPlace place = PlaceOf(bar, command);
+    QVERIFY(place.barEntry);
+
+    // The dialog that comes up modally: whether it is the command's, owned by the main window;
+    // closed again once seen.
+    std::optional<bool> opened;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &window, [&] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = modal == open.form.existingWindow() && modal->parentWidget() == &window;
+            modal->reject();
+        }
+    });
+    watch.start(10);
+
+    if (!byArrows) {
+        const Qt::Key entryKey = MnemonicKey(place.barEntry->text());
+        const Qt::Key commandKey = MnemonicKey(command.text());
+        QVERIFY2(entryKey != Qt::Key_unknown, qPrintable(place.barEntry->text()));
+        QVERIFY2(commandKey != Qt::Key_unknown, qPrintable(command.text()));
+        PressKey(entryKey, Qt::AltModifier);
+        if (place.dropDown) {
+            QTRY_COMPARE(QApplication::activePopupWidget(), place.dropDown);
+            PressKey(commandKey);
+        }
+    } else {
+        PressKey(Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        // Along the bar to the command's entry, as far as the arrows take it.
+        const int first = int(bar.actions().indexOf(bar.activeAction()));
+        for (int i = first; i != place.barIndex; i += place.barIndex > first ? 1 : -1)
+            PressKey(place.barIndex > first ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(bar.activeAction(), place.barEntry);
+        if (place.dropDown) {
+            // Down opens the drop-down where it is not open yet, then walks it to the command.
+            for (int step = 0; step <= place.dropDown->actions().size() &&
+                               place.dropDown->activeAction() != &command;
+                 ++step)
+                PressKey(Qt::Key_Down);
+            QCOMPARE(place.dropDown->activeAction(), &command);
+        }
+        PressKey(Qt::Key_Return);
+    }
+    QTRY_VERIFY(opened.has_value());
+    QVERIFY(*opened);
 }
 
 void KeyboardAccessibilityTest::tableCoversEveryDialog()

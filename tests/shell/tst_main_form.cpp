@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 
 class MainFormTest : public QObject {
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void longTextWithoutBlanksWrapsInItsBox();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
+    void missingLibraryBoxKeepsItsCommandOnOneLine_data();
+    void missingLibraryBoxKeepsItsCommandOnOneLine();
     // Last: it runs the application's event loop to its end.
     void closingTheMainWindowWithHiddenDialogsEndsTheProgram();
 };
@@ -109,25 +112,38 @@ void MainFormTest::menuHoldsEveryCommandInOrder()
     RecordingPresenter presenter;
     Program program(library, presenter);
 
-    // The bar's entries; a drop-down lists its commands after a colon.
-    QStringList entries;
+    // The bar's entries; a drop-down lists its commands after a colon. Each caption reads as its
+    // name, with one letter underlined, a letter of its own among its neighbours.
+    const auto captionsOf = [](const QList<QAction *> &actions, const QStringList &names) {
+        QStringList letters;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const QString text = actions[i]->text();
+            QCOMPARE(text.count(u'&'), 1);
+            QCOMPARE(QString(text).remove(u'&'), names[i]);
+            QCOMPARE(actions[i]->iconText(), names[i]);
+            const QString letter = QKeySequence::mnemonic(text).toString();
+            QVERIFY2(!letter.isEmpty() && !letters.contains(letter), qPrintable(text));
+            letters << letter;
+        }
+    };
+    QStringList entries, names;
     QStringList allCommands;
     for (QAction *entry : program.mainForm().menuBar()->actions()) {
         if (!entry->menu())
             allCommands << entry->objectName();
         QString line = entry->menu() ? entry->menu()->objectName() : entry->objectName();
-        QCOMPARE(entry->text(), line);
+        names << line;
         if (QMenu *menu = entry->menu()) {
             QStringList commands;
-            for (QAction *command : menu->actions()) {
-                QCOMPARE(command->text(), command->objectName());
+            for (QAction *command : menu->actions())
                 commands << command->objectName();
-            }
+            captionsOf(menu->actions(), commands);
             allCommands << commands;
             line += QStringLiteral(": ") + commands.join(u' ');
         }
         entries << line;
     }
+    captionsOf(program.mainForm().menuBar()->actions(), names);
     QCOMPARE(entries, (QStringList{"Load", "Unload", "Read: DB_Read field_read",
                                    "Write: DB_Write field_write", "AGInfo", "DB_BUCH",
                                    "DIAG: BST_DIAG DIAG_BUF BST_STAT", "Bit: SetBit BitTest"}));
@@ -335,7 +351,7 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
     QVERIFY(presenter.boxes[0].text.endsWith(
-        QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as: "
+        QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as:\n"
                        "k4test --simulator")));
 }
 
@@ -348,6 +364,53 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
+}
+
+void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine_data()
+{
+    QTest::addColumn<int>("folderLength");
+    // The box as wide as its last paragraph, and at the widest that it grows.
+    for (const int length : {10, 40, 65, 100})
+        QTest::addRow("folder of %d", length) << length;
+}
+
+// The command that the box offers is copied from it whole: no line of the box breaks it.
+void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
+{
+    QFETCH(int, folderLength);
+    RecordingPresenter recorded;
+    const QString folder = QStringLiteral("/opt/") + QString(folderLength, u'k');
+    QCOMPARE(RunK4Test(recorded, LibraryChoice{{folder}, false}), 1);
+    QCOMPARE(recorded.boxes.size(), std::size_t(1));
+    const QString text = recorded.boxes[0].text;
+    const QString command = QStringLiteral("k4test --simulator");
+    QVERIFY(text.endsWith(command));
+
+    QtMessagePresenter presenter;
+    QStringList lines;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // The box's lines as its label lays them out.
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        for (const QString &paragraph : label->text().split(u'\n')) {
+            QTextLayout layout(paragraph, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    presenter.showWithApplicationTitle(text);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.last().endsWith(command), qPrintable(lines.join(u'|')));
 }
 
 QTEST_MAIN(MainFormTest)

@@ -43,7 +43,9 @@ public:
     void fill(const k4::ParamInfo &param, std::uint8_t *bytes, std::int32_t count)
     {
         const auto given = m_profile.defaultBytes(param);
-        std::memcpy(bytes, given.data(), std::min(given.size(), std::size_t(count)));
+        // A profile without default bytes gives no pointer, which memcpy may not be handed.
+        if (!given.empty())
+            std::memcpy(bytes, given.data(), std::min(given.size(), std::size_t(count)));
     }
 
 private:

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# options_without_display.sh VERSION FOLDER: the programs in FOLDER answer --version (k4test and
+# k4call --help too) and refuse an unknown option, started as a person starts them: without a
+# display, from another folder.
+set -euo pipefail
+version=$1
+folder=$(cd "$2" && pwd)
+fail() { echo "FAIL: $*"; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# Runs a program from / with no display at all; sets status, fills $out/stdout and $out/stderr.
+run() {
+    status=0
+    (cd / && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$folder/$1" "${@:2}") \
+        >"$out/stdout" 2>"$out/stderr" || status=$?
+}
+
+for program in k4test k4call k4host; do
+    run $program --version
+    test "$status" -eq 0 || fail "$program --version ended with status $status: $(cat "$out/stderr")"
+    grep -qx "$program $version" "$out/stdout" || fail "$program --version printed: $(cat "$out/stdout")"
+done
+# The library host is started by the tool and has no usage of its own.
+for program in k4test k4call; do
+    run $program --help
+    test "$status" -eq 0 || fail "$program --help ended with status $status"
+    grep -q "Usage: .*$program" "$out/stdout" || fail "$program --help printed no usage"
+done
+
+# An unknown option: the usual message and the program's status for wrong usage.
+for case in "k4test 1" "k4test 1 --simulator" "k4call 2" "k4call 2 --simulator"; do
+    read -r program expected options <<<"$case"
+    run $program $options --bogus
+    test "$status" -eq "$expected" || fail "$program $options --bogus: status $status, not $expected"
+    grep -qx "$program: Unknown option 'bogus'." "$out/stderr" \
+        || fail "$program $options --bogus said: $(cat "$out/stderr")"
+done
+run k4test --trace
+test "$status" -eq 1 && grep -qx "k4test: Missing value after '--trace'." "$out/stderr" \
+    || fail "k4test --trace without a file: status $status, $(cat "$out/stderr")"
+
+# Qt's own options stay k4test's: they are left to the application object, not refused, and
+# the application object takes them (still running when stopped).
+run k4test -platform offscreen -style fusion --version
+test "$status" -eq 0 || fail "Qt's own options were refused: $(cat "$out/stderr")"
+status=0
+(cd / && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= timeout 3 "$folder/k4test" \
+    -platform offscreen --simulator) >/dev/null 2>&1 || status=$?
+test "$status" -eq 124 || fail "k4test -platform offscreen --simulator ended with status $status"
+echo "options without a display: --version, --help and a wrong option hold in $folder"
