@@ -7,6 +7,7 @@
 // (to profile it, or to measure it again after a change). It never fails on a figure, only
 // when something breaks.
 #include "Figures.h"
+#include "MonitorFigures.h"
 #include "Presses.h"
 #include "Processes.h"
 #include "ReplayMemory.h"
@@ -28,9 +29,10 @@ struct Options {
     bool wants(const char *name) const { return only.empty() || only == name; }
 };
 
-constexpr const char *kFigures[] = {"startup", "press_db_read", "press_diag_buf", "growth_diag_buf",
-                                    "memory",  "press_traced",  "press_host",     "host_round_trip",
-                                    "k4call",  "replay_memory"};
+constexpr const char *kFigures[] = {
+    "startup",      "press_db_read",  "press_diag_buf",  "growth_diag_buf", "memory",
+    "press_traced", "press_host",     "host_round_trip", "k4call",          "replay_memory",
+    "monitor_open", "monitor_memory", "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -130,6 +132,14 @@ int main(int argc, char *argv[])
     // A million calls as the figure asks; in the quick run a tenth, which keeps it working.
     if (options.wants("replay_memory"))
         figures.push_back(MeasureReplayMemory(folder, options.quick ? 100'000 : 1'000'000));
+
+    if (options.wants("monitor_open") || options.wants("monitor_memory") ||
+        options.wants("watch_tick")) {
+        const std::vector<Figure> monitor =
+            MeasureMonitor(folder, options.quick, options.wants("monitor_open"),
+                           options.wants("monitor_memory"), options.wants("watch_tick"));
+        figures.insert(figures.end(), monitor.begin(), monitor.end());
+    }
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
         options.wants("growth_diag_buf") || options.wants("press_traced") ||

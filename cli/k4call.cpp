@@ -3,7 +3,9 @@
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "LibraryInfo.h"
+#include "Repeat.h"
 #include "Replay.h"
+#include "StatisticsReport.h"
 
 #include "CallProfiles.h"
 #include "CallTrace.h"
@@ -40,7 +42,7 @@ namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
 // asks for something that cannot be done or the evidence cannot be written.
-enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2 };
+enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2, kNotCompleted = 3 };
 
 void Print(std::FILE *out, const QString &text)
 {
@@ -105,7 +107,7 @@ private:
 // Reads the script line by line (up to `end` when not negative) and hands each line's call to
 // `call` with its line number; the first wrong line ends k4call, naming it.
 void ReadScript(QIODevice &in, const QString &name, qint64 end,
-                const std::function<void(CallFrame &, std::int64_t)> &call)
+                const std::function<void(CallFrame &, std::int64_t, const Repetition &)> &call)
 {
     k4::LineReader reader(in, end);
     const auto refuse = [&](const QString &why) {
@@ -115,14 +117,16 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end,
     while (reader.next(line)) {
         if (const qsizetype zero = line.indexOf('\0'); zero >= 0)
             refuse(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
-        const QStringList words = ScriptWords(line);
+        QStringList words = ScriptWords(line);
         if (words.isEmpty())
             continue;
         QString error;
-        const auto frame = FrameOf(words, error);
+        Repetition repetition;
+        const auto frame =
+            TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
         if (!frame)
             refuse(error);
-        call(*frame, reader.lineNumber());
+        call(*frame, reader.lineNumber(), repetition);
     }
     if (!reader.error().isEmpty())
         refuse(reader.error());
@@ -130,7 +134,8 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end,
 
 // Makes the calls of a script: a file is checked whole before its first call, standard input
 // (or a pipe) line by line, each line called as it comes.
-void RunScript(const QString &path, const std::function<void(CallFrame &, std::int64_t)> &call)
+void RunScript(const QString &path,
+               const std::function<void(CallFrame &, std::int64_t, const Repetition &)> &call)
 {
     if (path == QStringLiteral("-")) {
         StandardInput in;
@@ -144,7 +149,7 @@ void RunScript(const QString &path, const std::function<void(CallFrame &, std::i
         ReadScript(file, path, -1, call);
         return;
     }
-    ReadScript(file, path, -1, [](CallFrame &, std::int64_t) {});
+    ReadScript(file, path, -1, [](CallFrame &, std::int64_t, const Repetition &) {});
     const qint64 checked = file.pos();
     if (!file.seek(0))
         Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -308,6 +313,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
     parser.addOptions({json, script, replay, ignore, trace, library, simulator});
+    const RepeatOptions repeat = AddRepeatOptions(parser);
     const QCommandLineOption libraryInfo = LibraryInfoOption();
     parser.addOption(libraryInfo);
     parser.addPositionalArgument(QStringLiteral("entry"),
@@ -326,10 +332,11 @@ int main(int argc, char *argv[])
     ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
     const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
-                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo));
+                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo)) +
+                      int(parser.isSet(repeat.stats));
     if (modes != 1)
-        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE or --library-info "
-                              "(--help tells more)"));
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
+                              "--library-info (--help tells more)"));
     if (parser.isSet(library) && parser.isSet(simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
@@ -338,6 +345,17 @@ int main(int argc, char *argv[])
     const std::optional<QSet<QString>> ignored = IgnoredNames(parser.values(ignore), error);
     if (!ignored)
         Refuse(error);
+    const Repetition repeated = TakeRepeatOptions(parser, repeat, !words.isEmpty(), error);
+    if (!error.isEmpty())
+        Refuse(error);
+    if (parser.isSet(repeat.stats)) {
+        const auto report =
+            TraceStatisticsReport(parser.value(repeat.stats), parser.isSet(json), error);
+        if (!report)
+            Refuse(error);
+        Output(*report, QStringLiteral("the statistics"));
+        return kSucceeded;
+    }
     // A call given on the command line is checked before anything is opened.
     std::unique_ptr<CallFrame> single;
     if (!words.isEmpty() && !(single = FrameOf(words, error)))
@@ -386,9 +404,20 @@ int main(int argc, char *argv[])
     std::unique_ptr<CommunicationLibrary> called;
     bool allSucceeded = true;
     const QString scriptName = parser.value(script);
-    const auto make = [&](CallFrame &frame, std::int64_t lineNumber) {
+    bool allCompleted = true;
+    const auto make = [&](CallFrame &frame, std::int64_t lineNumber, const Repetition &repetition) {
         if (!called)
             called = startLibrary();
+        if (repetition.repeated()) {
+            const RepeatOutcome outcome = Repeat(*called, frame, repetition);
+            Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json)),
+                   QStringLiteral("the statistics"));
+            allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
+            allCompleted = allCompleted && outcome.statistics.notCompleted() == 0;
+            if (outcome.interrupted)
+                std::exit(allCompleted ? (allSucceeded ? kSucceeded : kFailed) : kNotCompleted);
+            return;
+        }
         const QString name = NameText(frame.entry().name);
         const QString lacking = lineNumber > 0 ? QStringLiteral("the result of %1 on line %2 of %3")
                                                      .arg(name)
@@ -407,8 +436,10 @@ int main(int argc, char *argv[])
         allSucceeded = allSucceeded && succeeded;
     };
     if (single)
-        make(*single, 0);
+        make(*single, 0, repeated);
     else
         RunScript(scriptName, make);
+    if (!allCompleted)
+        return kNotCompleted;
     return allSucceeded ? kSucceeded : kFailed;
 }

@@ -32,6 +32,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
                CALL install SCRIPT ${PROJECT_SOURCE_DIR}/cmake/K4WindowsReadme.cmake)
 install(CODE "
     set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4host>\" \"$<TARGET_FILE:k4call>\"
+                   \"$<TARGET_FILE:k4monitor>\"
                    ${k4_deployed_plugins})
     set(K4_DLL_DIRS ${k4_runtime_dirs})
     set(K4_OBJDUMP \"${CMAKE_OBJDUMP}\")

@@ -1,3 +1,5 @@
+#include "K4CallRun.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,27 +21,6 @@
 #endif
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QString out, err;
-};
-
-// k4call with these arguments, and the script on standard input.
-Run K4Call(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(K4CALL_PATH), arguments);
-    if (!process.waitForStarted())
-        qFatal("k4call did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("k4call did not end");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 const QStringList kSimulator{QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH)};
 const QStringList kChanged{QStringLiteral("--library"), QStringLiteral(K4_CHANGED_LIBRARY_PATH)};
@@ -74,32 +55,6 @@ QList<QJsonObject> CallLines(const QByteArray &text)
     lines.removeIf(
         [](const QJsonObject &line) { return line.value(u"event").toString() == u"run"; });
     return lines;
-}
-
-// k4call started so that standard output goes to `output` (a file), or through `prepare` (run in
-// the child before k4call starts), with the script on standard input.
-Run K4CallWith(const QStringList &arguments, const QByteArray &input, const QString &output,
-               const std::function<void()> &prepare = {})
-{
-    QProcess process;
-    if (!output.isEmpty())
-        process.setStandardOutputFile(output);
-#if defined(Q_OS_UNIX)
-    if (prepare)
-        process.setChildProcessModifier(prepare);
-#else
-    Q_UNUSED(prepare);
-#endif
-    process.start(QStringLiteral(K4CALL_PATH), arguments);
-    if (!process.waitForStarted())
-        qFatal("k4call did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("k4call did not end");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 // Whether every line of the text is a whole JSON object.

@@ -1,0 +1,234 @@
+// The monitor's figures, one process per measurement, each writing its figure to a file:
+//   k4bench_monitor write TRACE CALLS   a trace of so many calls, as k4call writes them
+//   k4bench_monitor open TRACE OUT      the monitor opens it: ms to the first screen of rows
+//   k4bench_monitor floor TRACE OUT     every line parsed by Qt's JSON: ms
+//   k4bench_monitor watch OUT           a watch of 20 rows at 100 ms: % of one core
+//   k4bench_monitor calls OUT           the same calls from a bare timer: % of one core
+#include "FirstPaint.h"
+
+#include "CallTable.h"
+#include "MonitorWindow.h"
+#include "StatisticsPass.h"
+#include "UniformLibrary.h"
+#include "WatchTable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+// A library whose calls cost nothing: what remains is the monitor's own work.
+class QuietLibrary final : public UniformLibrary {
+protected:
+    CallResult call(k4::Entry, k4::Arguments) override { return {}; }
+};
+
+// A box would mean that something broke: the figure is not measured then.
+class NoBoxes final : public MessagePresenter {
+public:
+    void showMessage(const QString &, const QString &text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::exit(4);
+    }
+};
+
+double CpuSeconds()
+{
+#if defined(_WIN32)
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto ticks = [](const FILETIME &time) {
+        return double((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e7;
+#else
+    return double(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+void WriteFigure(const char *path, double value)
+{
+    QFile out(QString::fromLocal8Bit(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::number(value, 'f', 3)) < 0)
+        std::exit(3);
+}
+
+int Write(const char *path, long calls)
+{
+    QFile out(QString::fromLocal8Bit(path));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 3;
+    QByteArray piece;
+    for (long seq = 1; seq <= calls; ++seq) {
+        const QByteArray n = QByteArray::number(qlonglong(seq));
+        // Reads of a data block, the marker bit and the state, as a watch makes them.
+        switch (seq % 3) {
+        case 0:
+            piece += "{\"seq\":" + n +
+                     ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"db_"
+                     "read_ex6\",\"inputs\":{\"amount\":16,\"blockNumber\":1,\"bufferLength\":16,"
+                     "\"dataTypeCode\":2,\"spare\":0,\"startNumber\":0}}\n"
+                     "{\"seq\":" +
+                     n +
+                     ",\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":0,\"outputs\":{"
+                     "\"amount\":16,\"buffer\":\"0104070a0d101316191c1f2225282b2e\","
+                     "\"bufferLength\":16,\"spare\":0},\"durationMicros\":" +
+                     QByteArray::number(40 + seq % 17) + "}\n";
+            break;
+        case 1:
+            piece +=
+                "{\"seq\":" + n +
+                ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"mb_"
+                "bittest_ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":3,\"value\":0}}\n"
+                "{\"seq\":" +
+                n +
+                ",\"event\":\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":0,\"outputs\":{"
+                "\"value\":1},\"durationMicros\":" +
+                QByteArray::number(20 + seq % 7) + "}\n";
+            break;
+        default:
+            piece += "{\"seq\":" + n +
+                     ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.123456Z\",\"entry\":\"as_"
+                     "zustand_ex6\",\"inputs\":{\"state\":0}}\n"
+                     "{\"seq\":" +
+                     n + ",\"event\":\"result\",\"entry\":\"as_zustand_ex6\",\"code\":" +
+                     (seq % 101 == 0 ? "28720" : "0") +
+                     ",\"outputs\":{\"state\":8},\"durationMicros\":" +
+                     QByteArray::number(15 + seq % 5) + "}\n";
+        }
+        if (piece.size() > (1 << 20)) {
+            out.write(piece);
+            piece.clear();
+        }
+    }
+    out.write(piece);
+    return 0;
+}
+
+int Floor(const char *path, const char *figure)
+{
+    QElapsedTimer took;
+    took.start();
+    QFile in(QString::fromLocal8Bit(path));
+    if (!in.open(QIODevice::ReadOnly))
+        return 3;
+    qint64 objects = 0;
+    while (!in.atEnd())
+        objects += QJsonDocument::fromJson(in.readLine()).isObject() ? 1 : 0;
+    WriteFigure(figure, double(took.nsecsElapsed()) / 1e6);
+    return objects > 0 ? 0 : 3;
+}
+
+int Open(int argc, char *argv[], const char *path, const char *figure)
+{
+    QApplication application(argc, argv);
+    QuietLibrary library;
+    QTemporaryDir folder;
+    NoBoxes presenter;
+    MonitorWindow window(library, presenter, folder.filePath(QStringLiteral("session.jsonl")));
+    window.show();
+    QCoreApplication::processEvents();
+    auto &table = *window.findChild<QTableView *>(QStringLiteral("tblCalls"));
+    window.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QElapsedTimer took;
+    took.start();
+    window.showTrace(QString::fromLocal8Bit(path), false);
+    new AfterFirstPaint(*table.viewport(), [&] {
+        if (window.calls().rowCount() == 0)
+            std::exit(5);
+        WriteFigure(figure, double(took.nsecsElapsed()) / 1e6);
+        // The statistics fill in behind; the peak memory counts them too.
+        QObject::connect(&window.statisticsPass(), &StatisticsPass::finished, &application,
+                         &QCoreApplication::quit);
+    });
+    table.viewport()->update();
+    return QApplication::exec();
+}
+
+int Watch(int argc, char *argv[], const char *figure, bool window)
+{
+    QApplication application(argc, argv);
+    QuietLibrary library;
+    QTemporaryDir folder;
+    constexpr int kRows = 20;
+    constexpr int kSeconds = 5;
+    NoBoxes presenter;
+    std::unique_ptr<MonitorWindow> monitor;
+    QTimer bare;
+    if (window) {
+        monitor = std::make_unique<MonitorWindow>(library, presenter,
+                                                  folder.filePath(QStringLiteral("session.jsonl")));
+        monitor->show();
+        QString error;
+        for (int row = 0; row < kRows; ++row) {
+            const QString call =
+                row % 2 ? QStringLiteral("db_read_ex6 blockNumber=%1 amount=16").arg(row)
+                        : QStringLiteral("mb_bittest_ex6 mbn=%1 bn=1").arg(row);
+            if (!monitor->watch().addRow(call, 100, error))
+                return 3;
+        }
+    } else {
+        // The floor: the same calls, from a timer, without a window.
+        bare.setInterval(100);
+        QObject::connect(&bare, &QTimer::timeout, [&library] {
+            std::int32_t amount = 16, length = 1024, spare = 0;
+            std::uint8_t buffer[1025]{}, value = 0;
+            for (int row = 0; row < kRows; ++row) {
+                if (row % 2)
+                    library.db_read_ex6(std::int16_t(row), 2, 0, &amount, &length, buffer, &spare);
+                else
+                    library.mb_bittest_ex6(std::int16_t(row), 1, &value);
+            }
+        });
+    }
+    QTimer::singleShot(500, [&] {
+        const double cpu = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        if (monitor)
+            monitor->watch().start();
+        else
+            bare.start();
+        QTimer::singleShot(kSeconds * 1000, [&, cpu, wall] {
+            WriteFigure(figure, (CpuSeconds() - cpu) / (double(wall.nsecsElapsed()) / 1e9) * 100);
+            QCoreApplication::quit();
+        });
+    });
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "write" && argc == 4)
+        return Write(argv[2], std::atol(argv[3]));
+    if (mode == "floor" && argc == 4)
+        return Floor(argv[2], argv[3]);
+    if (mode == "open" && argc == 4)
+        return Open(argc, argv, argv[2], argv[3]);
+    if ((mode == "watch" || mode == "calls") && argc == 3)
+        return Watch(argc, argv, argv[2], mode == "watch");
+    std::fprintf(stderr,
+                 "usage: %s write TRACE CALLS | open TRACE OUT | floor TRACE OUT | "
+                 "watch OUT | calls OUT\n",
+                 argv[0]);
+    return 2;
+}

@@ -1,0 +1,306 @@
+#include "CallTable.h"
+
+#include "NameText.h"
+#include "ResultReporting.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kShownHexDigits = 16;
+
+QString ValueText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    if (value.isObject())
+        return u'"' + value.toObject().value(QStringLiteral("text")).toString() + u'"';
+    if (value.isString()) {
+        const QString hex = value.toString();
+        return hex.size() > kShownHexDigits ? hex.left(kShownHexDigits) + u'…' : hex;
+    }
+    return QStringLiteral("null");
+}
+
+QString ValuesText(const QJsonObject &values)
+{
+    QStringList words;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        words.append(it.key() + u'=' + ValueText(it.value()));
+    return words.join(u' ');
+}
+
+QString CsvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+CallTable::CallTable(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+bool CallTable::open(const QString &path, QString &error)
+{
+    beginResetModel();
+    m_last = {};
+    m_differences.clear();
+    m_passing.clear();
+    const bool opened = m_index.open(path, error);
+    if (opened && m_filter.any()) {
+        for (std::int64_t row = 0; row < m_index.rowCount(); ++row) {
+            if (passes(row))
+                m_passing.push_back(row);
+        }
+    }
+    endResetModel();
+    return opened;
+}
+
+void CallTable::close()
+{
+    beginResetModel();
+    m_index.close();
+    m_passing.clear();
+    m_differences.clear();
+    m_last = {};
+    endResetModel();
+}
+
+std::int64_t CallTable::follow()
+{
+    const std::int64_t before = m_index.rowCount();
+    // The last row may have got its result meanwhile.
+    const bool lastOpen = before > 0 && !m_index.hasResult(before - 1);
+    bool restarted = false;
+    const std::int64_t added = m_index.update(&restarted);
+    if (restarted) {
+        QString error;
+        open(m_index.path(), error);
+        return m_index.rowCount();
+    }
+    m_last = {};
+    if (m_filter.any()) {
+        const int shownBefore = rowCount();
+        std::vector<std::int64_t> more;
+        for (std::int64_t row = before; row < m_index.rowCount(); ++row) {
+            if (passes(row))
+                more.push_back(row);
+        }
+        if (!more.empty()) {
+            beginInsertRows({}, shownBefore, shownBefore + int(more.size()) - 1);
+            m_passing.insert(m_passing.end(), more.begin(), more.end());
+            endInsertRows();
+        }
+    } else if (added > 0) {
+        beginInsertRows({}, int(before), int(before + added) - 1);
+        endInsertRows();
+    }
+    if (lastOpen && !m_filter.any())
+        Q_EMIT dataChanged(index(int(before - 1), 0), index(int(before - 1), kColumns - 1));
+    return added;
+}
+
+bool CallTable::passes(std::int64_t row)
+{
+    if (!m_filter.entry.isEmpty() || m_filter.failedOnly) {
+        QString error;
+        const auto call = k4::ReadTraceLine(m_index.callText(row), m_index.lineNumber(row), error);
+        if (!call)
+            return false;
+        if (!m_filter.entry.isEmpty() && NameText(call->entry->name) != m_filter.entry)
+            return false;
+        if (m_filter.failedOnly) {
+            const auto result = m_index.result(row);
+            const bool failed = !result || !result->notCompleted.isEmpty() || !result->code ||
+                                !call->entry->succeeded(*result->code);
+            if (!failed)
+                return false;
+        }
+    }
+    if (!m_filter.text.isEmpty()) {
+        const QByteArray lines = m_index.callText(row) + '\n' + m_index.resultText(row);
+        if (!QString::fromUtf8(lines).contains(m_filter.text, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+void CallTable::setFilter(const Filter &filter)
+{
+    beginResetModel();
+    m_filter = filter;
+    m_passing.clear();
+    m_last = {};
+    if (m_filter.any()) {
+        for (std::int64_t row = 0; row < m_index.rowCount(); ++row) {
+            if (passes(row))
+                m_passing.push_back(row);
+        }
+    }
+    endResetModel();
+}
+
+void CallTable::setDifferences(std::map<std::int64_t, QString> differences)
+{
+    m_differences = std::move(differences);
+    m_last = {};
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+}
+
+std::int64_t CallTable::differingRows() const
+{
+    return std::int64_t(m_differences.size());
+}
+
+std::int64_t CallTable::traceRow(int row) const
+{
+    return m_filter.any() ? m_passing[std::size_t(row)] : row;
+}
+
+QByteArray CallTable::callLine(int row)
+{
+    return m_index.callText(traceRow(row));
+}
+
+QByteArray CallTable::resultLine(int row)
+{
+    const std::int64_t at = traceRow(row);
+    return m_index.hasResult(at) ? m_index.resultText(at) : QByteArray();
+}
+
+const CallTable::Shown &CallTable::shown(std::int64_t row) const
+{
+    if (m_last.row == row)
+        return m_last;
+    m_last = {};
+    m_last.row = row;
+    const QByteArray callText = m_index.callText(row);
+    QString error;
+    const auto call = k4::ReadTraceLine(callText, m_index.lineNumber(row), error);
+    if (!call) {
+        m_last.cells[Inputs] = error;
+        return m_last;
+    }
+    m_last.cells[Sequence] = QString::number(call->sequence);
+    m_last.cells[Time] = call->time;
+    m_last.cells[EntryPoint] = NameText(call->entry->name);
+    m_last.cells[Inputs] = ValuesText(call->values);
+    // A replay names a call by its result's line, the one after its call line.
+    const auto different =
+        m_differences.find(m_index.lineNumber(row) + (m_index.hasResult(row) ? 1 : 0));
+    if (different != m_differences.end())
+        m_last.cells[Replayed] = different->second;
+    if (!m_index.hasResult(row)) {
+        m_last.cells[Code] = QStringLiteral("no result (did not return)");
+        m_last.failed = true;
+        return m_last;
+    }
+    const QByteArray resultText = m_index.resultText(row);
+    const auto result = k4::ReadTraceLine(resultText, m_index.lineNumber(row) + 1, error);
+    if (result && result->durationMicros)
+        m_last.cells[Duration] = QString::number(*result->durationMicros);
+    if (!result) {
+        m_last.cells[Code] = error;
+        m_last.failed = true;
+    } else if (!result->notCompleted.isEmpty()) {
+        m_last.cells[Code] =
+            QStringLiteral("not completed: %1").arg(result->notCompleted.simplified());
+        m_last.failed = true;
+    } else if (!result->code) {
+        m_last.cells[Code] = QStringLiteral("the entry point is missing");
+        m_last.failed = true;
+    } else if (call->entry->succeeded(*result->code)) {
+        m_last.cells[Code] = result->code == 0
+                                 ? QStringLiteral("0 OK")
+                                 : QStringLiteral("%1 OK").arg(ResultCodeTitle(*result->code));
+    } else {
+        QString text = QStringLiteral("failed");
+        if (m_codeTexts) {
+            const auto known = m_codeTexts->find(*result->code);
+            if (known != m_codeTexts->end())
+                text = known->second;
+        }
+        m_last.cells[Code] = QStringLiteral("%1 %2").arg(ResultCodeTitle(*result->code), text);
+        m_last.failed = true;
+    }
+    return m_last;
+}
+
+int CallTable::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(m_filter.any() ? std::int64_t(m_passing.size()) : m_index.rowCount());
+}
+
+int CallTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant CallTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Shown &row = shown(traceRow(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.cells[index.column()];
+    case Qt::BackgroundRole:
+        if (!row.cells[Replayed].isEmpty())
+            return QBrush(QColor(255, 214, 153));
+        if (row.failed)
+            return QBrush(QColor(255, 235, 235));
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == Sequence || index.column() == Duration)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant CallTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    static const char *const kHeaders[kColumns] = {
+        "seq", "time", "entry point", "inputs", "code", "duration µs", "replay: differs"};
+    return QString::fromUtf8(kHeaders[section]);
+}
+
+QString CallTable::rowsText(const std::vector<int> &rows, bool csv, bool withHeader)
+{
+    const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
+    const auto line = [&](const QStringList &fields) {
+        QStringList out;
+        for (const QString &field : fields)
+            out.append(csv ? CsvField(field) : field);
+        return out.join(separator) + (csv ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    };
+    QStringList header;
+    for (int column = 0; column < kColumns; ++column)
+        header.append(headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    QString text = withHeader ? line(header) : QString();
+    for (const int row : rows) {
+        const Shown &shownRow = shown(traceRow(row));
+        text += line(QStringList(std::begin(shownRow.cells), std::end(shownRow.cells)));
+    }
+    return text;
+}

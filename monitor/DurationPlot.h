@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+// The duration of each call over the calls in order, drawn with QPainter: per column of pixels
+// the longest and the median of the calls that fall into it, on a scale up to the longest.
+class DurationPlot final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DurationPlot(QWidget *parent = nullptr);
+
+    void setDurations(const std::vector<std::uint32_t> *durations);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const std::vector<std::uint32_t> *m_durations = nullptr;
+};

@@ -1,0 +1,438 @@
+#include "MonitorWindow.h"
+
+#include "BufferBytes.h"
+#include "CallTable.h"
+#include "ConnectionRecord.h"
+#include "NameText.h"
+#include "ReplayMarks.h"
+#include "StatisticsPass.h"
+#include "TakeNumber.h"
+#include "WatchTable.h"
+#include "ui_MonitorWindow.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFollowMillis = 200;
+
+QTableWidgetItem *Cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &presenter,
+                             const QString &sessionTrace, QWidget *parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::MonitorWindow>())
+    , m_library(library)
+    , m_presenter(presenter)
+    , m_sessionPath(sessionTrace)
+{
+    m_ui->setupUi(this);
+    QString error;
+    m_sessionFile = OpenTraceFile(sessionTrace, error);
+    CommunicationLibrary *called = &library;
+    if (m_sessionFile)
+        called = &m_traced.emplace(library, *m_sessionFile, [this](const QString &text) {
+            m_presenter.showWithApplicationTitle(text);
+        });
+    else
+        presenter.showWithApplicationTitle(error);
+    m_results = std::make_unique<ResultReporting>(*called, presenter);
+    m_watch = new WatchTable(*called, *m_results, this);
+    m_calls = new CallTable(this);
+    m_calls->setCodeTexts(&m_watch->codeTexts());
+    m_statistics = new StatisticsPass(this);
+
+    m_ui->tblWatch->setModel(m_watch);
+    m_ui->tblWatch->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->tblWatch->horizontalHeader()->setStretchLastSection(true);
+    m_ui->tblCalls->setModel(m_calls);
+    m_ui->tblCalls->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->tblCalls->horizontalHeader()->setStretchLastSection(true);
+    // Rows of one height: the view asks for no row it does not show.
+    m_ui->tblCalls->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ui->tblCalls->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_ui->txtDetail->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_ui->cmbEntry->addItem(tr("every entry point"));
+    for (const k4::EntryInfo &entry : k4::kEntries)
+        m_ui->cmbEntry->addItem(NameText(entry.name));
+    m_ui->tblStatistics->setColumnCount(11);
+    m_ui->tblStatistics->setHorizontalHeaderLabels(
+        {tr("run"), tr("entry point"), tr("calls"), tr("failed"), tr("not completed"), tr("min µs"),
+         tr("median µs"), tr("p95 µs"), tr("p99 µs"), tr("max µs"), tr("failures by code")});
+    m_ui->tblStatistics->horizontalHeader()->setStretchLastSection(true);
+    m_ui->plot->setDurations(&m_statistics->durations());
+    m_ui->txtConNr->setMaximumWidth(80);
+    m_ui->txtInterval->setMaximumWidth(80);
+    // Widths set once: fitting them to the contents at every refresh of the watch costs more
+    // than the refresh.
+    const auto widths = [this](QTableView &table, std::initializer_list<int> characters) {
+        int column = 0;
+        for (const int width : characters)
+            table.setColumnWidth(column++, width * fontMetrics().averageCharWidth());
+    };
+    widths(*m_ui->tblWatch, {34, 9, 24, 18, 26, 7, 7, 8, 10});
+    widths(*m_ui->tblCalls, {6, 28, 18, 44, 26, 13});
+    m_ui->btnStop->setEnabled(false);
+    m_ui->btnClose->setEnabled(false);
+
+    connect(m_ui->btnOpen, &QPushButton::clicked, this, [this] { openConnection(); });
+    connect(m_ui->btnClose, &QPushButton::clicked, this, [this] { closeConnection(); });
+    connect(m_ui->btnAdd, &QPushButton::clicked, this, [this] { addRow(); });
+    connect(m_ui->txtCall, &QLineEdit::returnPressed, this, [this] { addRow(); });
+    connect(m_ui->btnRemove, &QPushButton::clicked, this, [this] {
+        const auto rows = m_ui->tblWatch->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            m_watch->removeRow(rows.first().row());
+    });
+    connect(m_ui->btnStart, &QPushButton::clicked, m_watch, &WatchTable::start);
+    connect(m_ui->btnStop, &QPushButton::clicked, m_watch, &WatchTable::stop);
+    connect(m_watch, &WatchTable::runningChanged, this, [this](bool running) {
+        m_ui->btnStart->setEnabled(!running);
+        m_ui->btnStop->setEnabled(running);
+        statusBar()->showMessage(running ? tr("watching") : tr("the watch stopped"));
+    });
+    connect(m_ui->btnSave, &QPushButton::clicked, this, [this] { saveRows(); });
+    connect(m_ui->btnLoad, &QPushButton::clicked, this, [this] { loadRows(); });
+
+    connect(m_ui->cmbEntry, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
+    connect(m_ui->chkFailed, &QCheckBox::toggled, this, [this] { applyFilter(); });
+    connect(m_ui->txtFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
+    connect(m_ui->btnWatchCalls, &QPushButton::clicked, this,
+            [this] { showTrace(m_sessionPath, true), m_source = Source::Watch; });
+    connect(m_ui->btnOpenTrace, &QPushButton::clicked, this, [this] {
+        const QString path = chooseFile(tr("Open a trace"), false, tr("Traces (*.jsonl *.json *)"));
+        if (!path.isEmpty() && showTrace(path, false))
+            m_ui->tabs->setCurrentWidget(m_ui->tabCalls);
+    });
+    connect(m_ui->btnFollow, &QPushButton::clicked, this, [this] {
+        const QString path =
+            chooseFile(tr("Follow a trace"), false, tr("Traces (*.jsonl *.json *)"));
+        if (!path.isEmpty() && showTrace(path, true))
+            m_ui->tabs->setCurrentWidget(m_ui->tabCalls);
+    });
+    connect(m_ui->btnReplay, &QPushButton::clicked, this, [this] { replay(); });
+    connect(m_ui->btnCopy, &QPushButton::clicked, this, [this] { copyRows(); });
+    connect(m_ui->btnExport, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_ui->tblCalls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showDetail(); });
+    connect(m_calls, &QAbstractItemModel::modelReset, this, [this] {
+        m_ui->lblCalls->setText(
+            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
+    });
+    connect(m_calls, &QAbstractItemModel::rowsInserted, this, [this] {
+        m_ui->lblCalls->setText(
+            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
+    });
+
+    connect(m_statistics, &StatisticsPass::progressed, this,
+            [this](std::int64_t read, std::int64_t all) {
+                m_ui->barStatistics->setValue(all > 0 ? int(read * 100 / all) : 100);
+            });
+    connect(m_statistics, &StatisticsPass::finished, this, [this] { statisticsReady(); });
+    connect(m_ui->tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
+            m_statistics->more();
+    });
+    m_follow.setInterval(kFollowMillis);
+    connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
+
+    showTrace(m_sessionPath, true);
+    m_source = Source::Watch;
+    statusBar()->showMessage(
+        tr("the watch's calls go to %1").arg(QDir::toNativeSeparators(m_sessionPath)));
+}
+
+MonitorWindow::~MonitorWindow()
+{
+    m_watch->stop();
+    m_statistics->restart({});
+}
+
+void MonitorWindow::closeEvent(QCloseEvent *event)
+{
+    m_watch->stop();
+    event->accept();
+}
+
+void MonitorWindow::openConnection()
+{
+    const auto number = TakeNumber<std::int16_t>(*m_ui->txtConNr, m_presenter);
+    if (!number)
+        return;
+    ConnectionRecord record{};
+    record.addressKind = 1;
+    CommunicationLibrary &library =
+        m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
+    const CallResult call = library.LoadConnection_ex6(*number, kAccessPointName,
+                                                       kConnectionRecordLength, record.data());
+    if (!m_results->succeeded(call))
+        return;
+    m_connection = *number;
+    m_ui->lblConnection->setText(tr("connection %1 open").arg(*number));
+    m_ui->btnClose->setEnabled(true);
+}
+
+void MonitorWindow::closeConnection()
+{
+    if (!m_connection)
+        return;
+    m_watch->stop();
+    CommunicationLibrary &library =
+        m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
+    const CallResult call = library.UnloadConnection_ex6(*m_connection);
+    if (!m_results->succeeded(call, {0, k4::kConnectionNotOpen}))
+        return;
+    m_connection.reset();
+    m_ui->lblConnection->setText(tr("no connection"));
+    m_ui->btnClose->setEnabled(false);
+}
+
+void MonitorWindow::addRow()
+{
+    const auto interval = TakeNumber<std::int32_t>(*m_ui->txtInterval, m_presenter);
+    if (!interval)
+        return;
+    QString error;
+    if (!m_watch->addRow(m_ui->txtCall->text(), *interval, error)) {
+        m_presenter.showWithApplicationTitle(error);
+        m_ui->txtCall->setFocus();
+        m_ui->txtCall->selectAll();
+        return;
+    }
+    m_ui->txtCall->clear();
+}
+
+QString MonitorWindow::chooseFile(const QString &caption, bool save, const QString &filter)
+{
+    if (m_chooser)
+        return m_chooser(caption, save);
+    QFileDialog dialog(this, caption, QString(), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void MonitorWindow::saveRows()
+{
+    const QString path = chooseFile(tr("Save the watch rows"), true, tr("Watch rows (*.json)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_watch->saved().toJson()) < 0 ||
+        !file.commit())
+        m_presenter.showWithApplicationTitle(
+            tr("The watch rows could not be saved to %1: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void MonitorWindow::loadRows()
+{
+    const QString path = chooseFile(tr("Load watch rows"), false, tr("Watch rows (*.json)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else {
+        QJsonParseError parse{};
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+        if (parse.error != QJsonParseError::NoError)
+            error = parse.errorString();
+        else
+            m_watch->load(document, error);
+    }
+    if (!error.isEmpty())
+        m_presenter.showWithApplicationTitle(
+            tr("%1: %2").arg(QDir::toNativeSeparators(path), error));
+}
+
+bool MonitorWindow::showTrace(const QString &path, bool follow)
+{
+    QString error;
+    m_follow.stop();
+    if (!m_calls->open(path, error)) {
+        m_presenter.showWithApplicationTitle(error);
+        return false;
+    }
+    m_source = follow ? Source::Followed : Source::Opened;
+    m_calls->setDifferences({});
+    m_ui->txtDetail->clear();
+    setWindowTitle(tr("K4 Monitor - %1").arg(QDir::toNativeSeparators(path)));
+    m_ui->barStatistics->setValue(0);
+    m_statistics->restart(path, follow);
+    if (follow)
+        m_follow.start();
+    return true;
+}
+
+void MonitorWindow::applyFilter()
+{
+    CallTable::Filter filter;
+    if (m_ui->cmbEntry->currentIndex() > 0)
+        filter.entry = m_ui->cmbEntry->currentText();
+    filter.failedOnly = m_ui->chkFailed->isChecked();
+    filter.text = m_ui->txtFilter->text();
+    m_calls->setFilter(filter);
+}
+
+void MonitorWindow::followTick()
+{
+    const bool atEnd = m_ui->tblCalls->verticalScrollBar()->value() ==
+                       m_ui->tblCalls->verticalScrollBar()->maximum();
+    if (m_calls->follow() > 0 && atEnd)
+        m_ui->tblCalls->scrollToBottom();
+    // The statistics of a growing trace are read on while they are in view.
+    if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
+        m_statistics->more();
+}
+
+void MonitorWindow::showDetail()
+{
+    const QModelIndex current = m_ui->tblCalls->currentIndex();
+    if (!current.isValid()) {
+        m_ui->txtDetail->clear();
+        return;
+    }
+    const QByteArray call = m_calls->callLine(current.row());
+    const QByteArray result = m_calls->resultLine(current.row());
+    QString text;
+    // The bytes of each buffer and record, handed in or handed back.
+    for (const auto &[line, part] : {std::pair{call, "inputs"}, std::pair{result, "outputs"}}) {
+        const QJsonObject values =
+            QJsonDocument::fromJson(line).object().value(QString::fromLatin1(part)).toObject();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (!it.value().isString())
+                continue;
+            const auto bytes = k4::BytesFromHex(it.value().toString());
+            if (!bytes || bytes->isEmpty())
+                continue;
+            text += QStringLiteral("%1 %2 (%3 bytes):\n%4\n")
+                        .arg(QString::fromLatin1(part), it.key())
+                        .arg(bytes->size())
+                        .arg(BufferBytesText(*bytes));
+        }
+    }
+    // The lines as the trace holds them, after the bytes.
+    text += QString::fromUtf8(call) + u'\n' + QString::fromUtf8(result) + u'\n';
+    m_ui->txtDetail->setPlainText(text);
+}
+
+std::vector<int> MonitorWindow::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : m_ui->tblCalls->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void MonitorWindow::copyRows()
+{
+    const std::vector<int> rows = selectedRows();
+    if (!rows.empty())
+        QGuiApplication::clipboard()->setText(m_calls->rowsText(rows, false));
+}
+
+void MonitorWindow::exportCsv()
+{
+    const QString path = chooseFile(tr("Export the table as CSV"), true, tr("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    // In pieces: a table of a million rows is never one text.
+    constexpr int kPiece = 4096;
+    for (int from = 0; written && (from == 0 || from < m_calls->rowCount()); from += kPiece) {
+        std::vector<int> rows;
+        for (int row = from; row < std::min(m_calls->rowCount(), from + kPiece); ++row)
+            rows.push_back(row);
+        written = file.write(m_calls->rowsText(rows, true, from == 0).toUtf8()) >= 0;
+    }
+    if (!written || !file.commit())
+        m_presenter.showWithApplicationTitle(
+            tr("The table could not be exported to %1: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void MonitorWindow::replay()
+{
+    const QString path = m_calls->path();
+    if (path.isEmpty())
+        return;
+    m_watch->stop();
+    // The replayed calls go to the library in use, not into the watch's own trace.
+    const ReplayMarks marks = ReplayTraceFile(m_library, path);
+    if (!marks.read) {
+        m_presenter.showWithApplicationTitle(marks.error);
+        return;
+    }
+    const auto differing = std::int64_t(marks.differences.size());
+    m_calls->setDifferences(marks.differences);
+    m_ui->lblCalls->setText(
+        differing == 0 ? tr("%1 calls replayed: all agree").arg(marks.replayed)
+                       : tr("%1 calls replayed: %2 differ").arg(marks.replayed).arg(differing));
+}
+
+void MonitorWindow::statisticsReady()
+{
+    m_ui->barStatistics->setValue(100);
+    const TraceStatistics &statistics = m_statistics->statistics();
+    QTableWidget &table = *m_ui->tblStatistics;
+    table.setRowCount(0);
+    const auto addRow = [&](const TraceStatistics::Run &run, const QString &entry,
+                            const CallStatistics &figures) {
+        const int row = table.rowCount();
+        table.insertRow(row);
+        const auto d = figures.durations();
+        QStringList failures;
+        for (const auto &[code, count] : figures.failuresByCode())
+            failures.append(QStringLiteral("%1 × %2").arg(ResultCodeTitle(code)).arg(count));
+        if (figures.missing() > 0)
+            failures.append(tr("missing × %1").arg(figures.missing()));
+        const QStringList cells{QString::number(run.number),
+                                entry,
+                                QString::number(figures.calls()),
+                                QString::number(figures.failures()),
+                                QString::number(figures.notCompleted()),
+                                d ? QString::number(d->min) : QString(),
+                                d ? QString::number(d->median) : QString(),
+                                d ? QString::number(d->p95) : QString(),
+                                d ? QString::number(d->p99) : QString(),
+                                d ? QString::number(d->max) : QString(),
+                                failures.join(QStringLiteral(", "))};
+        for (int column = 0; column < cells.size(); ++column)
+            table.setItem(row, column, Cell(cells[column]));
+    };
+    for (const TraceStatistics::Run &run : statistics.runs()) {
+        for (const k4::EntryInfo &info : k4::kEntries) {
+            const CallStatistics &figures = run.entries[std::size_t(info.entry)];
+            if (figures.calls() > 0)
+                addRow(run, NameText(info.name), figures);
+        }
+        addRow(run, tr("all"), run.all);
+    }
+    table.resizeColumnsToContents();
+    m_ui->plot->setDurations(&m_statistics->durations());
+}

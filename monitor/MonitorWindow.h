@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CallTrace.h"
+#include "ResultReporting.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CallTable;
+class StatisticsPass;
+class WatchTable;
+
+namespace Ui {
+class MonitorWindow;
+}
+
+// K4 Monitor's one window: its own connection, the watch, the table of calls (the watch's own,
+// a trace another program appends to, or an opened trace), their statistics with a plot, and a
+// replay of the shown trace against the library in use.
+class MonitorWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Every call of the watch and of the connection goes through a trace into `sessionTrace`,
+    // which the table follows as the watch's own calls.
+    MonitorWindow(CommunicationLibrary &library, MessagePresenter &presenter,
+                  const QString &sessionTrace, QWidget *parent = nullptr);
+    ~MonitorWindow() override;
+    MonitorWindow(const MonitorWindow &) = delete;
+    MonitorWindow &operator=(const MonitorWindow &) = delete;
+
+    WatchTable &watch() const { return *m_watch; }
+    CallTable &calls() const { return *m_calls; }
+    StatisticsPass &statisticsPass() const { return *m_statistics; }
+    // What asks for a file name: Qt's file dialog, unless a test answers in its place.
+    using FileChooser = std::function<QString(const QString &caption, bool save)>;
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    // Shows the trace file in the table; following it, as tail -f does, when asked.
+    bool showTrace(const QString &path, bool follow);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Source { Watch, Followed, Opened };
+
+    void openConnection();
+    void closeConnection();
+    void addRow();
+    void saveRows();
+    void loadRows();
+    void applyFilter();
+    void followTick();
+    void showDetail();
+    void copyRows();
+    void exportCsv();
+    void replay();
+    void statisticsReady();
+    std::vector<int> selectedRows() const;
+    QString chooseFile(const QString &caption, bool save, const QString &filter);
+
+    std::unique_ptr<Ui::MonitorWindow> m_ui;
+    CommunicationLibrary &m_library;
+    MessagePresenter &m_presenter;
+    QString m_sessionPath;
+    std::unique_ptr<QFile> m_sessionFile;
+    std::optional<CallTrace> m_traced;
+    std::unique_ptr<ResultReporting> m_results;
+    WatchTable *m_watch = nullptr;
+    CallTable *m_calls = nullptr;
+    StatisticsPass *m_statistics = nullptr;
+    Source m_source = Source::Watch;
+    QTimer m_follow;
+    std::optional<std::int16_t> m_connection;
+    FileChooser m_chooser;
+};

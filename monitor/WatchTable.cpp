@@ -1,0 +1,358 @@
+#include "WatchTable.h"
+
+#include "CallFrame.h"
+#include "CallProfiles.h"
+#include "CallWords.h"
+#include "DataTypes.h"
+#include "NameText.h"
+#include "ResultReporting.h"
+#include "TraceLines.h"
+#include "UniformLibrary.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The reads a watch makes: a data block, a field area, a marker bit, the operating state.
+bool Watchable(k4::Entry entry)
+{
+    return entry == k4::Entry::db_read_ex6 || entry == k4::Entry::field_read_ex6 ||
+           entry == k4::Entry::mb_bittest_ex6 || entry == k4::Entry::as_zustand_ex6;
+}
+
+// The bytes that the value's text is made of.
+std::int64_t ShownByteCount(const CallFrame &frame)
+{
+    const std::int64_t amount = std::max<std::int64_t>(0, frame.scalar("amount"));
+    if (frame.entry().entry == k4::Entry::db_read_ex6)
+        return amount * ElementSize(std::uint8_t(frame.scalar("dataTypeCode")));
+    const auto field = frame.scalar("fieldTypeCode");
+    return field == 't' || field == 'z' ? amount * 2 : amount;
+}
+
+} // namespace
+
+struct WatchTable::Row {
+    QString call;
+    int intervalMillis = 0;
+    std::unique_ptr<CallFrame> frame;
+    std::int64_t due = 0; // the grid point of the next call, on the watch's clock
+    QString value, hex, code;
+    bool failed = false;
+    std::int64_t changedAt = std::numeric_limits<std::int64_t>::min() / 2;
+    CallStatistics statistics;
+};
+
+WatchTable::WatchTable(CommunicationLibrary &library, ResultReporting &results, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_library(library)
+    , m_results(results)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    m_fade.setSingleShot(true);
+    connect(&m_fade, &QTimer::timeout, this, [this] {
+        if (!m_rows.empty())
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1),
+                               {Qt::BackgroundRole});
+    });
+    m_clock.start();
+}
+
+WatchTable::~WatchTable() = default;
+
+bool WatchTable::addRow(const QString &call, int intervalMillis, QString &error)
+{
+    const QStringList words = QProcess::splitCommand(call);
+    if (words.isEmpty()) {
+        error = QStringLiteral("a watch row needs a call, such as: db_read_ex6 blockNumber=1 "
+                               "amount=4");
+        return false;
+    }
+    if (intervalMillis < 1) {
+        error = QStringLiteral("the interval is at least 1 ms");
+        return false;
+    }
+    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
+    if (!entry)
+        return false;
+    if (!Watchable(entry->entry)) {
+        error = QStringLiteral("%1 is no read: a watch row reads with db_read_ex6, "
+                               "field_read_ex6, mb_bittest_ex6 or as_zustand_ex6")
+                    .arg(NameText(entry->name));
+        return false;
+    }
+    auto row = std::make_unique<Row>();
+    row->frame = std::make_unique<CallFrame>(*entry);
+    if (!ApplyWords(*row->frame, words.mid(1), error) || !row->frame->prepare(error))
+        return false;
+    row->call = words.join(u' ');
+    row->intervalMillis = intervalMillis;
+    row->due = m_clock.elapsed();
+    beginInsertRows({}, rowCount(), rowCount());
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+    if (m_running)
+        schedule();
+    return true;
+}
+
+void WatchTable::removeRow(int row)
+{
+    if (row < 0 || row >= rowCount() || m_calling)
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+void WatchTable::clear()
+{
+    if (m_calling)
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void WatchTable::start()
+{
+    if (m_running || m_rows.empty())
+        return;
+    m_running = true;
+    const std::int64_t now = m_clock.elapsed();
+    for (auto &row : m_rows)
+        row->due = now;
+    Q_EMIT runningChanged(true);
+    schedule();
+}
+
+void WatchTable::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_timer.stop();
+    Q_EMIT runningChanged(false);
+}
+
+void WatchTable::schedule()
+{
+    if (!m_running || m_rows.empty())
+        return;
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
+    for (const auto &row : m_rows)
+        next = std::min(next, row->due);
+    m_timer.start(int(std::clamp<std::int64_t>(next - m_clock.elapsed(), 0, 1 << 30)));
+}
+
+void WatchTable::tick()
+{
+    // A call in the library host lets events through while it waits: no second call then.
+    if (m_calling || !m_running)
+        return;
+    m_calling = true;
+    bool goOn = true;
+    int first = rowCount(), last = -1;
+    for (std::size_t i = 0; i < m_rows.size() && goOn; ++i) {
+        Row &row = *m_rows[i];
+        const std::int64_t now = m_clock.elapsed();
+        if (row.due > now)
+            continue;
+        // Start to start: the next call is due one interval after this one was; one that finds
+        // a whole interval gone starts late and the starts missed are dropped, not made up.
+        if (now >= row.due + row.intervalMillis) {
+            row.statistics.addLate();
+            row.due += (now - row.due) / row.intervalMillis * row.intervalMillis;
+        }
+        row.due += row.intervalMillis;
+        const QString value = row.value, hex = row.hex, code = row.code;
+        goOn = callRow(row, now);
+        // Only the cells that changed are painted again: the counts and durations always, the
+        // value, hex and code when they differ.
+        if (row.value != value || row.hex != hex || row.code != code)
+            Q_EMIT dataChanged(index(int(i), Value), index(int(i), Code));
+        first = std::min(first, int(i));
+        last = int(i);
+    }
+    if (last >= 0)
+        Q_EMIT dataChanged(index(first, Calls), index(last, Median), {Qt::DisplayRole});
+    m_calling = false;
+    Q_EMIT called();
+    if (!goOn) {
+        stop();
+        return;
+    }
+    schedule();
+}
+
+bool WatchTable::callRow(Row &row, std::int64_t now)
+{
+    CallFrame &frame = *row.frame;
+    QElapsedTimer took;
+    took.start();
+    const CallResult result = Dispatch(m_library, frame.entry().entry, frame.arguments());
+    const std::int64_t micros = took.nsecsElapsed() / 1000;
+    if (!result.notCompleted.empty() || result.missingEntryPoint) {
+        if (result.missingEntryPoint)
+            row.statistics.addReturned(std::nullopt, false, micros);
+        else
+            row.statistics.addNotCompleted(micros);
+        row.code = result.missingEntryPoint ? QStringLiteral("the entry point is missing")
+                                            : QStringLiteral("not completed");
+        row.failed = true;
+        // The one box, as K4 Test shows it; the watch stops first, so that no call follows.
+        stop();
+        m_results.store(result);
+        return false;
+    }
+    const bool succeeded = frame.entry().succeeded(result.code);
+    row.statistics.addReturned(result.code, succeeded, micros);
+    row.failed = !succeeded;
+    if (!succeeded) {
+        auto known = m_codeTexts.find(result.code);
+        if (known == m_codeTexts.end()) {
+            const ErrorTextLookup lookup = LookUpErrorText(m_library, result.code);
+            known = m_codeTexts.emplace(result.code, lookup.text).first;
+        }
+        row.code = QStringLiteral("%1 %2").arg(ResultCodeTitle(result.code), known->second);
+        return true;
+    }
+    row.code = result.code == 0 ? QStringLiteral("0 OK")
+                                : QStringLiteral("%1 OK").arg(ResultCodeTitle(result.code));
+    QStringList shown;
+    for (const k4::ParamInfo &param : frame.entry().params) {
+        if (param.kind == k4::ParamKind::Result && param.name != "amount")
+            shown.append(
+                QStringLiteral("%1 %2").arg(NameText(param.name)).arg(frame.scalar(param.name)));
+    }
+    if (const auto lines = k4::Profile(frame.entry().entry).shown)
+        shown.append(lines(frame));
+    QString hex;
+    if (frame.entry().entry == k4::Entry::mb_bittest_ex6)
+        hex = QStringLiteral("%1").arg(frame.scalar("value"), 2, 16, QLatin1Char('0'));
+    else if (frame.entry().entry == k4::Entry::as_zustand_ex6)
+        hex = QStringLiteral("%1").arg(frame.scalar("state"), 2, 16, QLatin1Char('0'));
+    else {
+        const auto bytes = frame.offeredBytes("buffer");
+        hex = k4::HexText(bytes.first(std::size_t(
+            std::min<std::int64_t>(ShownByteCount(frame), std::int64_t(bytes.size())))));
+    }
+    const QString value = shown.join(QStringLiteral("; "));
+    if (row.statistics.calls() > 1 && (value != row.value || hex != row.hex)) {
+        row.changedAt = now;
+        m_fade.start(kHighlightMillis);
+    }
+    row.value = value;
+    row.hex = hex;
+    return true;
+}
+
+const CallStatistics &WatchTable::statistics(int row) const
+{
+    return m_rows[std::size_t(row)]->statistics;
+}
+
+QJsonDocument WatchTable::saved() const
+{
+    QJsonArray rows;
+    for (const auto &row : m_rows)
+        rows.append(QJsonObject{{QStringLiteral("call"), row->call},
+                                {QStringLiteral("intervalMillis"), row->intervalMillis}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("rows"), rows}});
+}
+
+bool WatchTable::load(const QJsonDocument &document, QString &error)
+{
+    const QJsonValue rows = document.object().value(QStringLiteral("rows"));
+    if (!rows.isArray()) {
+        error = QStringLiteral("no \"rows\": not a watch file");
+        return false;
+    }
+    // Checked whole before anything changes: a bad row loads nothing.
+    WatchTable checked(m_library, m_results);
+    int number = 0;
+    for (const QJsonValue &value : rows.toArray()) {
+        ++number;
+        const QJsonObject row = value.toObject();
+        QString why;
+        if (!checked.addRow(row.value(QStringLiteral("call")).toString(),
+                            row.value(QStringLiteral("intervalMillis")).toInt(0), why)) {
+            error = QStringLiteral("row %1: %2").arg(number).arg(why);
+            return false;
+        }
+    }
+    stop();
+    beginResetModel();
+    m_rows = std::move(checked.m_rows);
+    endResetModel();
+    return true;
+}
+
+int WatchTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int WatchTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant WatchTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row &row = *m_rows[std::size_t(index.row())];
+    if (role == Qt::BackgroundRole) {
+        if ((index.column() == Value || index.column() == Hex) &&
+            m_clock.elapsed() - row.changedAt < kHighlightMillis)
+            return QBrush(QColor(255, 230, 120));
+        if (index.column() == Code && row.failed)
+            return QBrush(QColor(255, 220, 220));
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const auto durations = row.statistics.durations();
+    switch (index.column()) {
+    case Call:
+        return row.call;
+    case Interval:
+        return row.intervalMillis;
+    case Value:
+        return row.value;
+    case Hex:
+        return row.hex;
+    case Code:
+        return row.code;
+    case Calls:
+        return qint64(row.statistics.calls());
+    case Failures:
+        return qint64(row.statistics.failures() + row.statistics.notCompleted());
+    case Last:
+        return row.statistics.lastDuration() ? QVariant(qint64(*row.statistics.lastDuration()))
+                                             : QVariant();
+    case Median:
+        return durations ? QVariant(qint64(durations->median)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant WatchTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const kHeaders[kColumns] = {
+        "call", "every ms", "value", "hex", "code", "calls", "failed", "last µs", "median µs"};
+    return QString::fromUtf8(kHeaders[section]);
+}

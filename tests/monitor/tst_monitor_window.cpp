@@ -1,0 +1,426 @@
+#include "CallTable.h"
+#include "MonitorWindow.h"
+#include "StatisticsPass.h"
+#include "WatchTable.h"
+
+#include "CallIndicator.h"
+#include "HostClient.h"
+#include "NativeLibrary.h"
+#include "TestBench.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// The file names that the window asks for, answered in order in place of the platform's file
+// dialog.
+struct FileAnswers {
+    QStringList names;
+    QStringList captions;
+};
+
+// The window against a library, with its own session trace in a fresh folder.
+struct MonitorBench {
+    explicit MonitorBench(CommunicationLibrary &library)
+        : window(library, presenter, folder.filePath(QStringLiteral("session.jsonl")))
+    {
+        window.setFileChooser([this](const QString &caption, bool) {
+            files.captions.append(caption);
+            return files.names.isEmpty() ? QString() : files.names.takeFirst();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Writes the trace into the folder and opens it by the window's button.
+    void openTrace(const QByteArray &lines);
+
+    template <typename T> T &control(const char *name) { return Control<T>(window, name); }
+
+    QTemporaryDir folder;
+    RecordingPresenter presenter;
+    FileAnswers files;
+    MonitorWindow window;
+};
+
+QString Cell(QAbstractItemModel &model, int row, int column, int role = Qt::DisplayRole)
+{
+    return model.data(model.index(row, column), role).toString();
+}
+
+bool Highlighted(QAbstractItemModel &model, int row, int column)
+{
+    return model.data(model.index(row, column), Qt::BackgroundRole).isValid();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void MonitorBench::openTrace(const QByteArray &lines)
+{
+    const QString trace = folder.filePath(QStringLiteral("recorded.jsonl"));
+    WriteFile(trace, lines);
+    files.names.append(trace);
+    Operator::Click(control<QPushButton>("btnOpenTrace"));
+}
+
+// A trace of four calls: one that succeeded, two that failed, one that did not complete.
+const QByteArray kTrace =
+    "{\"seq\":1,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"db_read_"
+    "ex6\",\"inputs\":{\"amount\":2,\"blockNumber\":1,\"bufferLength\":4,\"dataTypeCode\":2,"
+    "\"spare\":0,\"startNumber\":0}}\n"
+    "{\"seq\":1,\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":0,\"outputs\":{\"amount\":"
+    "2,\"buffer\":\"41420a00\",\"bufferLength\":4,\"spare\":0},\"durationMicros\":10}\n"
+    "{\"seq\":2,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000002Z\",\"entry\":\"mb_bittest_"
+    "ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":3,\"value\":0}}\n"
+    "{\"seq\":2,\"event\":\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":28720,\"outputs\":{"
+    "\"value\":0},\"durationMicros\":20}\n"
+    "{\"seq\":3,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000003Z\",\"entry\":\"db_read_"
+    "ex6\",\"inputs\":{\"amount\":2,\"blockNumber\":7,\"bufferLength\":4,\"dataTypeCode\":2,"
+    "\"spare\":0,\"startNumber\":0}}\n"
+    "{\"seq\":3,\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":-1,\"outputs\":{\"amount\":"
+    "0,\"buffer\":\"00000000\",\"bufferLength\":4,\"spare\":0},\"durationMicros\":30}\n"
+    "{\"seq\":4,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000004Z\",\"entry\":\"as_zustand_"
+    "ex6\",\"inputs\":{\"state\":0}}\n";
+
+} // namespace
+
+class MonitorWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aWatchRowRefreshesHighlightsAChangeAndCountsAFailure();
+    void aCallThatIsNoReadIsRefusedWithoutACall();
+    void watchRowsAreSavedAndLoaded();
+    void filtersAndTheCsvExportGiveTheExpectedRows();
+    void theDetailPaneShowsABufferByteByByte();
+    void followingPicksUpLinesThatAnotherProcessAppends();
+    void aReplayMarksTheCallsOfAChangedLibrary();
+    void aCrashDuringAWatchGivesOneBoxAndStopsTheWatch();
+};
+
+void MonitorWindowTest::aWatchRowRefreshesHighlightsAChangeAndCountsAFailure()
+{
+    FakeLibrary library;
+    library.script("db_read_ex6",
+                   {ScriptedAnswer(0, {1, 2, 3, 4}, 4), ScriptedAnswer(0, {1, 2, 9, 4}, 4),
+                    ScriptedAnswer(0x7054, {}, 0)});
+    library.script("GetErrorMessage_ex6",
+                   {ScriptedAnswer(0, LibraryText("Baustein nicht vorhanden"))});
+    MonitorBench bench(library);
+    Operator::Type(bench.control<QLineEdit>("txtCall"),
+                   QStringLiteral("db_read_ex6 bn=1 amount=4"));
+    Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("100000"));
+    Operator::Click(bench.control<QPushButton>("btnAdd"));
+    WatchTable &watch = bench.window.watch();
+    QCOMPARE(watch.rowCount(), 1);
+    QCOMPARE(Cell(watch, 0, WatchTable::Call), QStringLiteral("db_read_ex6 bn=1 amount=4"));
+    QVERIFY(library.calls.empty());
+
+    // Each start makes the row's first call at once.
+    auto &start = bench.control<QPushButton>("btnStart");
+    auto &stop = bench.control<QPushButton>("btnStop");
+    Operator::Click(start);
+    QTRY_COMPARE(Cell(watch, 0, WatchTable::Calls), QStringLiteral("1"));
+    QCOMPARE(Cell(watch, 0, WatchTable::Hex), QStringLiteral("01020304"));
+    QCOMPARE(Cell(watch, 0, WatchTable::Code), QStringLiteral("0 OK"));
+    QVERIFY(!Highlighted(watch, 0, WatchTable::Value));
+    const RecordedCall &call = library.calls.front();
+    QCOMPARE(call.entryPoint, std::string("db_read_ex6"));
+    QCOMPARE(call.values[0], 1); // blockNumber
+    QCOMPARE(call.values[3], 4); // amount
+    Operator::Click(stop);
+
+    Operator::Click(start);
+    QTRY_COMPARE(Cell(watch, 0, WatchTable::Calls), QStringLiteral("2"));
+    QCOMPARE(Cell(watch, 0, WatchTable::Hex), QStringLiteral("01020904"));
+    QVERIFY(Highlighted(watch, 0, WatchTable::Value));
+    QVERIFY(Highlighted(watch, 0, WatchTable::Hex));
+    QTRY_VERIFY_WITH_TIMEOUT(!Highlighted(watch, 0, WatchTable::Value),
+                             WatchTable::kHighlightMillis * 3);
+    Operator::Click(stop);
+
+    Operator::Click(start);
+    QTRY_COMPARE(Cell(watch, 0, WatchTable::Calls), QStringLiteral("3"));
+    QCOMPARE(Cell(watch, 0, WatchTable::Failures), QStringLiteral("1"));
+    QCOMPARE(Cell(watch, 0, WatchTable::Code), QStringLiteral("0x7054 Baustein nicht vorhanden"));
+    // The value read last stays; a failure shows no box, and the watch goes on.
+    QCOMPARE(Cell(watch, 0, WatchTable::Hex), QStringLiteral("01020904"));
+    QVERIFY(bench.presenter.boxes.empty());
+    QVERIFY(watch.running());
+    Operator::Click(stop);
+    QVERIFY(!watch.running());
+
+    // The watch's own calls are in the table of calls, the failure's text lookup among them.
+    auto &table = bench.control<QTableView>("tblCalls");
+    QTRY_COMPARE(table.model()->rowCount(), 4);
+    QCOMPARE(Cell(*table.model(), 3, CallTable::EntryPoint), QStringLiteral("GetErrorMessage_ex6"));
+    QCOMPARE(Cell(*table.model(), 2, CallTable::Code),
+             QStringLiteral("0x7054 Baustein nicht vorhanden"));
+}
+
+void MonitorWindowTest::aCallThatIsNoReadIsRefusedWithoutACall()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    Operator::Type(bench.control<QLineEdit>("txtCall"), QStringLiteral("db_write_ex6 bn=1"));
+    Operator::Click(bench.control<QPushButton>("btnAdd"));
+    QCOMPARE(bench.presenter.texts(),
+             QStringList{QStringLiteral("db_write_ex6 is no read: a watch row reads with "
+                                        "db_read_ex6, field_read_ex6, mb_bittest_ex6 or "
+                                        "as_zustand_ex6")});
+    Operator::Retype(bench.control<QLineEdit>("txtCall"), QStringLiteral("mb_bittest_ex6 bn=1"));
+    Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("0x10"));
+    Operator::Click(bench.control<QPushButton>("btnAdd"));
+    QCOMPARE(bench.presenter.texts().last(), QStringLiteral("value not correct"));
+    QCOMPARE(bench.window.watch().rowCount(), 0);
+    QVERIFY(library.calls.empty());
+}
+
+void MonitorWindowTest::watchRowsAreSavedAndLoaded()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    const QString rows = bench.folder.filePath(QStringLiteral("rows.json"));
+    for (const char *call : {"as_zustand_ex6", "field_read_ex6 fieldTypeCode=109 amount=2"}) {
+        Operator::Retype(bench.control<QLineEdit>("txtCall"), QString::fromLatin1(call));
+        Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("250"));
+        Operator::Click(bench.control<QPushButton>("btnAdd"));
+    }
+    bench.files.names.append(rows);
+    Operator::Click(bench.control<QPushButton>("btnSave"));
+    QCOMPARE(QJsonDocument::fromJson(ReadFile(rows)).object().value("rows").toArray().size(), 2);
+
+    MonitorBench other(library);
+    other.files.names.append(rows);
+    Operator::Click(other.control<QPushButton>("btnLoad"));
+    QCOMPARE(other.window.watch().rowCount(), 2);
+    QCOMPARE(Cell(other.window.watch(), 1, WatchTable::Call),
+             QStringLiteral("field_read_ex6 fieldTypeCode=109 amount=2"));
+    QCOMPARE(Cell(other.window.watch(), 1, WatchTable::Interval), QStringLiteral("250"));
+
+    // A file with a bad row loads nothing and names the row.
+    WriteFile(
+        rows,
+        R"({"rows":[{"call":"as_zustand_ex6","intervalMillis":5},{"call":"db_write_ex6","intervalMillis":5}]})");
+    other.files.names.append(rows);
+    Operator::Click(other.control<QPushButton>("btnLoad"));
+    QCOMPARE(other.window.watch().rowCount(), 2);
+    QVERIFY(
+        other.presenter.texts().last().contains(QStringLiteral("row 2: db_write_ex6 is no read")));
+    QVERIFY(library.calls.empty());
+}
+
+void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    bench.openTrace(kTrace);
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(Cell(table, 1, CallTable::Code), QStringLiteral("0x7030 failed"));
+    QCOMPARE(Cell(table, 3, CallTable::Code), QStringLiteral("no result (did not return)"));
+
+    Operator::Choose(bench.control<QComboBox>("cmbEntry"), QStringLiteral("db_read_ex6"));
+    QCOMPARE(table.rowCount(), 2);
+    Operator::Click(bench.control<QCheckBox>("chkFailed"));
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(Cell(table, 0, CallTable::Sequence), QStringLiteral("3"));
+    Operator::Choose(bench.control<QComboBox>("cmbEntry"), QStringLiteral("every entry point"));
+    QCOMPARE(table.rowCount(), 3);
+    Operator::Click(bench.control<QCheckBox>("chkFailed"));
+    auto &text = bench.control<QLineEdit>("txtFilter");
+    Operator::Type(text, QStringLiteral("BLOCKNUMBER\":7"));
+    QCOMPARE(table.rowCount(), 4); // applied at Enter only
+    QTest::keyClick(&text, Qt::Key_Return);
+    QCOMPARE(table.rowCount(), 1);
+    Operator::Clear(text);
+    Operator::Type(text, QStringLiteral("2026-12-22"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    QCOMPARE(table.rowCount(), 4);
+
+    Operator::Click(bench.control<QCheckBox>("chkFailed"));
+    const QString csv = bench.folder.filePath(QStringLiteral("calls.csv"));
+    bench.files.names.append(csv);
+    Operator::Click(bench.control<QPushButton>("btnExport"));
+    const QList<QByteArray> lines = ReadFile(csv).split('\n');
+    QCOMPARE(lines.size(), 5); // the header, three rows, and the end of the last line
+    QCOMPARE(lines[0],
+             QByteArray("seq,time,entry point,inputs,code,duration µs,replay: differs\r"));
+    QCOMPARE(lines[1], QByteArray("2,2026-12-22T10:00:00.000002Z,mb_bittest_ex6,bitNumber=1 "
+                                  "markerByteNumber=3 value=0,0x7030 failed,20,\r"));
+    QCOMPARE(lines[2].left(2), QByteArray("3,"));
+    QCOMPARE(lines[3], QByteArray("4,2026-12-22T10:00:00.000004Z,as_zustand_ex6,state=0,no "
+                                  "result (did not return),,\r"));
+
+    // The statistics of the opened trace, per entry point.
+    bench.window.statisticsPass().waitForDone();
+    auto &statistics = bench.control<QTableWidget>("tblStatistics");
+    QTRY_COMPARE(statistics.rowCount(), 4); // three entry points and all
+    QCOMPARE(statistics.item(0, 1)->text(), QStringLiteral("db_read_ex6"));
+    QCOMPARE(statistics.item(0, 2)->text(), QStringLiteral("2"));
+    QCOMPARE(statistics.item(0, 3)->text(), QStringLiteral("1"));
+    QCOMPARE(statistics.item(0, 10)->text(), QStringLiteral("0xFFFFFFFF × 1"));
+    QCOMPARE(statistics.item(3, 4)->text(), QStringLiteral("1")); // the call without result
+}
+
+void MonitorWindowTest::theDetailPaneShowsABufferByteByByte()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    bench.openTrace(kTrace);
+    auto &table = bench.control<QTableView>("tblCalls");
+    const QRect first = table.visualRect(table.model()->index(0, CallTable::EntryPoint));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, first.center());
+    const QString detail = bench.control<QPlainTextEdit>("txtDetail").toPlainText();
+    QVERIFY2(detail.contains(QStringLiteral("outputs buffer (4 bytes):\n0000  41 42 0a 00")),
+             qPrintable(detail));
+    QVERIFY2(detail.contains(QStringLiteral(" 65  66  10   0 ")), qPrintable(detail));
+    QVERIFY2(detail.contains(QStringLiteral("AB..")), qPrintable(detail));
+
+    Operator::Click(bench.control<QPushButton>("btnCopy"));
+    const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(copied.size(), 3);
+    QVERIFY(copied[1].startsWith(QStringLiteral("1\t2026-12-22T10:00:00.000001Z\tdb_read_ex6\t")));
+}
+
+void MonitorWindowTest::followingPicksUpLinesThatAnotherProcessAppends()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    const QString trace = bench.folder.filePath(QStringLiteral("followed.jsonl"));
+    WriteFile(trace, kTrace.left(kTrace.indexOf("{\"seq\":2")));
+    bench.files.names.append(trace);
+    Operator::Click(bench.control<QPushButton>("btnFollow"));
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    QCOMPARE(table.rowCount(), 1);
+
+    QProcess k4call;
+    k4call.start(QStringLiteral(K4CALL_PATH),
+                 {QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH),
+                  QStringLiteral("--trace"), trace, QStringLiteral("--every"), QStringLiteral("50"),
+                  QStringLiteral("--count"), QStringLiteral("10"),
+                  QStringLiteral("as_zustand_ex6")});
+    QVERIFY(k4call.waitForStarted());
+    // Rows come in while k4call is still writing.
+    QTRY_VERIFY(table.rowCount() > 1);
+    QVERIFY(k4call.state() == QProcess::Running);
+    QVERIFY(k4call.waitForFinished());
+    QTRY_COMPARE(table.rowCount(), 11);
+    QCOMPARE(Cell(table, 10, CallTable::EntryPoint), QStringLiteral("as_zustand_ex6"));
+    QCOMPARE(Cell(table, 10, CallTable::Sequence), QStringLiteral("10"));
+
+    // The statistics follow too, while they are in view: the appended calls are a second run.
+    QTabBar &tabs = *bench.control<QTabWidget>("tabs").tabBar();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    QCOMPARE(bench.control<QTabWidget>("tabs").currentIndex(), 2);
+    QTRY_VERIFY(bench.control<QTableWidget>("tblStatistics").rowCount() == 4);
+}
+
+void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
+    QProcess k4call;
+    k4call.start(QStringLiteral(K4CALL_PATH),
+                 {QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH),
+                  QStringLiteral("--trace"), trace, QStringLiteral("--script"),
+                  QStringLiteral("-")});
+    QVERIFY(k4call.waitForStarted());
+    k4call.write("LoadConnection_ex6 connectionNumber=1\n"
+                 "db_write_ex6 blockNumber=2 amount=4\n"
+                 "db_read_ex6 blockNumber=2 amount=4\n"
+                 "mb_bittest_ex6 mbn=3 bn=2\n");
+    k4call.closeWriteChannel();
+    QVERIFY(k4call.waitForFinished());
+    QCOMPARE(k4call.exitCode(), 0);
+
+    auto changed = NativeLibrary::open(K4_CHANGED_LIBRARY_PATH, false);
+    QVERIFY(changed);
+    MonitorBench bench(*changed);
+    bench.files.names.append(trace);
+    Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
+    Operator::Click(bench.control<QPushButton>("btnReplay"));
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    QCOMPARE(table.rowCount(), 4);
+    QStringList marked;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (!Cell(table, row, CallTable::Replayed).isEmpty())
+            marked.append(Cell(table, row, CallTable::EntryPoint));
+    }
+    // The changed library reads other bytes and lacks the write and the bit test.
+    QCOMPARE(marked, (QStringList{QStringLiteral("db_write_ex6"), QStringLiteral("db_read_ex6"),
+                                  QStringLiteral("mb_bittest_ex6")}));
+    const QString read = Cell(table, 2, CallTable::Replayed);
+    QVERIFY2(read.startsWith(QStringLiteral("buffer: recorded 00010203")) &&
+                 read.contains(QStringLiteral(", now eeeeeeee")),
+             qPrintable(read));
+    QVERIFY2(Cell(table, 1, CallTable::Replayed)
+                 .startsWith(QStringLiteral("code: recorded 0, now none")),
+             qPrintable(Cell(table, 1, CallTable::Replayed)));
+    QVERIFY(bench.control<QLabel>("lblCalls")
+                .text()
+                .contains(QStringLiteral("4 calls replayed: 3 differ")));
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
+{
+    QTemporaryDir folder;
+    const QString plan = folder.filePath(QStringLiteral("plan"));
+    WriteFile(plan, "mb_bittest_ex6 crash\n");
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    HostClient::Outcome host = HostClient::start(
+        HostClient::hostBeside(QCoreApplication::applicationDirPath()),
+        {QStringLiteral(K4_MISBEHAVING_DIR)}, false, std::make_unique<CallIndicator>());
+    QVERIFY2(host.client, qPrintable(host.failure));
+    MonitorBench bench(*host.client);
+    for (const char *call : {"as_zustand_ex6", "mb_bittest_ex6 mbn=1 bn=1"}) {
+        Operator::Retype(bench.control<QLineEdit>("txtCall"), QString::fromLatin1(call));
+        Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("20"));
+        Operator::Click(bench.control<QPushButton>("btnAdd"));
+    }
+    Operator::Click(bench.control<QPushButton>("btnStart"));
+    QTRY_COMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QVERIFY(!bench.window.watch().running());
+    QVERIFY2(bench.presenter.boxes[0].text.contains(QStringLiteral("mb_bittest_ex6")),
+             qPrintable(bench.presenter.boxes[0].text));
+    QCOMPARE(bench.presenter.boxes[0].title, kApplicationTitle);
+    QTest::qWait(200);
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(Cell(bench.window.watch(), 1, WatchTable::Code), QStringLiteral("not completed"));
+    QVERIFY(bench.control<QPushButton>("btnStart").isEnabled());
+    qunsetenv("K4_FAULT_PLAN");
+}
+
+QTEST_MAIN(MonitorWindowTest)
+#include "tst_monitor_window.moc"

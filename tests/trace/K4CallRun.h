@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// k4call run as a user runs it: its exit status and what it printed.
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+// k4call started so that standard output goes to `output` (a file), or through `prepare` (run in
+// the child before k4call starts), with the script on standard input.
+inline Run K4CallWith(const QStringList &arguments, const QByteArray &input, const QString &output,
+                      const std::function<void()> &prepare = {})
+{
+    QProcess process;
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
+#if defined(Q_OS_UNIX)
+    if (prepare)
+        process.setChildProcessModifier(prepare);
+#else
+    Q_UNUSED(prepare);
+#endif
+    process.start(QStringLiteral(K4CALL_PATH), arguments);
+    if (!process.waitForStarted())
+        qFatal("k4call did not start");
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        qFatal("k4call did not end");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// k4call with these arguments, and the script on standard input.
+inline Run K4Call(const QStringList &arguments, const QByteArray &input = {})
+{
+    return K4CallWith(arguments, input, {});
+}
