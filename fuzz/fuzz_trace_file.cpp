@@ -2,11 +2,13 @@
 // that it has, with a reason; a trace accepted hands its calls in order, each result with its
 // call, every call a fixed point of the writer (TraceRoundTrip.h), and replays into the simulated
 // controller with a report whose every line names a line of the trace and whose last counts the
-// calls.
+// calls; --stats and the monitor's index read the same bytes within their lines.
 #include "FuzzRequire.h"
 #include "LinkedLibrary.h"
 #include "Replay.h"
+#include "TraceIndex.h"
 #include "TraceRoundTrip.h"
+#include "TraceStatistics.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -77,6 +79,43 @@ void CheckReplay(const QString &path, std::int64_t calls, qsizetype lines, bool 
     }
 }
 
+// What --stats and the monitor read of the same bytes, whether replay takes them or not: the
+// statistics count every line and skip no more than there are; the index finds call lines of
+// the trace in order, each read back without a fault.
+void CheckStatisticsAndIndex(const QByteArray &bytes, const QString &path, qsizetype lines)
+{
+    QBuffer in;
+    in.setData(bytes);
+    FUZZ_REQUIRE(in.open(QIODevice::ReadOnly));
+    TraceStatistics statistics;
+    const auto read = ReadTraceStatistics(in, statistics);
+    FUZZ_REQUIRE(read && *read == bytes.size());
+    statistics.finish();
+    FUZZ_REQUIRE(statistics.lines() == lines);
+    FUZZ_REQUIRE(statistics.skippedLines() >= 0 && statistics.skippedLines() <= lines);
+    if (statistics.skippedLines() > 0)
+        FUZZ_REQUIRE(statistics.firstSkippedLine() >= 1 && statistics.firstSkippedLine() <= lines);
+    (void)statistics.text();
+    // A line per run, and one for the lines skipped.
+    FUZZ_REQUIRE(statistics.json().size() ==
+                 statistics.runs().size() + (statistics.skippedLines() > 0 ? 1 : 0));
+
+    TraceIndex index;
+    QString error;
+    FUZZ_REQUIRE(index.open(path, error));
+    FUZZ_REQUIRE(index.indexedBytes() <= bytes.size() && index.rowCount() <= lines);
+    std::int64_t previous = 0;
+    for (std::int64_t row = 0; row < index.rowCount(); ++row) {
+        FUZZ_REQUIRE(index.lineNumber(row) > previous && index.lineNumber(row) <= lines);
+        previous = index.lineNumber(row);
+        // Read back (or refused) without a fault; the index tells a call by the start that the
+        // writer gives its line, so a line that repeats "event" later is not checked for its kind.
+        (void)index.call(row);
+        if (index.result(row))
+            FUZZ_REQUIRE(index.hasResult(row));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -108,18 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         previous = line.lineNumber;
     };
     const QString name = QStringLiteral("trace.jsonl");
-    QString error;
-    if (!ReadTrace(in, name, -1, visit, error)) {
-        CheckRefusal(error, name, lines);
-        return 0;
-    }
-    // Replay reads a file of its own, twice.
+    // Replay and the index read a file of their own.
     static QTemporaryDir folder;
     const QString path = folder.filePath(name);
     QFile file(path);
     FUZZ_REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_REQUIRE(file.write(bytes) == bytes.size());
     file.close();
+    CheckStatisticsAndIndex(bytes, path, lines);
+    QString error;
+    if (!ReadTrace(in, name, -1, visit, error)) {
+        CheckRefusal(error, name, lines);
+        return 0;
+    }
     CheckReplay(path, calls, lines, size % 2 == 0);
     return 0;
 }
