@@ -1,84 +1,68 @@
 #include "Program.h"
 
 #include "CallIndicator.h"
-#include "CallTrace.h"
 #include "DialogRegistry.h"
-#include "HostClient.h"
-#include "LibraryBinding.h"
 #include "OfferedBuffer.h"
 #include "ProgramOptions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
 
 #include <cstring>
-#include <optional>
 
 LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
 {
-    if (controller == LibraryKind::Real)
-        return {LibraryBinding::searchFolders(executableFolder), true, controller};
-    return {LibraryBinding::simulatorFolders(executableFolder), false, controller};
+    return {LibrarySearch::forProgram(executableFolder, controller == LibraryKind::Simulated),
+            controller};
 }
 
 CommandLine ParseCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    const QCommandLineOption simulator(
-        QStringLiteral("simulator"),
-        QStringLiteral("Talk to the simulated controller that comes with K4 Test instead of "
-                       "the real library."));
-    const QCommandLineOption trace(
-        QStringLiteral("trace"),
-        QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
-        QStringLiteral("file"));
-    const QCommandLineOption inProcess(
-        QStringLiteral("in-process"),
-        QStringLiteral("Load the library into K4 Test itself rather than into a process of its "
-                       "own (for debugging a library: a fault of the library then ends the "
-                       "tool)."));
-    parser.addOptions({simulator, trace, inProcess});
+    const LibraryCommandLine library(QStringLiteral("K4 Test"));
+    parser.addOptions(library.options());
     ProgramUsage usage;
     usage.name = QStringLiteral("k4test");
     usage.description = QStringLiteral(
         "K4 Test exercises the controller communication library one entry point at a time.");
     usage.windowed = true;
     ReadProgramOptions(parser, usage, argc, argv);
-    return {parser.isSet(simulator) ? LibraryKind::Simulated : LibraryKind::Real,
-            parser.value(trace),
-            parser.isSet(inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
+    return {parser.isSet(library.simulator) ? LibraryKind::Simulated : LibraryKind::Real,
+            parser.value(library.trace),
+            parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
 }
 
-StartingLibrary::StartingLibrary(const LibraryChoice &choice)
+StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &traceFile,
+                                 LibraryEvents *events)
     : m_choice(choice)
 {
-    if (choice.place == LibraryPlace::InProcess) {
-        LibraryBinding::Outcome outcome =
-            LibraryBinding::load(choice.folders, choice.systemSearchPath);
-        m_library = std::move(outcome.binding);
-        m_failure = outcome.failure;
-    } else {
-        std::unique_ptr<HostClient> host = HostClient::begin(
-            HostClient::hostBeside(QCoreApplication::applicationDirPath()), choice.folders,
-            choice.systemSearchPath, std::make_unique<CallIndicator>());
-        m_host = host.get();
-        m_library = std::move(host);
-    }
+    LibraryStartOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.search = choice.search;
+    options.place = choice.place;
+    options.traceFile = traceFile;
+    options.tool = QStringLiteral("k4test");
+    options.watcher = std::make_unique<CallIndicator>();
+    options.events = events;
+    options.early = true;
+    m_started = StartLibrary(std::move(options));
+}
+
+CommunicationLibrary *StartingLibrary::library() const
+{
+    return m_started ? &m_started.calls() : nullptr;
 }
 
 bool StartingLibrary::ready(MessagePresenter &presenter)
 {
-    if (m_host)
-        m_failure = m_host->waitUntilReady();
-    if (m_library && m_failure.isEmpty())
+    if (m_started.finish())
         return true;
     // Kept: what was handed the library may still hold it until it ends.
-    QString text = m_failure;
+    QString text = m_started.failure;
     // The command on a line of its own, which no width of the box breaks.
-    if (m_choice.controller == LibraryKind::Real)
+    if (m_started.failed == StartedLibrary::Failure::Library &&
+        m_choice.controller == LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as:\nk4test --simulator");
     presenter.showWithApplicationTitle(text);
@@ -94,47 +78,27 @@ std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter 
 
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
 {
-    std::unique_ptr<QFile> traceOut;
-    if (!traceFile.isEmpty()) {
-        QString error;
-        traceOut = OpenTraceFile(traceFile, error);
-        if (!traceOut) {
-            presenter.showWithApplicationTitle(error);
-            return 1;
-        }
-    }
+    // Before the library, which it outlives.
+    LibraryEvents events;
+    events.onHostEnded([&presenter](const LibraryEvents::HostEnded &ended) {
+        // An end during a call is told by the call's own box.
+        if (ended.outsideCall)
+            presenter.showWithApplicationTitle(ended.text);
+    });
     // The library host loads the library while the main window is built.
-    StartingLibrary starting(choice);
+    StartingLibrary starting(choice, traceFile, &events);
     if (!starting.library()) {
         starting.ready(presenter);
         return 1;
     }
-    CommunicationLibrary &library = *starting.library();
-    // The trace wraps the library that the dialogs are given, so that it sees every call; it
-    // holds only calls made into a loaded library, so the load is waited for first.
-    std::optional<CallTrace> trace;
-    if (traceOut && !starting.ready(presenter))
-        return 1;
-    if (traceOut) {
-        trace.emplace(library, *traceOut, [&presenter](const QString &text) {
-            presenter.showWithApplicationTitle(text);
-        });
-        // The run's first line: who calls which library, where.
-        const auto *host = dynamic_cast<const HostClient *>(&library);
-        const auto *binding = dynamic_cast<const LibraryBinding *>(&library);
-        trace->writeRun({QStringLiteral("k4test"), k4::ProgramVersion(),
-                         QDir::toNativeSeparators(host      ? host->path()
-                                                  : binding ? binding->path()
-                                                            : QString()),
-                         choice.place == LibraryPlace::InProcess,
-                         QCoreApplication::applicationPid()});
-    }
-    Program program(trace ? static_cast<CommunicationLibrary &>(*trace) : library, presenter,
-                    choice.controller);
+    Program program(*starting.library(), presenter, choice.controller);
     // Its start-up call has waited for the library; one that could not be loaded is told
-    // before the main window is shown.
+    // before the main window is shown, and so is a start-up call that did not complete.
     if (!starting.ready(presenter))
         return 1;
+    if (!program.startupCall().notCompleted.empty())
+        presenter.showWithApplicationTitle(
+            QString::fromStdString(program.startupCall().notCompleted));
     program.mainForm().show();
     return QApplication::exec();
 }
@@ -148,9 +112,10 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, Lib
 
     m_mainForm = std::make_unique<MainForm>(controller);
     // The start-up call, the program's first into the library, after the caption is set and
-    // before the window is shown: its result and the text it writes are deliberately not looked at.
+    // before the window is shown: its result and the text it writes are deliberately not looked
+    // at, except whether it completed (RunK4Test tells that before the window opens).
     ErrorTextBuffer buffer{};
-    library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
+    m_startup = library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();
         QObject::connect(&m_mainForm->command(command), &QAction::triggered, m_mainForm.get(),

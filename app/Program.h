@@ -1,26 +1,18 @@
 #pragma once
 
 #include "Form.h"
+#include "LibraryStart.h"
 #include "MainForm.h"
 #include "ResultReporting.h"
-
-#include <QStringList>
 
 #include <memory>
 #include <vector>
 
-class HostClient;
-
-// Where the library runs: in the library host's process (k4host beside the executable), so that
-// none of its faults ends or freezes the tool, or (--in-process) in the tool itself.
-enum class LibraryPlace { Host, InProcess };
-
 // Where a run looks for its library: the real library in the folders given and then the system's
 // search path, or (--simulator) the simulated controller in its own folders only; and where it
-// runs.
+// runs (--in-process: in the tool itself).
 struct LibraryChoice {
-    QStringList folders;
-    bool systemSearchPath = true;
+    LibrarySearch search;
     LibraryKind controller = LibraryKind::Real;
     LibraryPlace place = LibraryPlace::Host;
 };
@@ -45,33 +37,33 @@ CommandLine ParseCommandLine(int &argc, char *argv[]);
 std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
                                                                const LibraryChoice &choice);
 
-// The library chosen, while it loads: in the library host it loads while the caller goes on
-// building the main window, and its first call waits for it; in this process it is loaded at
-// once.
+// The library chosen, started through the shared library start: in the library host it loads
+// while the caller goes on building the main window, and its first call waits for it; in this
+// process, or with a trace, it is loaded at once.
 class StartingLibrary final {
 public:
-    explicit StartingLibrary(const LibraryChoice &choice);
+    explicit StartingLibrary(const LibraryChoice &choice, const QString &traceFile = {},
+                             LibraryEvents *events = nullptr);
     StartingLibrary(const StartingLibrary &) = delete;
     StartingLibrary &operator=(const StartingLibrary &) = delete;
 
-    // Null when it could not be loaded in this process.
-    CommunicationLibrary *library() const { return m_library.get(); }
+    // What the dialogs call (the trace around the library); null when it could not be started.
+    CommunicationLibrary *library() const;
     // Waits until the library is loaded; when it cannot be, says so in the box that
     // LoadCommunicationLibrary shows and gives false.
     bool ready(MessagePresenter &presenter);
-    std::unique_ptr<CommunicationLibrary> take() { return std::move(m_library); }
+    std::unique_ptr<CommunicationLibrary> take() { return std::move(m_started.library); }
 
 private:
     LibraryChoice m_choice;
-    std::unique_ptr<CommunicationLibrary> m_library;
-    HostClient *m_host = nullptr;
-    QString m_failure;
+    StartedLibrary m_started;
 };
 
 // The whole run of K4 Test after the application object exists: opens the trace file when one
 // is given, loads the library chosen, shows the main window and runs until it is closed. Without
 // a library, or with a trace file that cannot be opened, it returns 1 after the one box that
-// explains it.
+// explains it. A start-up call that did not complete is told before the main window opens, a
+// library host that ends while no call waits in one box at once.
 int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
               const QString &traceFile = {});
 
@@ -88,6 +80,8 @@ public:
     ResultReporting &results() { return m_results; }
     // The dialog that the named menu command opens.
     Form &form(const char *command);
+    // What the start-up call gave back.
+    const CallResult &startupCall() const { return m_startup; }
 
 private:
     void add(const char *command, std::unique_ptr<Form> form);
@@ -95,6 +89,7 @@ private:
     ResultReporting m_results;
     Services m_services;
     std::vector<std::pair<const char *, std::unique_ptr<Form>>> m_forms;
+    CallResult m_startup;
     // Last, so that it goes first, taking the dialog windows it owns (and their controls) along.
     std::unique_ptr<MainForm> m_mainForm;
 };

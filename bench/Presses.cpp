@@ -5,7 +5,6 @@
 #include "Controls.h"
 
 #include "CallTrace.h"
-#include "LibraryBinding.h"
 #include "OfferedBuffer.h"
 #include "Program.h"
 #include "RecordingPresenter.h"

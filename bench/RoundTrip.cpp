@@ -170,8 +170,8 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
 {
     const QString folder = QString::fromStdString(executableFolder);
     const LibraryChoice choice = ChooseLibrary(folder, LibraryKind::Simulated);
-    HostClient::Outcome started = HostClient::start(HostClient::hostBeside(folder), choice.folders,
-                                                    choice.systemSearchPath, nullptr);
+    HostClient::Outcome started =
+        HostClient::start(HostClient::hostBeside(folder), choice.search, nullptr);
     if (!started.client)
         Fail("the library host did not load the simulator: " + started.failure.toStdString());
     HostClient &host = *started.client;

@@ -4,7 +4,6 @@
 #include "FirstPaint.h"
 
 #include "DialogRegistry.h"
-#include "LibraryBinding.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 

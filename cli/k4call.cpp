@@ -1,5 +1,6 @@
 // k4call: one call into the communication library per command line (or per line of a script),
-// over the dialogs' binding, number parser and texts; and the replay of a call trace.
+// through the library host as K4 Test makes them, with the dialogs' number parser and texts; and
+// the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "LibraryInfo.h"
@@ -9,7 +10,8 @@
 
 #include "CallProfiles.h"
 #include "CallTrace.h"
-#include "LibraryBinding.h"
+#include "HostClient.h"
+#include "LibraryStart.h"
 #include "NameText.h"
 #include "ProgramOptions.h"
 #include "ResultReporting.h"
@@ -24,10 +26,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -41,7 +45,9 @@
 namespace {
 
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
-// asks for something that cannot be done or the evidence cannot be written.
+// asks for something that cannot be done or the evidence cannot be written, a call did not
+// complete (the library's process ended, it wrote beyond or before what it was offered, the time
+// allowed ran out).
 enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2, kNotCompleted = 3 };
 
 void Print(std::FILE *out, const QString &text)
@@ -156,28 +162,49 @@ void RunScript(const QString &path,
     ReadScript(file, path, checked, call);
 }
 
+// How the library is started, as every front end starts it: in the library host unless
+// --in-process.
+struct LibraryRequest {
+    QString path; // --library: that file alone
+    bool simulator = false;
+    LibraryPlace place = LibraryPlace::Host;
+    int timeoutMs = 0;
+};
+
 struct Loaded {
     std::unique_ptr<CommunicationLibrary> library;
     QString path; // the file loaded
 };
 
-Loaded LoadLibrary(const QString &path, bool simulator)
+Loaded LoadLibrary(const LibraryRequest &request, LibraryEvents *events)
 {
-    if (!path.isEmpty()) {
-        auto library = NativeLibrary::open(QDir::toNativeSeparators(path).toStdString(), false);
-        if (!library)
-            Refuse(QStringLiteral("the library %1 cannot be loaded").arg(path));
-        return {std::move(library), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())};
+    LibraryStartOptions options = LibraryStartOptions::forProgram(
+        QCoreApplication::applicationDirPath(), request.simulator, request.place);
+    if (!request.path.isEmpty())
+        options.search = LibrarySearch::forFile(request.path);
+    options.events = events;
+    options.timeoutMs = request.timeoutMs;
+    StartedLibrary started = StartLibrary(std::move(options));
+    if (!started) {
+        QString failure = started.failure;
+        if (!request.simulator)
+            failure += QStringLiteral(
+                "\nTo call the simulated controller that comes with K4 Test instead, start it "
+                "as: k4call --simulator ...");
+        Refuse(failure);
     }
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    // The simulated controller lies in folders of its own, as K4 Test looks for it.
-    const QStringList folders = simulator ? LibraryBinding::simulatorFolders(executableFolder)
-                                          : LibraryBinding::searchFolders(executableFolder);
-    LibraryBinding::Outcome outcome = LibraryBinding::load(folders, !simulator);
-    if (!outcome.binding)
-        Refuse(outcome.failure);
-    const QString loaded = QDir::toNativeSeparators(outcome.binding->path());
-    return {std::move(outcome.binding), loaded};
+    return {std::move(started.library), QDir::toNativeSeparators(started.path)};
+}
+
+// --timeout SECONDS: a positive number of seconds, a fraction allowed.
+int TimeoutMs(const QString &text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds * 1000 > double(std::numeric_limits<int>::max()))
+        Refuse(QStringLiteral("--timeout: \"%1\" is not a positive number of seconds").arg(text));
+    return std::max(1, int(std::lround(seconds * 1000)));
 }
 
 // Where the calls' lines go: the trace file, and with --json standard output.
@@ -187,18 +214,31 @@ struct Evidence {
 };
 
 // The library as k4call calls it: loaded, inside the trace and (--json) the lines on standard
-// output, each begun with the run's line. A line that cannot be written ends k4call there.
+// output, each begun with the run's line. A line that cannot be written ends k4call there. A
+// library host that ended between two calls is told on standard error and in the trace.
 class CalledLibrary final : public UniformLibrary {
 public:
-    CalledLibrary(Loaded loaded, const Evidence &evidence)
-        : m_loaded(std::move(loaded.library))
-        , m_top(m_loaded.get())
+    CalledLibrary(const LibraryRequest &request, const Evidence &evidence)
     {
+        m_events.onHostEnded([this](const LibraryEvents::HostEnded &ended) {
+            // An end during a call is told with the call.
+            if (!ended.outsideCall)
+                return;
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.text.simplified()));
+            for (std::optional<CallTrace> *trace : {&m_trace, &m_printed}) {
+                if (*trace)
+                    (*trace)->writeRestart(ended.how);
+            }
+        });
+        Loaded loaded = LoadLibrary(request, &m_events);
+        m_loaded = std::move(loaded.library);
+        m_host = dynamic_cast<HostClient *>(m_loaded.get());
+        m_top = m_loaded.get();
         k4::TraceRun run;
         run.tool = QStringLiteral("k4call");
         run.version = k4::ProgramVersion();
         run.library = loaded.path;
-        run.inProcess = true;
+        run.inProcess = request.place == LibraryPlace::InProcess;
         run.processId = QCoreApplication::applicationPid();
         const auto refuse = [](const QString &text) {
             Refuse(text);
@@ -217,13 +257,19 @@ public:
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
+        // A host that ended since the last call is told before this call's lines.
+        if (m_host)
+            m_host->lookForEnd();
         return Dispatch(*m_top, entry, arguments);
     }
 
 private:
+    // First, so that it outlives the library that tells it.
+    LibraryEvents m_events;
     std::unique_ptr<CommunicationLibrary> m_loaded;
     std::optional<CallTrace> m_trace, m_printed;
-    CommunicationLibrary *m_top;
+    HostClient *m_host = nullptr; // in the library host: null in process
+    CommunicationLibrary *m_top = nullptr;
 };
 
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
@@ -303,16 +349,18 @@ int main(int argc, char *argv[])
         QStringLiteral("Outputs that the replay does not compare: name or entry.name, "
                        "separated by commas."),
         QStringLiteral("names"));
-    const QCommandLineOption trace(QStringLiteral("trace"),
-                                   QStringLiteral("Append every call to the trace <file>."),
-                                   QStringLiteral("file"));
     const QCommandLineOption library(
         QStringLiteral("library"),
         QStringLiteral("Load the library from <path> instead of where K4 Test looks for it."),
         QStringLiteral("path"));
-    const QCommandLineOption simulator(QStringLiteral("simulator"),
-                                       QStringLiteral("Use the simulated controller."));
-    parser.addOptions({json, script, replay, ignore, trace, library, simulator});
+    const LibraryCommandLine start(QStringLiteral("k4call"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("End the library's process when a call takes longer than <seconds>; the "
+                       "call did not complete."),
+        QStringLiteral("seconds"));
+    parser.addOptions({json, script, replay, ignore, library, timeout});
+    parser.addOptions(start.options());
     const RepeatOptions repeat = AddRepeatOptions(parser);
     const QCommandLineOption libraryInfo = LibraryInfoOption();
     parser.addOption(libraryInfo);
@@ -326,7 +374,9 @@ int main(int argc, char *argv[])
         "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
         "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
         "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
-        "cannot be written.");
+        "cannot be written, 3 a call did not complete (the library's process ended, it wrote "
+        "beyond or before what it was offered, or --timeout ran out; a script stops there, the "
+        "reason on standard error).");
     usage.wrongUsageStatus = kUsage;
     usage.moreHelp = EntryUsage();
     ReadProgramOptions(parser, usage, argc, argv);
@@ -337,10 +387,17 @@ int main(int argc, char *argv[])
     if (modes != 1)
         Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
                               "--library-info (--help tells more)"));
-    if (parser.isSet(library) && parser.isSet(simulator))
+    if (parser.isSet(library) && parser.isSet(start.simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
         Refuse(QStringLiteral("--ignore belongs to --replay"));
+    if (parser.isSet(timeout) && parser.isSet(start.inProcess))
+        Refuse(QStringLiteral("--timeout needs the library host: a call in process cannot be "
+                              "ended"));
+    const LibraryRequest request{parser.value(library), parser.isSet(start.simulator),
+                                 parser.isSet(start.inProcess) ? LibraryPlace::InProcess
+                                                               : LibraryPlace::Host,
+                                 parser.isSet(timeout) ? TimeoutMs(parser.value(timeout)) : 0};
     QString error;
     const std::optional<QSet<QString>> ignored = IgnoredNames(parser.values(ignore), error);
     if (!ignored)
@@ -362,13 +419,13 @@ int main(int argc, char *argv[])
         Refuse(error);
 
     std::unique_ptr<QFile> traceFile;
-    if (parser.isSet(trace)) {
-        traceFile = OpenTraceFile(parser.value(trace), error);
+    if (parser.isSet(start.trace)) {
+        traceFile = OpenTraceFile(parser.value(start.trace), error);
         if (!traceFile)
             Refuse(error);
     }
     if (parser.isSet(libraryInfo)) {
-        const Loaded loaded = LoadLibrary(parser.value(library), parser.isSet(simulator));
+        const Loaded loaded = LoadLibrary(request, nullptr);
         const bool complete = PrintLibraryInfo(*loaded.library, parser.isSet(json), stdout);
         Output({}, QStringLiteral("the library's listing"));
         return complete ? kSucceeded : kFailed;
@@ -384,10 +441,8 @@ int main(int argc, char *argv[])
     }
     // The library is started at the first call (a script or trace that is refused starts none),
     // and for a replay again at each run of the trace.
-    const QString libraryPath = parser.value(library);
-    const bool simulated = parser.isSet(simulator);
     const auto startLibrary = [&]() -> std::unique_ptr<CommunicationLibrary> {
-        return std::make_unique<CalledLibrary>(LoadLibrary(libraryPath, simulated), evidence);
+        return std::make_unique<CalledLibrary>(request, evidence);
     };
 
     if (parser.isSet(replay)) {
@@ -425,6 +480,14 @@ int main(int argc, char *argv[])
                                                      .arg(scriptName)
                                                : QStringLiteral("the result of %1").arg(name);
         const CallResult result = Dispatch(*called, frame.entry().entry, frame.arguments());
+        if (!result.notCompleted.empty()) {
+            Print(stderr, QStringLiteral("k4call: %1\n")
+                              .arg(QString::fromStdString(result.notCompleted).simplified()));
+            // The script stops here: what follows relied on this call. The library and the
+            // evidence are closed first.
+            called.reset();
+            std::exit(kNotCompleted);
+        }
         bool succeeded = !result.missingEntryPoint && frame.entry().succeeded(result.code);
         if (evidence.printed) {
             // The failure report's lookup, as the dialogs make it, is among the lines.

@@ -1,7 +1,6 @@
 // Takes the README's screenshots: the real program against the simulated controller, the main
 // window and two dialogs showing what the controller handed back. Run by tools/screenshots.
 #include "Controls.h"
-#include "LibraryBinding.h"
 #include "Program.h"
 #include "RecordingPresenter.h"
 #include "TestConnection.h"

@@ -1,6 +1,5 @@
 #include "HostClient.h"
 
-#include "LibraryBinding.h"
 #include "NameText.h"
 
 #include <QCoreApplication>
@@ -192,26 +191,25 @@ QString HostClient::hostBeside(const QString &executableFolder)
 #endif
 }
 
-HostClient::Outcome HostClient::start(const QString &host, const QStringList &folders,
-                                      bool systemSearchPath, std::unique_ptr<CallWatcher> watcher)
+HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &search,
+                                      std::unique_ptr<CallWatcher> watcher,
+                                      const LibraryEvents *events, int timeoutMs)
 {
-    std::unique_ptr<HostClient> client = begin(host, folders, systemSearchPath, std::move(watcher));
+    std::unique_ptr<HostClient> client = begin(host, search, std::move(watcher), events, timeoutMs);
     const QString failure = client->waitUntilReady();
     if (!failure.isEmpty())
         return {nullptr, failure};
     return {std::move(client), {}};
 }
 
-std::unique_ptr<HostClient> HostClient::begin(const QString &host, const QStringList &folders,
-                                              bool systemSearchPath,
-                                              std::unique_ptr<CallWatcher> watcher)
+std::unique_ptr<HostClient> HostClient::begin(const QString &host, const LibrarySearch &search,
+                                              std::unique_ptr<CallWatcher> watcher,
+                                              const LibraryEvents *events, int timeoutMs)
 {
-    QStringList arguments = LibraryBinding::candidates(folders);
-    if (systemSearchPath)
-        arguments << QStringLiteral("--search") << LibraryBinding::fileName();
-    std::unique_ptr<HostClient> client(new HostClient(host, arguments, std::move(watcher)));
-    client->m_folders = folders;
-    client->m_systemSearchPath = systemSearchPath;
+    std::unique_ptr<HostClient> client(new HostClient(
+        host, search.candidates(), search.systemSearchPath, std::move(watcher), events));
+    client->m_search = search;
+    client->m_timeoutMs = timeoutMs;
     client->m_starting = true;
     client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
     return client;
@@ -229,29 +227,36 @@ QString HostClient::waitUntilReady()
         m_startFailure.clear();
         break;
     case Launch::NotLoaded:
-        m_startFailure = LibraryBinding::failureText(m_folders, m_systemSearchPath);
+        m_startFailure = m_search.failureText();
         break;
     case Launch::NoHost:
         m_startFailure = why;
         break;
     case Launch::Ended:
         m_startFailure =
-            LibraryBinding::failureText(m_folders, m_systemSearchPath) +
+            m_search.failureText() +
             QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why);
         break;
     }
     return m_startFailure;
 }
 
-HostClient::HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher)
+HostClient::HostClient(QString host, QStringList files, bool searchByName,
+                       std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events)
     : m_host(std::move(host))
-    , m_arguments(std::move(arguments))
+    , m_files(std::move(files))
+    , m_arguments(m_files)
     , m_watcher(std::move(watcher))
+    , m_events(events)
 {
+    if (searchByName)
+        m_arguments << QStringLiteral("--search") << LibrarySearch::fileName();
 }
 
 HostClient::~HostClient()
 {
+    // The end that follows is the tool's own, not one to tell.
+    QObject::disconnect(m_endWatch);
     if (!running())
         return;
     // The host ends when its input closes; one that does not is ended.
@@ -299,7 +304,7 @@ HostClient::Launch HostClient::launch(QString &why)
             return started;
     }
     const std::optional<Frame> frame =
-        awaitFrame(QStringLiteral("loading ") + LibraryBinding::fileName());
+        awaitFrame(QStringLiteral("loading ") + LibrarySearch::fileName());
     k4::host::Ready ready;
     if (frame) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
@@ -312,7 +317,10 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::Ended;
     }
     const QString path = FileFromHost(ready.text);
-    if (!ready.loaded || LibraryBinding::liesInWorkingDirectory(path)) {
+    // A file of the tool's own folders was handed over by its full path and counts wherever the
+    // tool was started; only what the system's search found by name may not come from the
+    // working directory.
+    if (!ready.loaded || (!m_files.contains(path) && !LibrarySearch::acceptsFoundByName(path))) {
         endProcess(false);
         m_process->waitForFinished(-1);
         forget();
@@ -320,18 +328,35 @@ HostClient::Launch HostClient::launch(QString &why)
     }
     m_path = path;
     m_exportNames = ready.exportNames;
+    m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
+                                  [this] { noticeEnd(); });
+    if (m_events)
+        m_events->hostStarted({m_process->processId(), m_path, m_launchedBefore});
+    m_launchedBefore = true;
     return Launch::Loaded;
 }
 
 CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::Info(entry);
-    const QString name = NameText(info.name);
     if (m_inCall)
         return NotCompleted(
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
-                .arg(name));
-    const QScopedValueRollback inCall(m_inCall, true);
+                .arg(NameText(k4::Info(entry).name)));
+    lookForEnd();
+    CallResult result;
+    {
+        const QScopedValueRollback inCall(m_inCall, true);
+        result = makeCall(entry, arguments);
+    }
+    // The host may have ended right after it answered, while the call still waited for events.
+    noticeEnd();
+    return result;
+}
+
+CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
+{
+    const k4::EntryInfo &info = k4::Info(entry);
+    const QString name = NameText(info.name);
     if (m_starting) {
         if (const QString failure = waitUntilReady(); !failure.isEmpty())
             return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, failure));
@@ -340,7 +365,7 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
         QString why;
         const Launch launched = launch(why);
         if (launched == Launch::NotLoaded)
-            why = QStringLiteral("it could not load %1").arg(LibraryBinding::fileName());
+            why = QStringLiteral("it could not load %1").arg(LibrarySearch::fileName());
         if (launched != Launch::Loaded)
             return NotCompleted(
                 QStringLiteral("%1 was not called: the library's process could not be started "
@@ -367,9 +392,12 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
         }
         m_broken = true;
     }
-    return NotCompleted(
+    const QString how = endReason();
+    const QString text =
         QStringLiteral("%1 did not complete: the library's process ended (%2).\n\n%3")
-            .arg(name, endReason(), Gone()));
+            .arg(name, how, Gone());
+    tellEnded(how, text, false);
+    return NotCompleted(text);
 }
 
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
@@ -385,10 +413,12 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
     if (!m_process->waitForFinished(2000))
         endProcess(false);
     forget();
-    return NotCompleted(QStringLiteral("%1 went at least %2 %3 and was stopped there; "
-                                       "nothing it returned is used.\n\nThe library's process "
-                                       "has ended. %4")
-                            .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone()));
+    const QString text = QStringLiteral("%1 went at least %2 %3 and was stopped there; "
+                                        "nothing it returned is used.\n\nThe library's process "
+                                        "has ended. %4")
+                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone());
+    tellEnded(QStringLiteral("stopped where it wrote outside what it was offered"), text, false);
+    return NotCompleted(text);
 }
 
 std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
@@ -448,6 +478,14 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
         nextSecond();
     });
     indicator.start(kIndicatorAfterMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [this] {
+        endProcess(false);
+        m_endedByTimeout = true;
+    });
+    if (m_timeoutMs > 0)
+        limit.start(int(std::max<qint64>(0, m_timeoutMs - quick.elapsed())));
     // Paints and timers run; the input that comes meanwhile is dropped.
     loop.exec();
     if (!frame && !m_broken)
@@ -485,20 +523,60 @@ QString HostClient::endReason()
                           : QStringLiteral("it closed its pipe");
         endProcess(false);
         m_process->waitForFinished(-1);
-    } else if (m_endedByOperator) {
-        reason = QStringLiteral("ended by the operator");
-    } else if (EndedByFault(*m_process)) {
-        reason = CrashName(m_process->exitCode());
-    } else if (m_process->exitCode() == k4::host::kPipeClosedExit) {
-        reason = QStringLiteral("the library closed the pipe through which its process answers "
-                                "the tool, as closing its standard streams or every descriptor "
-                                "does; exit status %1")
-                     .arg(m_process->exitCode());
     } else {
-        reason = QStringLiteral("exit status %1").arg(m_process->exitCode());
+        reason = howEnded();
     }
     forget();
     return reason;
+}
+
+QString HostClient::howEnded() const
+{
+    if (m_endedByOperator)
+        return QStringLiteral("ended by the operator");
+    if (m_endedByTimeout)
+        return QStringLiteral("ended after the %1 s allowed for a call")
+            .arg(QString::number(m_timeoutMs / 1000.0));
+    if (EndedByFault(*m_process))
+        return CrashName(m_process->exitCode());
+    if (m_process->exitCode() == k4::host::kPipeClosedExit)
+        return QStringLiteral("the library closed the pipe through which its process answers "
+                              "the tool, as closing its standard streams or every descriptor "
+                              "does; exit status %1")
+            .arg(m_process->exitCode());
+    return QStringLiteral("exit status %1").arg(m_process->exitCode());
+}
+
+void HostClient::lookForEnd()
+{
+    if (m_inCall || m_starting || !m_process)
+        return;
+    m_process->waitForFinished(0);
+    noticeEnd();
+}
+
+void HostClient::noticeEnd()
+{
+    // A host still loading is told by its start.
+    if (m_inCall || m_starting || !m_process || m_process->state() != QProcess::NotRunning)
+        return;
+    const QString how = howEnded();
+    QObject::disconnect(m_endWatch);
+    // This may run in the process object's own signal: it goes once control is back in the
+    // event loop.
+    m_process.release()->deleteLater();
+    forget();
+    tellEnded(how,
+              QStringLiteral("The library's process ended (%1) while no call was waiting for "
+                             "it.\n\n%2")
+                  .arg(how, Gone()),
+              true);
+}
+
+void HostClient::tellEnded(const QString &how, const QString &text, bool outsideCall) const
+{
+    if (m_events)
+        m_events->hostEnded({how, text, outsideCall});
 }
 
 void HostClient::endProcess(bool byOperator)
@@ -523,12 +601,14 @@ void HostClient::endGroup()
 
 void HostClient::forget()
 {
+    QObject::disconnect(m_endWatch);
     endGroup();
     m_group = 0;
     m_process.reset();
     m_received.clear();
     m_broken = false;
     m_endedByOperator = false;
+    m_endedByTimeout = false;
 }
 
 #include "HostClient.moc"

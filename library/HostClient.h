@@ -2,7 +2,11 @@
 
 #include "CallWatcher.h"
 #include "HostMessages.h"
+#include "LibraryEvents.h"
+#include "LibrarySearch.h"
 #include "UniformLibrary.h"
+
+#include <QMetaObject>
 
 #include <QByteArray>
 #include <QString>
@@ -22,24 +26,27 @@ class HostClient final : public UniformLibrary {
 public:
     struct Outcome {
         std::unique_ptr<HostClient> client; // null when no library could be loaded
-        QString failure;                    // then: why, as LibraryBinding says it
+        QString failure;                    // then: why, as the search says it
     };
 
     // k4host beside the executable (k4host.exe on Windows): in the build and in an installed
     // K4 Test both programs lie in the same folder.
     static QString hostBeside(const QString &executableFolder);
 
-    // Starts the host and has it load the library by LibraryBinding's rules: the files that
-    // exist in the folders, in order, then the system's search path. `watcher` (may be null)
-    // shows the waits.
-    static Outcome start(const QString &host, const QStringList &folders, bool systemSearchPath,
-                         std::unique_ptr<CallWatcher> watcher);
+    // Starts the host and has it load the library by the search's rules: the files that exist
+    // in the folders, in order, then the system's search path. `watcher` (may be null) shows the
+    // waits; `events` (may be null, else outlives the client) hears of each host started and
+    // ended. A wait longer than `timeoutMs` (0: none), the loading's included, ends the host.
+    static Outcome start(const QString &host, const LibrarySearch &search,
+                         std::unique_ptr<CallWatcher> watcher,
+                         const LibraryEvents *events = nullptr, int timeoutMs = 0);
     // start() in two halves, so that the host loads the library while the tool goes on
     // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
     // call) waits for it and gives why the library could not be loaded, empty when it was.
-    static std::unique_ptr<HostClient> begin(const QString &host, const QStringList &folders,
-                                             bool systemSearchPath,
-                                             std::unique_ptr<CallWatcher> watcher);
+    static std::unique_ptr<HostClient> begin(const QString &host, const LibrarySearch &search,
+                                             std::unique_ptr<CallWatcher> watcher,
+                                             const LibraryEvents *events = nullptr,
+                                             int timeoutMs = 0);
     QString waitUntilReady();
 
     ~HostClient() override;
@@ -52,6 +59,9 @@ public:
     const k4::FoundExports &exportNames() const { return m_exportNames; }
     // Whether a host is running now (none after one ended, until the next call).
     bool running() const;
+    // Tells an end of the host that no event loop has told yet (k4call runs none between its
+    // calls), so that it comes before what the caller writes of its next call.
+    void lookForEnd();
 
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;
@@ -63,15 +73,22 @@ private:
     };
     enum class Launch { Loaded, NotLoaded, NoHost, Ended };
 
-    HostClient(QString host, QStringList arguments, std::unique_ptr<CallWatcher> watcher);
+    HostClient(QString host, QStringList files, bool searchByName,
+               std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events);
 
     Launch startProcess(QString &why);
     Launch launch(QString &why);
+    CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
     // Waits for the host's next frame; none when the host ended first.
     std::optional<Frame> awaitFrame(const QString &what);
     std::optional<Frame> takeFrame();
-    // Why the host ended (or ends it now when it still runs but cannot be trusted).
+    // Why the host ended (or ends it now when it still runs but cannot be trusted), and forgets
+    // it.
     QString endReason();
+    QString howEnded() const;
+    // A host that ended while no call waited for it: told at once, and forgotten.
+    void noticeEnd();
+    void tellEnded(const QString &how, const QString &text, bool outsideCall) const;
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     void endProcess(bool byOperator);
     // Ends what the host started: its process group (on Windows the host's job does).
@@ -79,8 +96,14 @@ private:
     void forget();
 
     QString m_host;
+    QStringList m_files;
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
+    const LibraryEvents *m_events;
+    QMetaObject::Connection m_endWatch;
+    int m_timeoutMs = 0;
+    bool m_endedByTimeout = false;
+    bool m_launchedBefore = false;
     std::unique_ptr<QProcess> m_process;
     qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
@@ -94,7 +117,6 @@ private:
     bool m_starting = false;
     bool m_begun = false;
     QString m_startFailure;
-    QStringList m_folders;
-    bool m_systemSearchPath = false;
+    LibrarySearch m_search;
     std::vector<std::uint8_t> m_request;
 };

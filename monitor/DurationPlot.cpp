@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 
 DurationPlot::DurationPlot(QWidget *parent)
     : QWidget(parent)
@@ -13,9 +14,9 @@ DurationPlot::DurationPlot(QWidget *parent)
     setBackgroundRole(QPalette::Base);
 }
 
-void DurationPlot::setDurations(const std::vector<std::uint32_t> *durations)
+void DurationPlot::setDurations(std::vector<std::uint32_t> durations)
 {
-    m_durations = durations;
+    m_durations = std::move(durations);
     update();
 }
 
@@ -27,7 +28,7 @@ void DurationPlot::paintEvent(QPaintEvent *)
     const QRect area = rect().adjusted(left, 8, -8, -metrics.height() - 8);
     painter.setPen(palette().color(QPalette::Text));
     painter.drawRect(area);
-    const auto &values = m_durations ? *m_durations : std::vector<std::uint32_t>();
+    const std::vector<std::uint32_t> &values = m_durations;
     if (values.empty() || area.width() < 2) {
         painter.drawText(area, Qt::AlignCenter, tr("no calls yet"));
         return;

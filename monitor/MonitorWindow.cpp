@@ -79,7 +79,6 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
         {tr("run"), tr("entry point"), tr("calls"), tr("failed"), tr("not completed"), tr("min µs"),
          tr("median µs"), tr("p95 µs"), tr("p99 µs"), tr("max µs"), tr("failures by code")});
     m_ui->tblStatistics->horizontalHeader()->setStretchLastSection(true);
-    m_ui->plot->setDurations(&m_statistics->durations());
     m_ui->txtConNr->setMaximumWidth(80);
     m_ui->txtInterval->setMaximumWidth(80);
     // Widths set once: fitting them to the contents at every refresh of the watch costs more
@@ -434,5 +433,6 @@ void MonitorWindow::statisticsReady()
         addRow(run, tr("all"), run.all);
     }
     table.resizeColumnsToContents();
-    m_ui->plot->setDurations(&m_statistics->durations());
+    // Read only now: between passes the figures stand still.
+    m_ui->plot->setDurations(m_statistics->durations());
 }

@@ -3,12 +3,13 @@
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
 //   ENTRY|* [delay MS] [child FILE] [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL |
-//            tkill SIGNAL | memset N | loop N | before N | spare | close]
+//            tkill SIGNAL | memset N | loop N | before N | spare | close | crash-later MS]
 // child starts a process that sleeps for 300 s and writes its id into FILE. raise, kill and
 // tkill send SEGV or BUS to the host without a faulting access (raise: on Windows an access
 // violation raised without an address). memset and loop write N bytes past the first buffer or
 // record offered, before N bytes before it, after the call; spare writes the one byte right
-// after it. close closes every descriptor of the process after the call.
+// after it. close closes every descriptor of the process after the call. crash-later returns,
+// and a thread of the library crashes MS milliseconds later.
 #include "velmora6.h"
 
 #include "EntryPoints.h"
@@ -64,7 +65,8 @@ Plan PlanFor(std::string_view entry)
                 words >> plan.delay;
             else if (word == "child")
                 words >> plan.childFile;
-            else if (word == "exit" || word == "memset" || word == "loop" || word == "before")
+            else if (word == "exit" || word == "memset" || word == "loop" || word == "before" ||
+                     word == "crash-later")
                 words >> plan.amount;
             else if (word == "raise" || word == "kill" || word == "tkill")
                 words >> plan.signal;
@@ -181,6 +183,11 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 
     NativeLibrary *library = Forward();
     const std::int32_t code = library ? Dispatch(*library, entry, arguments).code : 0;
+    if (plan.fault == "crash-later")
+        std::thread([after = plan.amount] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            Crash();
+        }).detach();
 
     if (plan.fault == "close")
         CloseEveryDescriptor();

@@ -4,10 +4,12 @@
 #include "DB_READ_FRM.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "ProcessEnds.h"
 #include "Program.h"
 #include "TestBench.h"
 #include "TestConnection.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,6 +22,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <csignal>
 #endif
 
 namespace {
@@ -30,11 +34,15 @@ class HostBench {
 public:
     explicit HostBench(const QString &folder)
     {
+        events.onHostStarted(
+            [this](const LibraryEvents::HostStarted &event) { started.push_back(event); });
+        events.onHostEnded(
+            [this](const LibraryEvents::HostEnded &event) { ended.push_back(event); });
         auto indicator = std::make_unique<CallIndicator>();
         m_indicator = indicator.get();
         HostClient::Outcome outcome =
             HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-                              {folder}, false, std::move(indicator));
+                              {{folder}, false}, std::move(indicator), &events);
         client = std::move(outcome.client);
         failure = outcome.failure;
         if (client)
@@ -45,6 +53,10 @@ public:
     Services services() { return {*client, *results, presenter}; }
     CallIndicator &indicator() { return *m_indicator; }
 
+    // Before the client, which tells them.
+    LibraryEvents events;
+    std::vector<LibraryEvents::HostStarted> started;
+    std::vector<LibraryEvents::HostEnded> ended;
     std::unique_ptr<HostClient> client;
     QString failure;
     RecordingPresenter presenter;
@@ -79,11 +91,26 @@ QStringList BoxTexts(const RecordingPresenter &presenter)
     return texts;
 }
 
+// As another program (a task manager, kill -9) ends it.
+void KillFromOutside(qint64 processId)
+{
 #if defined(_WIN32)
-const QString kCrash = QStringLiteral("access violation, 0xC0000005");
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(processId));
+    TerminateProcess(process, 1);
+    CloseHandle(process);
 #else
-const QString kCrash = QStringLiteral("segmentation fault");
+    ::kill(pid_t(processId), SIGKILL);
 #endif
+}
+
+QWidget *ShownMainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("MainForm") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -103,6 +130,10 @@ private Q_SLOTS:
     void libraryThatCannotBeLoadedIsExplainedAsInProcess_data();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess();
     void missingHostIsNamed();
+    void hostThatEndsOutsideACallIsToldAtOnce_data();
+    void hostThatEndsOutsideACallIsToldAtOnce();
+    void startUpCallThatEndsTheHostIsToldInOneBox_data();
+    void startUpCallThatEndsTheHostIsToldInOneBox();
 
 private:
     void plan(const QByteArray &faults);
@@ -405,7 +436,8 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
     HostBench hosted(QStringLiteral(K4_SIMULATOR_DIR));
     QVERIFY2(hosted.client, qPrintable(hosted.failure));
     QCOMPARE(hosted.client->path(), QStringLiteral(K4_SIMULATOR_PATH));
-    LibraryBinding::Outcome local = LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
+    LibraryBinding::Outcome local =
+        LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
     QVERIFY(local.binding);
     CommunicationLibrary &host = *hosted.client;
     CommunicationLibrary &inProcess = *local.binding;
@@ -455,13 +487,13 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     QFETCH(bool, inProcess);
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    const LibraryChoice choice{{empty.path()},
-                               false,
+    const LibraryChoice choice{{{empty.path()}, false},
                                LibraryKind::Simulated,
                                inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
-    QCOMPARE(BoxTexts(presenter), QStringList{QStringLiteral("K4 Test: ") +
-                                              LibraryBinding::failureText({empty.path()}, false)});
+    QCOMPARE(BoxTexts(presenter),
+             QStringList{QStringLiteral("K4 Test: ") +
+                         (LibrarySearch{{empty.path()}, false}.failureText())});
 }
 
 void LibraryHostTest::missingHostIsNamed()
@@ -469,9 +501,113 @@ void LibraryHostTest::missingHostIsNamed()
     QTemporaryDir empty;
     const QString host = HostClient::hostBeside(empty.path());
     const HostClient::Outcome outcome =
-        HostClient::start(host, {QStringLiteral(K4_SIMULATOR_DIR)}, false, nullptr);
+        HostClient::start(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr);
     QVERIFY(!outcome.client);
     QVERIFY2(outcome.failure.contains(QDir::toNativeSeparators(host)), qPrintable(outcome.failure));
+}
+
+void LibraryHostTest::hostThatEndsOutsideACallIsToldAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a thread of the library crashes 100 ms after its call returned")
+        << QByteArray("LoadConnection_ex6 crash-later 100") << kCrash;
+    QTest::newRow("killed from outside") << QByteArray() << kKilled;
+}
+
+void LibraryHostTest::hostThatEndsOutsideACallIsToldAtOnce()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QString, how);
+    plan(faults);
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    QCOMPARE(bench.started.size(), std::size_t(1));
+    QVERIFY(!bench.started[0].again);
+    QCOMPARE(QFileInfo(bench.started[0].file).absolutePath(),
+             QFileInfo(QStringLiteral(K4_MISBEHAVING_DIR)).absoluteFilePath());
+    QCOMPARE(bench.openConnection(), 0); // returns before the end
+    plan({});
+    if (faults.isEmpty())
+        KillFromOutside(bench.started[0].processId);
+
+    // Told while nothing is called, once.
+    QVERIFY(QTest::qWaitFor([&] { return !bench.ended.empty(); }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(bench.ended.size(), std::size_t(1));
+    const LibraryEvents::HostEnded &ended = bench.ended[0];
+    QVERIFY(ended.outsideCall);
+    QCOMPARE(ended.how, how);
+    for (const QString &word : {QStringLiteral("The library's process ended (") + how + u')',
+                                QStringLiteral("while no call was waiting for it"),
+                                QStringLiteral("Connections that the library held are gone"),
+                                QStringLiteral("the next call starts it again")})
+        QVERIFY2(ended.text.contains(word),
+                 qPrintable(ended.text + QStringLiteral(" lacks ") + word));
+    QVERIFY(!bench.client->running());
+    QVERIFY(bench.presenter.boxes.empty()); // the front end shows it, not the call
+
+    // The next call starts a new host, and says so; the end is not told again.
+    QCOMPARE(bench.openConnection(), 0);
+    QCOMPARE(bench.started.size(), std::size_t(2));
+    QVERIFY(bench.started[1].again);
+    QVERIFY(bench.started[1].processId != bench.started[0].processId);
+    QCOMPARE(bench.ended.size(), std::size_t(1));
+}
+
+void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("when");
+
+    QTest::newRow("the start-up call crashes")
+        << QByteArray("GetErrorMessage_ex6 crash")
+        << QStringList{"GetErrorMessage_ex6 did not complete", kCrash,
+                       "Connections that the library held are gone"}
+        << "before the main window";
+    QTest::newRow("a thread crashes 100 ms after the start-up call")
+        << QByteArray("GetErrorMessage_ex6 crash-later 100")
+        << QStringList{"The library's process ended (" + kCrash + ") while no call was waiting",
+                       "the next call starts it again"}
+        << "with the main window";
+}
+
+void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QStringList, words);
+    QFETCH(QString, when);
+    plan(faults);
+    RecordingPresenter presenter;
+    presenter.snapshot = [] {
+        return ShownMainWindow() ? QStringLiteral("with the main window")
+                                 : QStringLiteral("before the main window");
+    };
+    // The operator closes the main window a moment after the first box (or gives up).
+    QElapsedTimer waited;
+    waited.start();
+    qint64 boxAt = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (boxAt < 0 && !presenter.boxes.empty())
+            boxAt = waited.elapsed();
+        QWidget *window = ShownMainWindow();
+        if (window && ((boxAt >= 0 && waited.elapsed() > boxAt + 300) || waited.elapsed() > 5000))
+            window->close();
+    });
+    closer.start(20);
+    const LibraryChoice choice{{{QStringLiteral(K4_MISBEHAVING_DIR)}, false},
+                               LibraryKind::Simulated};
+    QCOMPARE(RunK4Test(presenter, choice), 0);
+    plan({});
+
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
+    QCOMPARE(presenter.boxes[0].snapshot, when);
+    for (const QString &word : words)
+        QVERIFY2(presenter.boxes[0].text.contains(word),
+                 qPrintable(presenter.boxes[0].text + QStringLiteral(" lacks ") + word));
 }
 
 QTEST_MAIN(LibraryHostTest)

@@ -28,15 +28,16 @@ bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" \
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help | grep -q -- '--simulator' \
     || fail "--help does not name --simulator"
 
-# Starts the installed k4test with the given arguments under Xvfb, from / with an empty library
-# path, and prints the names of its top-level windows after they appeared (or 10 seconds), then
-# the files that the dynamic loader opened.
+# Starts the installed k4test with the given arguments under Xvfb, from the folder $from (/ unless
+# set) with the library path $search_path (empty unless set), and prints the names of its
+# top-level windows after they appeared (or 10 seconds), then the files that the dynamic loader
+# opened.
 windows_of() {
     # In a sanitizer build: the X keyboard library hands strndup a counted string without a zero
     # byte, which the strict string check takes for an overflow.
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-        prefix=$1; shift
-        (cd / && LD_LIBRARY_PATH= LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
+        prefix=$1; from=$2; search_path=$3; shift 3
+        (cd "$from" && LD_LIBRARY_PATH=$search_path LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
             QT_QPA_PLATFORM=xcb exec "$prefix/bin/k4test" "$@") >/dev/null 2>&1 &
         pid=$!
         for _ in $(seq 100); do
@@ -49,7 +50,7 @@ windows_of() {
         wait "$pid" 2>/dev/null || true
         cat "$prefix"/loader.* | sed -n "s/.*file=\([^ ]*\) .*/loaded \1/p"
         rm -f "$prefix"/loader.*
-    ' windows "$prefix" "$@"
+    ' windows "$prefix" "${from:-/}" "${search_path:-}" "$@"
 }
 
 with=$(windows_of --simulator)
@@ -63,4 +64,25 @@ echo "$without" | grep -qx 'K4 Test' || fail "without a library no box was shown
 ! echo "$without" | grep -q 'VELMORA' || fail "without a library a main window was shown"
 # The system search is tried (a bare name in the log); no file of that name is found.
 ! echo "$without" | grep -q '^loaded /.*libVelmora6' || fail "without --simulator a library was loaded"
-echo "installed copy: simulator in lib/k4test/simulator, --simulator loads it, caption and box hold"
+
+# Started from its own folder, as a file manager or a shortcut starts it, with the library beside
+# it: loaded, through the library host as by default.
+cp "$prefix/lib/k4test/simulator/libVelmora6.so" "$prefix/bin/libVelmora6.so"
+beside=$(from="$prefix/bin" windows_of)
+echo "$beside" | grep -qx 'VELMORA K4 v6.0' \
+    || fail "started from its own folder, the library beside it was not taken: $beside"
+echo "$beside" | grep -qx "loaded $prefix/bin/libVelmora6.so" \
+    || fail "started from its own folder, bin/libVelmora6.so was not loaded: $beside"
+rm "$prefix/bin/libVelmora6.so"
+
+# A library only in the working directory is refused, even where the system's search reaches it.
+planted=$(mktemp -d)
+cp "$prefix/lib/k4test/simulator/libVelmora6.so" "$planted/libVelmora6.so"
+for place in "" --in-process; do
+    refused=$(from="$planted" search_path=. windows_of $place)
+    echo "$refused" | grep -qx 'K4 Test' || fail "a library in the working directory only: no box ($place): $refused"
+    ! echo "$refused" | grep -q 'VELMORA' || fail "a library in the working directory only was taken ($place)"
+done
+rm -rf "$planted"
+echo "installed copy: simulator in lib/k4test/simulator, --simulator loads it, caption and box hold;"
+echo "the library beside it loads when started from its folder, one only in the working directory does not"

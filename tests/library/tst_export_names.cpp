@@ -43,10 +43,10 @@ Loaded Load(const QString &folder, bool throughHost)
 {
     if (throughHost) {
         HostClient::Outcome outcome =
-            HostClient::start(QStringLiteral(K4HOST_PATH), {folder}, false, nullptr);
+            HostClient::start(QStringLiteral(K4HOST_PATH), {{folder}, false}, nullptr);
         return {std::move(outcome.client), outcome.failure};
     }
-    LibraryBinding::Outcome outcome = LibraryBinding::load({folder}, false);
+    LibraryBinding::Outcome outcome = LibraryBinding::load({{folder}, false});
     return {std::move(outcome.binding), outcome.failure};
 }
 
@@ -125,7 +125,7 @@ Run K4Call(const QStringList &arguments)
 
 QString LibraryFile(const char *folder)
 {
-    return QDir(QString::fromUtf8(folder)).filePath(LibraryBinding::fileName());
+    return QDir(QString::fromUtf8(folder)).filePath(LibrarySearch::fileName());
 }
 
 } // namespace
@@ -221,7 +221,7 @@ void ExportNamesTest::everyEntryPointIsFoundAndCalledWithItsArguments()
     const std::optional<LibraryExports> exports = ExportsOf(*loaded.library);
     QVERIFY(exports);
     QCOMPARE(QFileInfo(exports->file).canonicalFilePath(),
-             QFileInfo(QDir(folder).filePath(LibraryBinding::fileName())).canonicalFilePath());
+             QFileInfo(QDir(folder).filePath(LibrarySearch::fileName())).canonicalFilePath());
 
     for (const k4::EntryInfo &entry : k4::kEntries) {
         const QByteArray name(entry.name.data(), qsizetype(entry.name.size()));

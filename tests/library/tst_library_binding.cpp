@@ -25,12 +25,12 @@ void LibraryBindingTest::aLibraryInTheWorkingFolderIsNeverLoaded()
 {
     QTemporaryDir workingFolder;
     QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH),
-                        workingFolder.filePath(LibraryBinding::fileName())));
+                        workingFolder.filePath(LibrarySearch::fileName())));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workingFolder.path()));
 
-    const auto fromSystemPath = LibraryBinding::load({}, true);
-    const auto fromRelativeFolder = LibraryBinding::load({QStringLiteral(".")}, false);
+    const auto fromSystemPath = LibraryBinding::load({{}, true});
+    const auto fromRelativeFolder = LibraryBinding::load({{QStringLiteral(".")}, false});
 
     QDir::setCurrent(before);
     QVERIFY(!fromSystemPath.binding);
@@ -41,7 +41,7 @@ void LibraryBindingTest::loadsTheSimulatorFromTheFirstFolderThatHasIt()
 {
     QTemporaryDir empty;
     const auto outcome =
-        LibraryBinding::load({empty.path(), QStringLiteral(K4_SIMULATOR_DIR)}, false);
+        LibraryBinding::load({{empty.path(), QStringLiteral(K4_SIMULATOR_DIR)}, false});
     QVERIFY2(outcome.binding, qPrintable(outcome.failure));
     QCOMPARE(QFileInfo(outcome.binding->path()).canonicalFilePath(),
              QFileInfo(QStringLiteral(K4_SIMULATOR_PATH)).canonicalFilePath());
@@ -55,22 +55,22 @@ void LibraryBindingTest::loadsTheSimulatorFromTheFirstFolderThatHasIt()
 
 void LibraryBindingTest::searchesTheExecutablesFolderThenTheInstalledLibFolder()
 {
-    QCOMPARE(LibraryBinding::searchFolders(QStringLiteral("/opt/k4/bin")),
+    QCOMPARE(LibrarySearch::searchFolders(QStringLiteral("/opt/k4/bin")),
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
 }
 
 void LibraryBindingTest::aMissingLibraryNamesTheFileAndTheFoldersSearched()
 {
     QTemporaryDir empty;
-    const auto outcome = LibraryBinding::load({empty.path()}, false);
+    const auto outcome = LibraryBinding::load({{empty.path()}, false});
     QVERIFY(!outcome.binding);
-    QVERIFY(outcome.failure.contains(LibraryBinding::fileName()));
+    QVERIFY(outcome.failure.contains(LibrarySearch::fileName()));
     QVERIFY(outcome.failure.contains(empty.path()));
 }
 
 void LibraryBindingTest::aMissingEntryPointMakesNoCallAndNamesIt()
 {
-    const auto outcome = LibraryBinding::load({QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false);
+    const auto outcome = LibraryBinding::load({{QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false});
     QVERIFY2(outcome.binding, qPrintable(outcome.failure));
     LibraryBinding &library = *outcome.binding;
 
@@ -90,7 +90,7 @@ void LibraryBindingTest::aMissingEntryPointMakesNoCallAndNamesIt()
 // the callee cleaning the stack, every argument must still arrive in its place.
 void LibraryBindingTest::everyArgumentArrivesInItsPlace()
 {
-    const auto outcome = LibraryBinding::load({QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false);
+    const auto outcome = LibraryBinding::load({{QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false});
     QVERIFY2(outcome.binding, qPrintable(outcome.failure));
     LibraryBinding &library = *outcome.binding;
 

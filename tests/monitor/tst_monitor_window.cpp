@@ -401,7 +401,7 @@ void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
     qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
     HostClient::Outcome host = HostClient::start(
         HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-        {QStringLiteral(K4_MISBEHAVING_DIR)}, false, std::make_unique<CallIndicator>());
+        {{QStringLiteral(K4_MISBEHAVING_DIR)}, false}, std::make_unique<CallIndicator>());
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     for (const char *call : {"as_zustand_ex6", "mb_bittest_ex6 mbn=1 bn=1"}) {

@@ -1,5 +1,5 @@
 #include "DialogRegistry.h"
-#include "LibraryBinding.h"
+#include "LibrarySearch.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 #include "TestBench.h"
@@ -94,15 +94,16 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
     const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Real);
-    QCOMPARE(real.folders,
+    QCOMPARE(real.search.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
-    QVERIFY(real.systemSearchPath);
+    QVERIFY(real.search.systemSearchPath);
 
     const LibraryChoice simulated =
         ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
-    QCOMPARE(simulated.folders, (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
-                                             QStringLiteral("/opt/k4/lib/k4test/simulator")}));
-    QVERIFY(!simulated.systemSearchPath);
+    QCOMPARE(simulated.search.folders,
+             (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
+                          QStringLiteral("/opt/k4/lib/k4test/simulator")}));
+    QVERIFY(!simulated.search.systemSearchPath);
     QCOMPARE(simulated.controller, LibraryKind::Simulated);
 }
 
@@ -344,11 +345,11 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}),
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{{empty.path()}, false}}),
              1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
-    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
     QVERIFY(presenter.boxes[0].text.endsWith(
         QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as:\n"
@@ -361,7 +362,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     RecordingPresenter presenter;
     QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
-    QVERIFY(presenter.boxes[0].text.contains(LibraryBinding::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
 }
@@ -380,7 +381,7 @@ void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
     QFETCH(int, folderLength);
     RecordingPresenter recorded;
     const QString folder = QStringLiteral("/opt/") + QString(folderLength, u'k');
-    QCOMPARE(RunK4Test(recorded, LibraryChoice{{folder}, false}), 1);
+    QCOMPARE(RunK4Test(recorded, LibraryChoice{{{folder}, false}}), 1);
     QCOMPARE(recorded.boxes.size(), std::size_t(1));
     const QString text = recorded.boxes[0].text;
     const QString command = QStringLiteral("k4test --simulator");

@@ -6,7 +6,7 @@
 SimulatorBench::SimulatorBench(Connection connection)
 {
     LibraryBinding::Outcome outcome =
-        LibraryBinding::load({QStringLiteral(K4_SIMULATOR_DIR)}, false);
+        LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
     m_binding = std::move(outcome.binding);
     m_failure = outcome.failure;
     if (!m_binding)

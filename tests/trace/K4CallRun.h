@@ -13,6 +13,23 @@ struct Run {
     QString out, err;
 };
 
+// Starts k4call (this one, or a copy) in the process prepared, hands it the script on standard
+// input and waits for its end.
+inline Run Finished(QProcess &process, const QString &program, const QStringList &arguments,
+                    const QByteArray &input)
+{
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        qFatal("k4call did not start");
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        qFatal("k4call did not end");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 // k4call started so that standard output goes to `output` (a file), or through `prepare` (run in
 // the child before k4call starts), with the script on standard input.
 inline Run K4CallWith(const QStringList &arguments, const QByteArray &input, const QString &output,
@@ -27,16 +44,7 @@ inline Run K4CallWith(const QStringList &arguments, const QByteArray &input, con
 #else
     Q_UNUSED(prepare);
 #endif
-    process.start(QStringLiteral(K4CALL_PATH), arguments);
-    if (!process.waitForStarted())
-        qFatal("k4call did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("k4call did not end");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return Finished(process, QStringLiteral(K4CALL_PATH), arguments, input);
 }
 
 // k4call with these arguments, and the script on standard input.

@@ -291,7 +291,7 @@ void CallTraceTest::unwritableTraceIsRefusedBeforeTheLibraryIsLoaded()
 {
     QTemporaryDir folder; // a folder is no file to append to
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, LibraryChoice{{folder.path()}, false}, folder.path()), 1);
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{{folder.path()}, false}}, folder.path()), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY2(
         presenter.boxes[0].text.startsWith(QStringLiteral("The call trace cannot be written to ")),
@@ -330,7 +330,7 @@ void CallTraceTest::aLibraryThatCannotBeLoadedLeavesTheTraceEmpty()
     QTemporaryDir empty;
     const QString path = empty.filePath(QStringLiteral("trace.jsonl"));
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, LibraryChoice{{empty.path()}, false}, path), 1);
+    QCOMPARE(RunK4Test(presenter, LibraryChoice{{{empty.path()}, false}}, path), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY2(presenter.boxes[0].text.contains(QStringLiteral("could not be loaded")),
              qPrintable(presenter.boxes[0].text));

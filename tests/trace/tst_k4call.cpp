@@ -1,7 +1,10 @@
 #include "K4CallRun.h"
+#include "LibrarySearch.h"
+#include "ProcessEnds.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -22,8 +25,41 @@
 
 namespace {
 
+// k4call (this one, or a copy) with these arguments, and the script on standard input.
+Run K4CallFrom(const QStringList &arguments, const QString &program, const QString &workingFolder)
+{
+    QProcess process;
+    if (!workingFolder.isEmpty()) {
+        process.setWorkingDirectory(workingFolder);
+        // The system's own search then reaches the working directory too.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("."));
+        process.setProcessEnvironment(environment);
+    }
+    return Finished(process, program, arguments, {});
+}
+
 const QStringList kSimulator{QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH)};
 const QStringList kChanged{QStringLiteral("--library"), QStringLiteral(K4_CHANGED_LIBRARY_PATH)};
+const QStringList kMisbehaving{QStringLiteral("--library"), QStringLiteral(K4_MISBEHAVING_PATH)};
+const QStringList kScript{QStringLiteral("--script"), QStringLiteral("-")};
+
+const QString kLibraryFile = LibrarySearch::fileName();
+
+// k4call and its library host copied into a folder of their own, with the library beside them
+// or not.
+QString CopyOfK4Call(const QTemporaryDir &folder, bool withLibrary)
+{
+    for (const QString &program : {QStringLiteral(K4CALL_PATH), QStringLiteral(K4HOST_PATH)}) {
+        const QString copy = folder.filePath(QFileInfo(program).fileName());
+        if (!QFile::copy(program, copy))
+            qFatal("cannot copy %s", qPrintable(program));
+    }
+    if (withLibrary &&
+        !QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), folder.filePath(kLibraryFile)))
+        qFatal("cannot copy the simulated controller");
+    return folder.filePath(QFileInfo(QStringLiteral(K4CALL_PATH)).fileName());
+}
 
 QList<QJsonObject> JsonLines(const QByteArray &text)
 {
@@ -85,11 +121,23 @@ private Q_SLOTS:
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
     void replayTellsACallThatDidNotCompleteWhenRecorded();
+    void aCallThatDoesNotCompleteEndsTheScript_data();
+    void aCallThatDoesNotCompleteEndsTheScript();
+    void aHostThatEndsBetweenCallsIsToldAndStartedAgain();
+    void theLibraryBesideItIsLoadedFromItsOwnFolder_data();
+    void theLibraryBesideItIsLoadedFromItsOwnFolder();
+
     void evidenceThatCannotBeWrittenEndsK4Call_data();
     void evidenceThatCannotBeWrittenEndsK4Call();
     void aScriptOnStandardInputIsCalledLineByLine();
     void appendedRunsReplayAsTheyWereMade();
     void aTraceReplayedIntoItselfEnds();
+
+private:
+    // The misbehaving library's faults for the next k4call; gives an empty trace file's name.
+    QString planFaults(const QByteArray &faults);
+
+    QTemporaryDir m_plan;
 };
 
 void K4CallTest::eachEntryPointAgainstTheSimulator_data()
@@ -327,7 +375,7 @@ void K4CallTest::jsonLinesAreTheTracesFormat()
     QVERIFY(!run0.value(u"version").toString().isEmpty());
     QCOMPARE(QFileInfo(run0.value(u"library").toString()),
              QFileInfo(QStringLiteral(K4_SIMULATOR_PATH)));
-    QCOMPARE(run0.value(u"place").toString(), QStringLiteral("in process"));
+    QCOMPARE(run0.value(u"place").toString(), QStringLiteral("host")); // as by default
     QVERIFY(run0.value(u"pid").toInteger() > 0);
     QCOMPARE(lines[1].value(u"code").toInt(), 28720);
     QCOMPARE(
@@ -342,9 +390,10 @@ void K4CallTest::callKilledWhileTheLibraryHangsLeavesItsInputs()
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
     QProcess process;
+    // In process: a host that outlives the k4call killed here is the library host's own matter.
     process.start(QStringLiteral(K4CALL_PATH),
-                  kChanged + QStringList{QStringLiteral("--trace"), trace,
-                                         QStringLiteral("--script"), QStringLiteral("-")});
+                  kChanged + QStringList{QStringLiteral("--in-process"), QStringLiteral("--trace"),
+                                         trace, QStringLiteral("--script"), QStringLiteral("-")});
     QVERIFY(process.waitForStarted());
     process.write("LoadConnection cn=4\nas_zustand state=7\nas_info\n");
     process.closeWriteChannel();
@@ -482,6 +531,146 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
                                         "1 calls replayed: 1 differ\n"));
+}
+
+QString K4CallTest::planFaults(const QByteArray &faults)
+{
+    const QString plan = m_plan.filePath(QStringLiteral("plan"));
+    QFile planFile(plan);
+    if (!m_plan.isValid() || !planFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the fault plan");
+    planFile.write(faults);
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    const QString trace = m_plan.filePath(QStringLiteral("trace.jsonl"));
+    QFile::remove(trace);
+    return trace;
+}
+
+void K4CallTest::aCallThatDoesNotCompleteEndsTheScript_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("reason"); // on standard error and in the trace
+
+    const QStringList host;
+    QTest::newRow("the second call crashes")
+        << QByteArray("db_read_ex6 crash") << host << 3
+        << QStringList{"db_read_ex6 did not complete", kCrash, "Connections"};
+    QTest::newRow("the second call writes past its buffer")
+        << QByteArray("db_read_ex6 memset 1") << host << 3
+        << QStringList{"db_read_ex6 wrote 1 byte beyond the 1024 bytes offered for its buffer"};
+    QTest::newRow("--timeout 1, the second call sleeps 20 s")
+        << QByteArray("db_read_ex6 delay 20000") << QStringList{"--timeout", "1"} << 3
+        << QStringList{"db_read_ex6 did not complete", "ended after the 1 s allowed"};
+#if !defined(_WIN32) // where Wine would start its debugger for k4call itself
+    // Its own process ends, but what it printed before is there.
+    QTest::newRow("in process, the second call crashes")
+        << QByteArray("db_read_ex6 crash") << QStringList{"--in-process"} << -1 << QStringList{};
+#endif
+}
+
+void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, reason);
+    const QString trace = planFaults(faults);
+
+    QElapsedTimer took;
+    took.start();
+    const Run run =
+        K4Call(kMisbehaving + arguments + kScript + QStringList{QStringLiteral("--trace"), trace},
+               "LoadConnection cn=1\ndb_read bn=1 a=4\nas_info\n");
+    qunsetenv("K4_FAULT_PLAN");
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QStringLiteral("LoadConnection_ex6: OK\n"));
+    // The call that did not complete, and none after it.
+    const QList<QJsonObject> lines = CallLines(FileContents(trace));
+    QCOMPARE(lines.size(), reason.isEmpty() ? 3 : 4);
+    QCOMPARE(lines[2].value(u"entry").toString(), QStringLiteral("db_read_ex6"));
+    if (reason.isEmpty())
+        return;
+    QVERIFY2(run.err.startsWith(QStringLiteral("k4call: db_read_ex6 ")), qPrintable(run.err));
+    QCOMPARE(run.err.count(u'\n'), 1);
+    const QString recorded = lines[3].value(u"notCompleted").toString();
+    for (const QString &word : reason) {
+        QVERIFY2(run.err.contains(word), qPrintable(run.err + QStringLiteral(" lacks ") + word));
+        QVERIFY2(recorded.contains(word), qPrintable(recorded + QStringLiteral(" lacks ") + word));
+    }
+}
+
+void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()
+{
+    const QString trace = planFaults("LoadConnection_ex6 crash-later 100\n");
+
+    // The script comes line by line: the second line after the library's thread has crashed.
+    QProcess process;
+    process.start(QStringLiteral(K4CALL_PATH),
+                  kMisbehaving + kScript + QStringList{QStringLiteral("--trace"), trace});
+    QVERIFY(process.waitForStarted());
+    process.write("LoadConnection cn=1\n");
+    QVERIFY(QTest::qWaitFor([&] { return process.canReadLine() || process.waitForReadyRead(100); },
+                            10000));
+    QThread::msleep(500);
+    process.write("LoadConnection cn=2\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    qunsetenv("K4_FAULT_PLAN");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+             QStringLiteral("LoadConnection_ex6: OK\nLoadConnection_ex6: OK\n"));
+    QVERIFY2(err.contains(QStringLiteral("The library's process ended (") + kCrash +
+                          QStringLiteral(") while no call was waiting")),
+             qPrintable(err));
+
+    // The trace tells the new host before the call made against it.
+    QStringList events;
+    for (const QJsonObject &line : JsonLines(FileContents(trace)))
+        events << line.value(u"event").toString();
+    QCOMPARE(events, (QStringList{"run", "call", "result", "restart", "call", "result"}));
+}
+
+void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder_data()
+{
+    QTest::addColumn<QStringList>("place");
+    QTest::newRow("through the host") << QStringList();
+    QTest::newRow("in process") << QStringList{QStringLiteral("--in-process")};
+}
+
+void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder()
+{
+#if defined(_WIN32)
+    QSKIP("a copy of k4call.exe needs the DLLs of the zip: its start test covers this there");
+#endif
+    QFETCH(QStringList, place);
+    const QStringList call =
+        place + QStringList{QStringLiteral("GetErrorMessage"), QStringLiteral("code=28720")};
+
+    // Started from its own folder, as a file manager starts a program.
+    QTemporaryDir beside;
+    const QString copy = CopyOfK4Call(beside, true);
+    const Run own = K4CallFrom(call, copy, beside.path());
+    QVERIFY2(own.err.isEmpty(), qPrintable(own.err));
+    QCOMPARE(own.out,
+             QStringLiteral("GetErrorMessage_ex6: OK\nkeine Verbindung / no connection\n"));
+    QCOMPARE(own.status, 0);
+
+    // A library that lies only in the working directory is not loaded, whatever the system's
+    // search path says; k4call says how to call the simulated controller instead.
+    QTemporaryDir alone, planted;
+    const QString lonely = CopyOfK4Call(alone, false);
+    QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), planted.filePath(kLibraryFile)));
+    const Run refused = K4CallFrom(call, lonely, planted.path());
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(refused.out, QString());
+    QVERIFY2(refused.err.contains(kLibraryFile + QStringLiteral(" could not be loaded")) &&
+                 refused.err.contains(QDir(alone.path()).absolutePath()) &&
+                 refused.err.contains(QStringLiteral("start it as: k4call --simulator")),
+             qPrintable(refused.err));
 }
 
 void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call_data()
