@@ -8,6 +8,7 @@
 #include "NumberText.h"
 
 #include <QJsonValue>
+#include <QProcess>
 
 #include <array>
 #include <optional>
@@ -260,6 +261,29 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
             return false;
     }
     return true;
+}
+
+QStringList ScriptWords(const QByteArray &line)
+{
+    QString text = QString::fromUtf8(line);
+    for (qsizetype at = text.indexOf(u'#'); at >= 0; at = text.indexOf(u'#', at + 1)) {
+        if (at == 0 || text[at - 1].isSpace()) {
+            text.truncate(at);
+            break;
+        }
+    }
+    return QProcess::splitCommand(text);
+}
+
+std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
+{
+    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
+    if (!entry)
+        return nullptr;
+    auto frame = std::make_unique<CallFrame>(*entry);
+    if (!ApplyWords(*frame, words.mid(1), error) || !frame->prepare(error))
+        return nullptr;
+    return frame;
 }
 
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The calls of the command line and of a trace, turned into frames.
 
 // The entry of this name, or the one entry whose name begins with it; null with `error` saying
@@ -22,6 +24,14 @@ QString ShortName(const k4::EntryInfo &entry, std::size_t index);
 // its characters in the library's code page, bytes as hex digits. False, with `error` naming the
 // parameter, for anything else; the frame is then half set.
 bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
+
+// The words of a script line: `#` at the start of a word begins a comment; quotes keep blanks
+// in a value, as in a shell.
+QStringList ScriptWords(const QByteArray &line);
+
+// The call that the words give (an entry point, then name=value words; at least one word),
+// prepared; null with `error` saying why when they give none.
+std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error);
 
 // Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);

@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,31 +109,6 @@ protected:
 private:
     bool m_ended = false;
 };
-
-std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
-{
-    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
-    if (!entry)
-        return nullptr;
-    auto frame = std::make_unique<CallFrame>(*entry);
-    if (!ApplyWords(*frame, words.mid(1), error) || !frame->prepare(error))
-        return nullptr;
-    return frame;
-}
-
-// The words of a script line: `#` at the start of a word begins a comment; quotes keep blanks
-// in a value, as in a shell.
-QStringList ScriptWords(const QByteArray &bytes)
-{
-    QString line = QString::fromUtf8(bytes);
-    for (qsizetype at = line.indexOf(u'#'); at >= 0; at = line.indexOf(u'#', at + 1)) {
-        if (at == 0 || line[at - 1].isSpace()) {
-            line.truncate(at);
-            break;
-        }
-    }
-    return QProcess::splitCommand(line);
-}
 
 // The wrong lines of a script file that its check names before k4call ends; how many more
 // there are follows them.

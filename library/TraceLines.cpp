@@ -351,6 +351,12 @@ bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
     if (duration.isDouble())
         read.durationMicros = duration.toInteger();
     if (notCompleted.isString()) {
+        // An empty reason would read as a call that completed, without its code.
+        if (notCompleted.toString().isEmpty()) {
+            error = QStringLiteral("a result that did not complete, without its reason "
+                                   "(\"notCompleted\")");
+            return false;
+        }
         read.notCompleted = notCompleted.toString();
         return true;
     }
