@@ -79,8 +79,8 @@ const CodeNames *CodeNamesOf(const k4::ParamInfo &param)
 
 // The code of the name that `word` gives in any case, whole or by a beginning that no other name
 // has; nothing, with `error` naming the candidates, for any other word.
-std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const CodeNames &codes,
-                                      const QString &word, QString &error)
+std::optional<std::int64_t> CodeOfName(const k4::ParamInfo &param, const CodeNames &codes,
+                                       const QString &word, QString &error)
 {
     const QStringList names = codes.names();
     QStringList beginning;
@@ -161,7 +161,7 @@ bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &e
     if (param.isScalar()) {
         auto number = ParseScalar(param, value);
         if (const CodeNames *codes = CodeNamesOf(param); !number && codes) {
-            number = NamedCode(param, *codes, value, error);
+            number = CodeOfName(param, *codes, value, error);
             if (!number)
                 return false;
         }
@@ -284,6 +284,15 @@ std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
     if (!ApplyWords(*frame, words.mid(1), error) || !frame->prepare(error))
         return nullptr;
     return frame;
+}
+
+std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString &word,
+                                      QString &error)
+{
+    if (const CodeNames *codes = CodeNamesOf(param))
+        return CodeOfName(param, *codes, word, error);
+    error = QStringLiteral("%1 takes no names").arg(NameText(param.name));
+    return std::nullopt;
 }
 
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)

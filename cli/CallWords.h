@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // The calls of the command line and of a trace, turned into frames.
 
@@ -32,6 +33,12 @@ QStringList ScriptWords(const QByteArray &line);
 // The call that the words give (an entry point, then name=value words; at least one word),
 // prepared; null with `error` saying why when they give none.
 std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error);
+
+// The code that `word` names for a code parameter (dataTypeCode, fieldTypeCode, blockTypeCode):
+// a name of its dialog's combo box in any case, or a beginning that no other name has. Nothing,
+// with `error` naming the candidates, for any other word or parameter.
+std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString &word,
+                                      QString &error);
 
 // Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
