@@ -122,6 +122,3 @@ template <typename... A, typename F> auto CallTyped(F function, Arguments argume
 }
 
 } // namespace k4
-
-// An entry's parameter types, in order, for k4::CallTyped.
-#define K4_TYPE(kind, type, name, ...) ::k4::Passed<K4_KIND(kind), type>
