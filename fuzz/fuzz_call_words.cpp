@@ -30,8 +30,12 @@ void RequireWordsWritten(const CallFrame &frame, const QStringList &words,
             continue; // the bytes of a buffer to be filled are not written
         const QJsonValue written = inputs.value(NameText(param.name));
         if (param.isScalar()) {
+            // A number as given, or the code of the name given.
             bool decimal = false;
-            FUZZ_REQUIRE(written.toInteger() == value.toLongLong(&decimal) && decimal);
+            const qlonglong number = value.toLongLong(&decimal);
+            QString why;
+            FUZZ_REQUIRE(decimal ? written.toInteger() == number
+                                 : NamedCode(param, value, why) == written.toInteger());
         } else if (param.kind == k4::ParamKind::Text) {
             // The characters, through the library's code page and back.
             FUZZ_REQUIRE(written.toObject().value(u"text").toString() == value);
