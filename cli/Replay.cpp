@@ -265,16 +265,28 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
 
     std::unique_ptr<CommunicationLibrary> library;
     std::int64_t replayed = 0, differing = 0;
+    QString notCompleted; // the replayed call that did not complete, and why
     TraceVisitor make;
     // The library of the recorded run ended there: its connections are gone.
     make.fresh = [&library](const k4::TraceLine &) {
         library.reset();
     };
     make.call = [&](RecordedCall &recorded) {
+        // What follows relied on the call that did not complete.
+        if (!notCompleted.isEmpty())
+            return;
         if (!library)
             library = start();
         CallFrame &frame = *recorded.frame;
         const CallResult result = Dispatch(*library, frame.entry().entry, frame.arguments());
+        if (!result.notCompleted.empty()) {
+            notCompleted = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
+                               .arg(recorded.call.sequence)
+                               .arg(NameText(frame.entry().name))
+                               .arg(recorded.call.lineNumber)
+                               .arg(path, QString::fromStdString(result.notCompleted).simplified());
+            return;
+        }
         const QJsonObject outputs =
             result.missingEntryPoint
                 ? QJsonObject()
@@ -289,6 +301,10 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     if (!ReadTrace(file, path, checked, make, error))
         return ReplayOutcome::Refused;
     library.reset();
+    if (!notCompleted.isEmpty()) {
+        error = notCompleted;
+        return ReplayOutcome::NotCompleted;
+    }
 
     if (json)
         report(QJsonDocument(
