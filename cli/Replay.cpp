@@ -64,7 +64,7 @@ QString DifferenceText(const Difference &difference)
         .arg(excerpt(recorded), excerpt(now));
 }
 
-std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &result,
+std::vector<Difference> Compare(const TraceCall &recorded, const CallResult &result,
                                 const QJsonObject &outputs, const QSet<QString> &ignored)
 {
     const QString entry = NameText(recorded.call.entry->name);
@@ -105,7 +105,7 @@ bool Blank(const QByteArray &line)
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-QString ReportText(const RecordedCall &recorded, const Difference &difference, bool json)
+QString ReportText(const TraceCall &recorded, const Difference &difference, bool json)
 {
     const QString entry = NameText(recorded.call.entry->name);
     if (json) {
@@ -150,7 +150,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
         return false;
     };
     // The call whose result line may come next.
-    std::optional<RecordedCall> pending;
+    std::optional<TraceCall> pending;
     const auto hand = [&] {
         if (pending)
             visit.call(*pending);
@@ -176,7 +176,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
             break;
         case k4::TraceLine::Event::Call: {
             hand();
-            RecordedCall call;
+            TraceCall call;
             call.frame = std::make_unique<CallFrame>(*read->entry);
             ApplyInputs(*call.frame, *read);
             if (!call.frame->prepare(why))
@@ -248,7 +248,7 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     }
     std::int64_t calls = 0;
     TraceVisitor count;
-    count.call = [&calls](RecordedCall &) {
+    count.call = [&calls](TraceCall &) {
         ++calls;
     };
     if (!ReadTrace(file, path, -1, count, error))
@@ -271,7 +271,7 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     make.fresh = [&library](const k4::TraceLine &) {
         library.reset();
     };
-    make.call = [&](RecordedCall &recorded) {
+    make.call = [&](TraceCall &recorded) {
         // What follows relied on the call that did not complete.
         if (!notCompleted.isEmpty())
             return;

@@ -17,7 +17,7 @@ class QIODevice;
 
 // One call of a trace: its call line made into a frame, and its result line if the call
 // returned.
-struct RecordedCall {
+struct TraceCall {
     k4::TraceLine call;
     std::optional<k4::TraceLine> result;
     std::unique_ptr<CallFrame> frame;
@@ -29,7 +29,7 @@ struct RecordedCall {
 // afresh (a run line, a restart line), and each call with its result.
 struct TraceVisitor {
     std::function<void(const k4::TraceLine &)> fresh;
-    std::function<void(RecordedCall &)> call;
+    std::function<void(TraceCall &)> call;
 };
 
 // Reads the trace line by line (up to `end` when not negative, as LineReader) and holds one call
