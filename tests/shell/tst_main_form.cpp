@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void messageBoxIsWideEnoughForItsTitle_data();
     void messageBoxIsWideEnoughForItsTitle();
     void longTextWithoutBlanksWrapsInItsBox();
+    void copiesOfALongTextAreExact();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
     void missingLibraryBoxKeepsItsCommandOnOneLine_data();
@@ -339,6 +341,43 @@ void MainFormTest::longTextWithoutBlanksWrapsInItsBox()
                             .arg(label.width())
                             .arg(label.height())));
     QVERIFY(label.right() < box.width() && box.width() <= screen.width());
+}
+
+void MainFormTest::copiesOfALongTextAreExact()
+{
+    // A path that the box breaks, and a no-break space (0xA0 of the library's code page).
+    const QString text = QStringLiteral("cannot open /opt/") + QString(60, u'x') +
+                         QStringLiteral(".so:\u00a0Permission denied\nsecond line");
+    QtMessagePresenter presenter;
+    QString shown, boxCopy, labelCopy, partCopy;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(box, QKeySequence::Copy);
+        boxCopy = QGuiApplication::clipboard()->text();
+        if (label) {
+            shown = label->text();
+            // The whole label selected, then a part of the broken run.
+            label->setFocus();
+            label->setSelection(0, int(label->text().size()));
+            QTest::keySequence(label, QKeySequence::Copy);
+            labelCopy = QGuiApplication::clipboard()->text();
+            label->setSelection(int(label->text().indexOf(u'x')) + 1, 20);
+            QTest::keySequence(label, QKeySequence::Copy);
+            partCopy = QGuiApplication::clipboard()->text();
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    presenter.showMessage(QStringLiteral("K4 Test"), text);
+    QVERIFY(shown.contains(QChar(0x200B))); // the box does break the run
+    const QString dashes = QStringLiteral("---------------------------\n");
+    QCOMPARE(boxCopy, dashes + QStringLiteral("K4 Test\n") + dashes + text + u'\n' + dashes +
+                          QStringLiteral("OK   \n") + dashes);
+    QCOMPARE(labelCopy, text);
+    QCOMPARE(partCopy, QString(10, u'x'));
 }
 
 void MainFormTest::missingLibraryIsExplainedInOneBox()
