@@ -17,6 +17,8 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <functional>
+
 class MainFormTest : public QObject {
     Q_OBJECT
 
@@ -310,25 +312,35 @@ void MainFormTest::messageBoxIsWideEnoughForItsTitle()
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
+namespace {
+
+// Looks at the box that the next message puts up and its text's label, then answers it.
+void LookAtTheBox(const std::function<void(QMessageBox &, QLabel &)> &look)
+{
+    QTimer::singleShot(0, [look] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            look(*box, *label);
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+} // namespace
+
 void MainFormTest::longTextWithoutBlanksWrapsInItsBox()
 {
     const QString path = QStringLiteral("/opt/") + QString(300, u'x') + QStringLiteral(".so");
     QtMessagePresenter presenter;
     QRect label, box, screen, lines;
-    QTimer::singleShot(0, [&] {
-        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        const auto *text = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (text) {
-            label = text->geometry();
-            // Where the label draws its lines: a word longer than the label runs out of it.
-            lines = text->fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
-                                                     Qt::TextWordWrap, text->text());
-        }
-        box = shown->geometry();
-        screen = shown->screen()->availableGeometry();
-        shown->button(QMessageBox::Ok)->click();
+    LookAtTheBox([&](QMessageBox &shown, QLabel &text) {
+        label = text.geometry();
+        // Where the label draws its lines: a word longer than the label runs out of it.
+        lines = text.fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
+                                                Qt::TextWordWrap, text.text());
+        box = shown.geometry();
+        screen = shown.screen()->availableGeometry();
     });
     presenter.showMessage(QStringLiteral("K4 Test"),
                           path + QStringLiteral(" could not be loaded."));
@@ -350,26 +362,19 @@ void MainFormTest::copiesOfALongTextAreExact()
                          QStringLiteral(".so:\u00a0Permission denied\nsecond line");
     QtMessagePresenter presenter;
     QString shown, boxCopy, labelCopy, partCopy;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    LookAtTheBox([&](QMessageBox &box, QLabel &label) {
         QGuiApplication::clipboard()->clear();
-        QTest::keySequence(box, QKeySequence::Copy);
+        QTest::keySequence(&box, QKeySequence::Copy);
         boxCopy = QGuiApplication::clipboard()->text();
-        if (label) {
-            shown = label->text();
-            // The whole label selected, then a part of the broken run.
-            label->setFocus();
-            label->setSelection(0, int(label->text().size()));
-            QTest::keySequence(label, QKeySequence::Copy);
-            labelCopy = QGuiApplication::clipboard()->text();
-            label->setSelection(int(label->text().indexOf(u'x')) + 1, 20);
-            QTest::keySequence(label, QKeySequence::Copy);
-            partCopy = QGuiApplication::clipboard()->text();
-        }
-        box->button(QMessageBox::Ok)->click();
+        shown = label.text();
+        // The whole label selected, then a part of the broken run.
+        label.setFocus();
+        label.setSelection(0, int(label.text().size()));
+        QTest::keySequence(&label, QKeySequence::Copy);
+        labelCopy = QGuiApplication::clipboard()->text();
+        label.setSelection(int(label.text().indexOf(u'x')) + 1, 20);
+        QTest::keySequence(&label, QKeySequence::Copy);
+        partCopy = QGuiApplication::clipboard()->text();
     });
     presenter.showMessage(QStringLiteral("K4 Test"), text);
     QVERIFY(shown.contains(QChar(0x200B))); // the box does break the run
