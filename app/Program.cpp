@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
@@ -22,15 +24,27 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
     QCommandLineParser parser;
     const LibraryCommandLine library(QStringLiteral("K4 Test"));
     parser.addOptions(library.options());
+    const QCommandLineOption file(
+        QStringLiteral("library"),
+        QStringLiteral("Load exactly the library file <path> instead of looking for the library "
+                       "(to compare versions of it); the main window's caption then ends with "
+                       "its name."),
+        QStringLiteral("path"));
+    parser.addOption(file);
     ProgramUsage usage;
     usage.name = QStringLiteral("k4test");
     usage.description = QStringLiteral(
         "K4 Test exercises the controller communication library one entry point at a time.");
     usage.windowed = true;
     ReadProgramOptions(parser, usage, argc, argv);
+    if (parser.isSet(library.simulator) && parser.isSet(file)) {
+        std::fputs("k4test: --library and --simulator exclude each other\n", stderr);
+        std::exit(usage.wrongUsageStatus);
+    }
     return {parser.isSet(library.simulator) ? LibraryKind::Simulated : LibraryKind::Real,
             parser.value(library.trace),
-            parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host};
+            parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host,
+            parser.value(file)};
 }
 
 StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &traceFile,
@@ -91,7 +105,7 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
         starting.ready(presenter);
         return 1;
     }
-    Program program(*starting.library(), presenter, choice.controller);
+    Program program(*starting.library(), presenter, choice.controller, choice.search.file);
     // Its start-up call has waited for the library; one that could not be loaded is told
     // before the main window is shown, and so is a start-up call that did not complete.
     if (!starting.ready(presenter))
@@ -103,14 +117,15 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller,
+                 const QString &libraryFile)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
     for (const DialogEntry &dialog : DialogRegistry())
         add(dialog.command, dialog.make(m_services));
 
-    m_mainForm = std::make_unique<MainForm>(controller);
+    m_mainForm = std::make_unique<MainForm>(controller, libraryFile);
     // The start-up call, the program's first into the library, after the caption is set and
     // before the window is shown: its result and the text it writes are deliberately not looked
     // at, except whether it completed (RunK4Test tells that before the window opens).

@@ -21,13 +21,15 @@ struct LibraryChoice {
 // (the executable's simulator/, then ../lib/k4test/simulator/) without the system's search path.
 LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller);
 
-// K4 Test's command line: --simulator, --trace FILE, --in-process, --help, --version, read before
-// the application object (no display needed). --help, --version and an unknown option end the
-// process there (the usage or the version on standard output; an error and exit status 1).
+// K4 Test's command line: --simulator, --library PATH, --trace FILE, --in-process, --help,
+// --version, read before the application object (no display needed). --help, --version, an
+// unknown option and --library with --simulator end the process there (the usage or the version
+// on standard output; an error and exit status 1).
 struct CommandLine {
     LibraryKind controller = LibraryKind::Real;
     QString traceFile; // empty: no trace
     LibraryPlace place = LibraryPlace::Host;
+    QString libraryFile; // --library; empty: the library is looked for
 };
 CommandLine ParseCommandLine(int &argc, char *argv[]);
 
@@ -71,8 +73,9 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice,
 // commands open them. The dialogs are wired to their commands here and nowhere else.
 class Program final {
 public:
+    // `libraryFile`: the library file the operator named, for the caption; empty when searched.
     Program(CommunicationLibrary &library, MessagePresenter &presenter,
-            LibraryKind controller = LibraryKind::Real);
+            LibraryKind controller = LibraryKind::Real, const QString &libraryFile = {});
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 

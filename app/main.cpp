@@ -13,5 +13,8 @@ int main(int argc, char *argv[])
     QtMessagePresenter presenter;
     LibraryChoice choice = ChooseLibrary(QApplication::applicationDirPath(), options.controller);
     choice.place = options.place;
+    // The file named alone, by the one routine that k4call's --library takes too.
+    if (!options.libraryFile.isEmpty())
+        choice.search = LibrarySearch::forFile(options.libraryFile);
     return RunK4Test(presenter, choice, options.traceFile);
 }

@@ -1,10 +1,14 @@
 #include "CallWords.h"
 
+#include "BlockTypeCode.h"
 #include "ByteText.h"
+#include "DataTypes.h"
+#include "FieldTypes.h"
 #include "NameText.h"
 #include "NumberText.h"
 
 #include <QJsonValue>
+#include <QProcess>
 
 #include <array>
 #include <optional>
@@ -39,6 +43,63 @@ std::optional<std::int64_t> ParseScalar(const k4::ParamInfo &param, QStringView 
     if (value && !k4::FitsScalar(param, *value))
         value.reset();
     return value;
+}
+
+// The names that a code parameter also takes: those of the dialogs' combo box for it, from its
+// table in the records.
+struct CodeNames {
+    std::string_view parameter;
+    QStringList (*names)();
+    std::int64_t (*code)(QStringView name); // of one of names()
+};
+
+const CodeNames kCodeNames[] = {
+    {"dataTypeCode", DataTypeNames,
+     [](QStringView name) -> std::int64_t {
+         return DataTypeCodeOf(name).value_or(0);
+     }},
+    {"fieldTypeCode", FieldTypeNames,
+     [](QStringView name) -> std::int64_t {
+         return FieldTypeCodeOf(name);
+     }},
+    {"blockTypeCode", BlockTypeNames,
+     [](QStringView name) -> std::int64_t {
+         return BlockTypeCode(name);
+     }},
+};
+
+const CodeNames *CodeNamesOf(const k4::ParamInfo &param)
+{
+    for (const CodeNames &codes : kCodeNames) {
+        if (codes.parameter == param.name)
+            return &codes;
+    }
+    return nullptr;
+}
+
+// The code of the name that `word` gives in any case, whole or by a beginning that no other name
+// has; nothing, with `error` naming the candidates, for any other word.
+std::optional<std::int64_t> CodeOfName(const k4::ParamInfo &param, const CodeNames &codes,
+                                       const QString &word, QString &error)
+{
+    const QStringList names = codes.names();
+    QStringList beginning;
+    for (const QString &name : names) {
+        if (name.compare(word, Qt::CaseInsensitive) == 0)
+            return codes.code(name);
+        if (!word.isEmpty() && name.startsWith(word, Qt::CaseInsensitive))
+            beginning.append(name);
+    }
+    if (beginning.size() == 1)
+        return codes.code(beginning.first());
+    const QString parameter = NameText(param.name);
+    error = beginning.isEmpty()
+                ? QStringLiteral("%1: %2 is not a number from %3, nor one of %4")
+                      .arg(parameter, k4::QuotedWord(word), k4::RangeText(param),
+                           names.join(QStringLiteral(", ")))
+                : QStringLiteral("%1: %2 begins more than one name: %3")
+                      .arg(parameter, k4::QuotedWord(word), beginning.join(QStringLiteral(", ")));
+    return std::nullopt;
 }
 
 // The byte of the code page that gives each character, from the one decoding routine.
@@ -98,7 +159,12 @@ bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &e
     const k4::ParamInfo &param = frame.entry().params[index];
     const QString name = NameText(param.name);
     if (param.isScalar()) {
-        const auto number = ParseScalar(param, value);
+        auto number = ParseScalar(param, value);
+        if (const CodeNames *codes = CodeNamesOf(param); !number && codes) {
+            number = CodeOfName(param, *codes, value, error);
+            if (!number)
+                return false;
+        }
         if (!number) {
             error = QStringLiteral("%1: %2 is not a number from %3")
                         .arg(name, k4::QuotedWord(value), k4::RangeText(param));
@@ -197,6 +263,38 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
     return true;
 }
 
+QStringList ScriptWords(const QByteArray &line)
+{
+    QString text = QString::fromUtf8(line);
+    for (qsizetype at = text.indexOf(u'#'); at >= 0; at = text.indexOf(u'#', at + 1)) {
+        if (at == 0 || text[at - 1].isSpace()) {
+            text.truncate(at);
+            break;
+        }
+    }
+    return QProcess::splitCommand(text);
+}
+
+std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
+{
+    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
+    if (!entry)
+        return nullptr;
+    auto frame = std::make_unique<CallFrame>(*entry);
+    if (!ApplyWords(*frame, words.mid(1), error) || !frame->prepare(error))
+        return nullptr;
+    return frame;
+}
+
+std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString &word,
+                                      QString &error)
+{
+    if (const CodeNames *codes = CodeNamesOf(param))
+        return CodeOfName(param, *codes, word, error);
+    error = QStringLiteral("%1 takes no names").arg(NameText(param.name));
+    return std::nullopt;
+}
+
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
 {
     const k4::EntryInfo &entry = frame.entry();
@@ -220,7 +318,9 @@ void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
 QString EntryUsage()
 {
     QString usage = QStringLiteral("Entry points and their parameters (short names in "
-                                   "brackets; the bytes of buffers and records as hex digits):\n");
+                                   "brackets; the bytes of buffers and records as hex digits; "
+                                   "a code also by the name its dialog shows, in any case or by "
+                                   "a beginning that no other name has):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
         // Two blanks after the name, as after an option: one entry a paragraph in the manual.
         usage += QStringLiteral("  ") + NameText(entry.name) + u' ';
@@ -230,11 +330,15 @@ QString EntryUsage()
             const QString alias = ShortName(entry, i);
             if (!alias.isEmpty())
                 usage += u'(' + alias + u')';
-            if (param.isScalar())
+            if (param.isScalar()) {
                 usage += QStringLiteral("=%1%2")
                              .arg(QChar(param.isSigned ? u'S' : u'U'))
                              .arg(param.width * 8);
-            else if (param.kind == k4::ParamKind::Text)
+                // Blanks between the names: a manual page breaks its lines there.
+                if (const CodeNames *codes = CodeNamesOf(param))
+                    usage +=
+                        QStringLiteral(" (or %1)").arg(codes->names().join(QStringLiteral(", ")));
+            } else if (param.kind == k4::ParamKind::Text)
                 usage += QStringLiteral("=text");
             else
                 usage += param.direction == k4::Direction::In ? QStringLiteral("=bytes")

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 // The calls of the command line and of a trace, turned into frames.
 
 // The entry of this name, or the one entry whose name begins with it; null with `error` saying
@@ -17,10 +20,25 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error);
 QString ShortName(const k4::EntryInfo &entry, std::size_t index);
 
 // Sets the parameters that name=value words give: a scalar as a number of its width (the
-// tool's one number parser), a text as its characters in the library's code page, bytes as hex
-// digits. False, with `error` naming the parameter, for anything else; the frame is then
-// half set.
+// tool's one number parser), a code (dataTypeCode, fieldTypeCode, blockTypeCode) also by the
+// name its dialog's combo box shows, in any case or by a beginning no other name has, a text as
+// its characters in the library's code page, bytes as hex digits. False, with `error` naming the
+// parameter, for anything else; the frame is then half set.
 bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
+
+// The words of a script line: `#` at the start of a word begins a comment; quotes keep blanks
+// in a value, as in a shell.
+QStringList ScriptWords(const QByteArray &line);
+
+// The call that the words give (an entry point, then name=value words; at least one word),
+// prepared; null with `error` saying why when they give none.
+std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error);
+
+// The code that `word` names for a code parameter (dataTypeCode, fieldTypeCode, blockTypeCode):
+// a name of its dialog's combo box in any case, or a beginning that no other name has. Nothing,
+// with `error` naming the candidates, for any other word or parameter.
+std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString &word,
+                                      QString &error);
 
 // Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);

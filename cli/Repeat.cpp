@@ -120,7 +120,7 @@ RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repe
 }
 
 QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetition,
-                             const RepeatOutcome &outcome, bool json)
+                             const RepeatOutcome &outcome, bool json, std::int64_t scriptLine)
 {
     const QString entry = NameText(frame.entry().name);
     if (json) {
@@ -129,13 +129,15 @@ QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetitio
             {QStringLiteral("entry"), entry},
             {QStringLiteral("everyMillis"), qint64(repetition.everyMillis.value_or(0))},
             {QStringLiteral("interrupted"), outcome.interrupted}};
+        if (scriptLine > 0)
+            line.insert(QStringLiteral("scriptLine"), qint64(scriptLine));
         const QJsonObject statistics = outcome.statistics.json(true);
         for (auto it = statistics.begin(); it != statistics.end(); ++it)
             line.insert(it.key(), it.value());
         return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     }
-    return QStringLiteral("%1 every %2 ms%3: %4\n")
-        .arg(entry)
+    return QStringLiteral("%1%2 every %3 ms%4: %5\n")
+        .arg(scriptLine > 0 ? QStringLiteral("%1: ").arg(scriptLine) : QString(), entry)
         .arg(repetition.everyMillis.value_or(0))
         .arg(outcome.interrupted ? QStringLiteral(" (ended by Ctrl+C)") : QString())
         .arg(outcome.statistics.text(true))

@@ -42,9 +42,10 @@ struct RepeatOutcome {
 RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repetition &repetition);
 
 // The statistics as a reader reads them, or as one JSON line ("event":"statistics", so that a
-// reader of the trace's lines printed before it tells it from them).
+// reader of the trace's lines printed before it tells it from them); begun with the script's
+// line, or with it as "scriptLine", when `scriptLine` is above 0.
 QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetition,
-                             const RepeatOutcome &outcome, bool json);
+                             const RepeatOutcome &outcome, bool json, std::int64_t scriptLine = 0);
 
 // k4call's options --every, --count and --stats.
 struct RepeatOptions {

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,44 +111,33 @@ private:
     bool m_ended = false;
 };
 
-std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
-{
-    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
-    if (!entry)
-        return nullptr;
-    auto frame = std::make_unique<CallFrame>(*entry);
-    if (!ApplyWords(*frame, words.mid(1), error) || !frame->prepare(error))
-        return nullptr;
-    return frame;
-}
-
-// The words of a script line: `#` at the start of a word begins a comment; quotes keep blanks
-// in a value, as in a shell.
-QStringList ScriptWords(const QByteArray &bytes)
-{
-    QString line = QString::fromUtf8(bytes);
-    for (qsizetype at = line.indexOf(u'#'); at >= 0; at = line.indexOf(u'#', at + 1)) {
-        if (at == 0 || line[at - 1].isSpace()) {
-            line.truncate(at);
-            break;
-        }
-    }
-    return QProcess::splitCommand(line);
-}
+// The wrong lines of a script file that its check names before k4call ends; how many more
+// there are follows them.
+constexpr std::int64_t kMostWrongLinesTold = 20;
 
 // Reads the script line by line (up to `end` when not negative) and hands each line's call to
-// `call` with its line number; the first wrong line ends k4call, naming it.
-void ReadScript(QIODevice &in, const QString &name, qint64 end,
+// `call` with its line number. A wrong line is told at once, naming it; `checkWhole` reads on to
+// tell every wrong line (the first kMostWrongLinesTold) and makes no call after the first wrong
+// one, else the first wrong line ends the reading. Either way a wrong line ends k4call.
+void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
                 const std::function<void(CallFrame &, std::int64_t, const Repetition &)> &call)
 {
     k4::LineReader reader(in, end);
-    const auto refuse = [&](const QString &why) {
-        Refuse(QStringLiteral("%1, line %2: %3").arg(name).arg(reader.lineNumber()).arg(why));
+    std::int64_t wrongLines = 0;
+    const auto wrong = [&](const QString &why) {
+        const QString told =
+            QStringLiteral("%1, line %2: %3").arg(name).arg(reader.lineNumber()).arg(why);
+        if (!checkWhole)
+            Refuse(told);
+        if (++wrongLines <= kMostWrongLinesTold)
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(told));
     };
     QByteArray line;
     while (reader.next(line)) {
-        if (const qsizetype zero = line.indexOf('\0'); zero >= 0)
-            refuse(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
+        if (const qsizetype zero = line.indexOf('\0'); zero >= 0) {
+            wrong(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
+            continue;
+        }
         QStringList words = ScriptWords(line);
         if (words.isEmpty())
             continue;
@@ -158,11 +146,19 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end,
         const auto frame =
             TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
         if (!frame)
-            refuse(error);
-        call(*frame, reader.lineNumber(), repetition);
+            wrong(error);
+        else if (wrongLines == 0)
+            call(*frame, reader.lineNumber(), repetition);
     }
+    // A line too long, or a device that fails, ends the reading there.
     if (!reader.error().isEmpty())
-        refuse(reader.error());
+        wrong(reader.error());
+    if (wrongLines > kMostWrongLinesTold)
+        Print(stderr, QStringLiteral("k4call: %1: %2 more wrong lines\n")
+                          .arg(name)
+                          .arg(wrongLines - kMostWrongLinesTold));
+    if (wrongLines > 0)
+        std::exit(kUsage);
 }
 
 // Makes the calls of a script: a file is checked whole before its first call, standard input
@@ -172,21 +168,22 @@ void RunScript(const QString &path,
 {
     if (path == QStringLiteral("-")) {
         StandardInput in;
-        ReadScript(in, path, -1, call);
+        ReadScript(in, path, -1, false, call);
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
     if (file.isSequential()) {
-        ReadScript(file, path, -1, call);
+        ReadScript(file, path, -1, false, call);
         return;
     }
-    ReadScript(file, path, -1, [](CallFrame &, std::int64_t, const Repetition &) {});
+    ReadScript(file, path, -1, true, [](CallFrame &, std::int64_t, const Repetition &) {});
     const qint64 checked = file.pos();
     if (!file.seek(0))
         Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    ReadScript(file, path, checked, call);
+    // Checked: a line that is wrong now was changed meanwhile, and ends the calls there.
+    ReadScript(file, path, checked, false, call);
 }
 
 // How the library is started, as every front end starts it: in the library host unless
@@ -283,6 +280,15 @@ public:
         }
     }
 
+    // The script line whose calls follow, for their lines; 0: none.
+    void setScriptLine(std::int64_t line)
+    {
+        for (std::optional<CallTrace> *lines : {&m_trace, &m_printed}) {
+            if (*lines)
+                (*lines)->setScriptLine(line);
+        }
+    }
+
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
@@ -302,12 +308,13 @@ private:
 };
 
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
-// library's text for the code.
+// library's text for the code; begun with the script's line number when a script made it.
 bool PrintResult(const CallFrame &frame, const CallResult &result, CommunicationLibrary &library,
-                 const QString &lacking)
+                 std::int64_t scriptLine, const QString &lacking)
 {
     const k4::EntryInfo &entry = frame.entry();
-    const QString name = NameText(entry.name);
+    const QString name = (scriptLine > 0 ? QStringLiteral("%1: ").arg(scriptLine) : QString()) +
+                         NameText(entry.name);
     if (result.missingEntryPoint) {
         Output(
             (name + QStringLiteral(": ") + MissingEntryPointText(result.missingEntryPoint) + u'\n')
@@ -470,8 +477,11 @@ int main(int argc, char *argv[])
     }
     // The library is started at the first call (a script or trace that is refused starts none),
     // and for a replay again at each run of the trace.
-    const auto startLibrary = [&]() -> std::unique_ptr<CommunicationLibrary> {
+    const auto startCalled = [&] {
         return std::make_unique<CalledLibrary>(request, evidence);
+    };
+    const auto startLibrary = [&]() -> std::unique_ptr<CommunicationLibrary> {
+        return startCalled();
     };
 
     if (parser.isSet(replay)) {
@@ -489,16 +499,17 @@ int main(int argc, char *argv[])
         return outcome == ReplayOutcome::Agrees ? kSucceeded : kFailed;
     }
 
-    std::unique_ptr<CommunicationLibrary> called;
+    std::unique_ptr<CalledLibrary> called;
     bool allSucceeded = true;
     const QString scriptName = parser.value(script);
     bool allCompleted = true;
     const auto make = [&](CallFrame &frame, std::int64_t lineNumber, const Repetition &repetition) {
         if (!called)
-            called = startLibrary();
+            called = startCalled();
+        called->setScriptLine(lineNumber);
         if (repetition.repeated()) {
             const RepeatOutcome outcome = Repeat(*called, frame, repetition);
-            Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json)),
+            Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json), lineNumber),
                    QStringLiteral("the statistics"));
             allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
             allCompleted = allCompleted && outcome.statistics.notCompleted() == 0;
@@ -514,8 +525,13 @@ int main(int argc, char *argv[])
                                                : QStringLiteral("the result of %1").arg(name);
         const CallResult result = Dispatch(*called, frame.entry().entry, frame.arguments());
         if (!result.notCompleted.empty()) {
-            Print(stderr, QStringLiteral("k4call: %1\n")
-                              .arg(QString::fromStdString(result.notCompleted).simplified()));
+            // Named by its script line, as a wrong line of the script is.
+            Print(stderr,
+                  QStringLiteral("k4call: %1%2\n")
+                      .arg(lineNumber > 0
+                               ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
+                               : QString(),
+                           QString::fromStdString(result.notCompleted).simplified()));
             // The script stops here: what follows relied on this call. The library and the
             // evidence are closed first.
             called.reset();
@@ -527,7 +543,7 @@ int main(int argc, char *argv[])
             if (!succeeded && !result.missingEntryPoint)
                 LookUpErrorText(*called, result.code);
         } else {
-            succeeded = PrintResult(frame, result, *called, lacking);
+            succeeded = PrintResult(frame, result, *called, lineNumber, lacking);
         }
         allSucceeded = allSucceeded && succeeded;
     };

@@ -81,7 +81,7 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
     const k4::EntryInfo &info = k4::Info(entry);
     const std::int64_t sequence = ++m_sequence;
     const k4::OfferedSizes offered = k4::OfferedBytesOf(info, arguments);
-    write(k4::CallLine(sequence, info, arguments, offered), Line::Call, &info);
+    write(k4::CallLine(sequence, info, arguments, offered, m_scriptLine), Line::Call, &info);
 
     const auto start = std::chrono::steady_clock::now();
     const CallResult result = Dispatch(m_library, entry, arguments);
@@ -89,7 +89,8 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
                             std::chrono::steady_clock::now() - start)
                             .count();
 
-    write(k4::ResultLine(sequence, info, result, arguments, offered, micros), Line::Result, &info);
+    write(k4::ResultLine(sequence, info, result, arguments, offered, micros, m_scriptLine),
+          Line::Result, &info);
     return result;
 }
 

@@ -30,6 +30,8 @@ public:
     // The line that tells of a library host that ended outside a call and was started again
     // (`reason`: why it ended), before the next call.
     void writeRestart(const QString &reason);
+    // The line of the script whose calls follow, written into their lines; 0: none.
+    void setScriptLine(std::int64_t line) { m_scriptLine = line; }
     // Whether every line so far was written whole.
     bool intact() const { return !m_failed; }
 
@@ -48,6 +50,7 @@ private:
     QString m_name;
     bool m_failed = false;
     std::int64_t m_sequence = 0;
+    std::int64_t m_scriptLine = 0;
 };
 
 // The trace file, opened for appending (never truncated) and unbuffered. Null when it cannot be

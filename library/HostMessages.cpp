@@ -200,6 +200,13 @@ bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
             call.arguments[i] = to;
         }
     }
+    // The library is told the bytes by their length: the memory given must hold as many, else
+    // a write within them would be reported as an overrun, or one beyond them go unseen.
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        if (entry.params[i].isBytes() &&
+            std::int64_t(call.offered[i]) != OfferedBytes(entry, i, call.arguments.data()))
+            return false;
+    }
     return payload.atEnd();
 }
 

@@ -115,6 +115,8 @@ struct HostCall {
     std::array<std::int64_t, kMostParameters> scalars{};
     std::array<std::vector<char>, kMostParameters> texts;
 };
+// False when the payload is not a call as EncodeCall makes it: cut short, longer, or a buffer
+// or record whose bytes are not as many as its length offers.
 using PlaceBytes = std::function<std::uint8_t *(std::size_t index, std::uint32_t bytes)>;
 bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place);
 void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<std::uint8_t> &out);

@@ -71,10 +71,13 @@ QByteArray JsonString(const QString &text)
 
 // The fixed fields go first, in this order, so that a reader's eye finds them; the entry's own
 // names and the time need no escaping.
-QByteArray LineStart(std::int64_t sequence, const char *event)
+QByteArray LineStart(std::int64_t sequence, const char *event, std::int64_t scriptLine)
 {
-    return QByteArrayLiteral("{\"seq\":") + QByteArray::number(sequence) +
-           QByteArrayLiteral(",\"event\":\"") + event + '"';
+    QByteArray start = QByteArrayLiteral("{\"seq\":") + QByteArray::number(sequence) +
+                       QByteArrayLiteral(",\"event\":\"") + event + '"';
+    if (scriptLine > 0)
+        start += QByteArrayLiteral(",\"scriptLine\":") + QByteArray::number(scriptLine);
+    return start;
 }
 
 QByteArray EntryField(const EntryInfo &entry)
@@ -154,17 +157,18 @@ QString ProgramVersion()
 }
 
 QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, Arguments arguments,
-                    const OfferedSizes &offered)
+                    const OfferedSizes &offered, std::int64_t scriptLine)
 {
-    return LineStart(sequence, "call") + QByteArrayLiteral(",\"time\":\"") +
+    return LineStart(sequence, "call", scriptLine) + QByteArrayLiteral(",\"time\":\"") +
            TraceTime(std::chrono::system_clock::now()) + '"' + EntryField(entry) +
            QByteArrayLiteral(",\"inputs\":") + ValuesText(entry, arguments, offered, false) + "}\n";
 }
 
 QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallResult &result,
-                      Arguments arguments, const OfferedSizes &offered, std::int64_t durationMicros)
+                      Arguments arguments, const OfferedSizes &offered, std::int64_t durationMicros,
+                      std::int64_t scriptLine)
 {
-    QByteArray line = LineStart(sequence, "result") + EntryField(entry);
+    QByteArray line = LineStart(sequence, "result", scriptLine) + EntryField(entry);
     if (!result.notCompleted.empty()) {
         // No code and no outputs: the call gave none. The reason goes through Qt's JSON, as an
         // object's one member.
@@ -376,6 +380,12 @@ bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
     if (duration.isDouble())
         read.durationMicros = duration.toInteger();
     if (notCompleted.isString()) {
+        // An empty reason would read as a call that completed, without its code.
+        if (notCompleted.toString().isEmpty()) {
+            error = QStringLiteral("a result that did not complete, without its reason "
+                                   "(\"notCompleted\")");
+            return false;
+        }
         read.notCompleted = notCompleted.toString();
         return true;
     }
@@ -453,6 +463,14 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNum
         return std::nullopt;
     }
     read.sequence = sequence.toInteger();
+    if (const QJsonValue scriptLine = object.value(QStringLiteral("scriptLine"));
+        !scriptLine.isUndefined()) {
+        if (!scriptLine.isDouble() || scriptLine.toInteger(0) < 1) {
+            error = QStringLiteral("\"scriptLine\" is not a line number (1 or more)");
+            return std::nullopt;
+        }
+        read.scriptLine = scriptLine.toInteger();
+    }
     const QJsonValue name = object.value(QStringLiteral("entry"));
     read.entry = FindEntry(name.toString().toStdString());
     if (!read.entry) {

@@ -6,12 +6,14 @@
 //   {"event":"run","time":"...","tool":"k4call","version":"1.0.0","library":"...","place":"host","pid":4711,"exportNames":{...}}
 //   {"seq":1,"event":"call","time":"2026-12-22T10:00:00.123456Z","entry":"...","inputs":{...}}
 //   {"seq":1,"event":"result","entry":"...","code":0,"outputs":{...},"durationMicros":42}
+//   {"seq":2,"event":"call","scriptLine":3,"time":"...","entry":"...","inputs":{...}}
 //   {"event":"restart","time":"...","reason":"..."}
 //
-// A run line opens each run of a program that appends to the trace; sequence numbers count from
-// 1 in each run. A restart line tells that the library host ended and a new one was started: the
-// library's state (its connections) is gone. Inputs: every scalar by its parameter's name (the
-// value passed, or the value behind the pointer before the call), a text as
+// A call made by a line of a script has that line's number in its call and result lines
+// ("scriptLine"). A run line opens each run of a program that appends to the trace; sequence
+// numbers count from 1 in each run. A restart line tells that the library host ended and a new one
+// was started: the library's state (its connections) is gone. Inputs: every scalar by its
+// parameter's name (the value passed, or the value behind the pointer before the call), a text as
 // {"hex":"...","text":"..."} (its bytes up to the zero byte, and those decoded as the library's
 // code page), the bytes offered to be read as a hex string. Outputs: every scalar behind a
 // pointer after the call, and the bytes offered to be filled as the library left them, as a hex
@@ -56,13 +58,14 @@ struct TraceRun {
 QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered);
 
 // One line each, ended by a new line: the call line before the call, with the current time (UTC,
-// microseconds), the result line after it; the run line before a run's first call, the restart
-// line when the library host was started again.
+// microseconds), the result line after it, both with the line of the script that made the call
+// ("scriptLine", when `scriptLine` is above 0); the run line before a run's first call, the
+// restart line when the library host was started again.
 QByteArray CallLine(std::int64_t sequence, const EntryInfo &entry, Arguments arguments,
-                    const OfferedSizes &offered);
+                    const OfferedSizes &offered, std::int64_t scriptLine = 0);
 QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallResult &result,
-                      Arguments arguments, const OfferedSizes &offered,
-                      std::int64_t durationMicros);
+                      Arguments arguments, const OfferedSizes &offered, std::int64_t durationMicros,
+                      std::int64_t scriptLine = 0);
 QByteArray RunLine(const TraceRun &run);
 QByteArray
 RestartLine(const QString &reason,
@@ -85,6 +88,7 @@ struct TraceLine {
     Event event = Event::Call;
     std::int64_t lineNumber = 0;      // as the reader counted it, from 1
     std::int64_t sequence = 0;        // a call's and a result's
+    std::int64_t scriptLine = 0;      // a call's and a result's script line; 0 when none
     const EntryInfo *entry = nullptr; // a call's and a result's
     QString time;                     // a call's, a run's and a restart's, as written
     // The inputs of a call (every input of the entry, each of its kind and width), the outputs

@@ -3,18 +3,23 @@
 #include "ScreenPlace.h"
 #include "ui_MainForm.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 
-MainForm::MainForm(LibraryKind controller, QWidget *parent)
+MainForm::MainForm(LibraryKind controller, const QString &libraryFile, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainForm>())
 {
     m_ui->setupUi(this);
-    setWindowTitle(controller == LibraryKind::Simulated
-                       ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
-                       : QStringLiteral("VELMORA K4 v6.0"));
+    // The whole path of a file named: two versions of a library often share the file's name.
+    setWindowTitle(
+        controller == LibraryKind::Simulated
+            ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
+        : libraryFile.isEmpty()
+            ? QStringLiteral("VELMORA K4 v6.0")
+            : QStringLiteral("VELMORA K4 v6.0 - %1").arg(QDir::toNativeSeparators(libraryFile)));
 
     // The client area below the menu bar is 394 x 258, its top-left corner at 438, 134: the menu
     // bar lies above that corner, as high as the window's layout makes it for that width (in

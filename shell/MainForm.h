@@ -13,12 +13,15 @@ class MainForm;
 }
 
 // The start-up window: a menu bar whose commands open the dialogs, under its caption, which says
-// when the library is the simulated controller.
+// when the library is the simulated controller, and ends with the library file's name when the
+// operator named the file.
 class MainForm final : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainForm(LibraryKind controller = LibraryKind::Real, QWidget *parent = nullptr);
+    // `libraryFile`: the file the operator named (k4test --library), empty when it was looked for.
+    explicit MainForm(LibraryKind controller = LibraryKind::Real, const QString &libraryFile = {},
+                      QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;

@@ -84,5 +84,26 @@ for place in "" --in-process; do
     ! echo "$refused" | grep -q 'VELMORA' || fail "a library in the working directory only was taken ($place)"
 done
 rm -rf "$planted"
+
+# --library loads exactly the file named, of any name, in any folder, by a path whole or relative
+# to the working directory (/ here); the caption ends with it.
+mkdir "$prefix/elsewhere"
+cp "$prefix/lib/k4test/simulator/libVelmora6.so" "$prefix/elsewhere/libVelmora6-other.so"
+for given in "$prefix/elsewhere/libVelmora6-other.so" "${prefix#/}/elsewhere/libVelmora6-other.so"; do
+    named=$(windows_of --library "$given")
+    echo "$named" | grep -qx "VELMORA K4 v6.0 - $prefix/elsewhere/libVelmora6-other.so" \
+        || fail "with --library $given the caption does not end with the file: $named"
+    echo "$named" | grep -qx "loaded $prefix/elsewhere/libVelmora6-other.so" \
+        || fail "with --library $given the file was not loaded: $named"
+    ! echo "$named" | grep -q "^loaded \(.*/\)\?libVelmora6\.so$" \
+        || fail "with --library $given a library was searched for: $named"
+done
+missing=$(windows_of --library "$prefix/elsewhere/libVelmora6.so")
+echo "$missing" | grep -qx 'K4 Test' || fail "with --library of no file no box was shown: $missing"
+! echo "$missing" | grep -q 'VELMORA' || fail "with --library of no file a main window was shown"
+status=0
+QT_QPA_PLATFORM=offscreen "$prefix/bin/k4test" --simulator --library "$given" >/dev/null 2>&1 || status=$?
+test "$status" -eq 1 || fail "--library with --simulator ended with status $status, not 1"
 echo "installed copy: simulator in lib/k4test/simulator, --simulator loads it, caption and box hold;"
-echo "the library beside it loads when started from its folder, one only in the working directory does not"
+echo "the library beside it loads when started from its folder, one only in the working directory does not;"
+echo "--library loads the file named, from a path whole or relative, and its caption ends with it"

@@ -26,7 +26,7 @@ out=$("$bin/k4call" --simulator LoadConnection_ex6 connectionNumber=1) \
 out=$(printf '%s\n' 'LoadConnection_ex6 cn=1' 'db_write_ex6 bn=2 amount=4' \
     'db_read_ex6 bn=2 amount=4' | "$bin/k4call" --simulator --script -) \
     || fail "k4call --simulator --script ended with status $?: $out"
-grep -q '^db_read_ex6: OK' <<<"$out" || fail "the script's read did not succeed: $out"
+grep -q '^3: db_read_ex6: OK' <<<"$out" || fail "the script's read did not succeed: $out"
 grep -qx ' 0 1 2 3' <<<"${out#*db_read_ex6: OK}" \
     || fail "the script's read did not show the bytes written: $out"
 status=0

@@ -1,4 +1,6 @@
 #include "DialogRegistry.h"
+#include "HostClient.h"
+#include "LibraryBinding.h"
 #include "LibrarySearch.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
@@ -7,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void copiesOfALongTextAreExact();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
+    void aLibraryFileNamedIsLoadedAlone_data();
+    void aLibraryFileNamedIsLoadedAlone();
     void missingLibraryBoxKeepsItsCommandOnOneLine_data();
     void missingLibraryBoxKeepsItsCommandOnOneLine();
     // Last: it runs the application's event loop to its end.
@@ -76,19 +81,26 @@ void MainFormTest::startUpMakesOneSilentLookup()
 void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
 {
     QTest::addColumn<LibraryKind>("controller");
+    QTest::addColumn<QString>("libraryFile");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("real") << LibraryKind::Real << QStringLiteral("VELMORA K4 v6.0");
-    QTest::newRow("simulated") << LibraryKind::Simulated
+    QTest::newRow("real") << LibraryKind::Real << QString() << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << LibraryKind::Simulated << QString()
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
+    const QString named = QDir::cleanPath(
+        QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibrarySearch::fileName()));
+    QTest::newRow("a file named") << LibraryKind::Real << named
+                                  << QStringLiteral("VELMORA K4 v6.0 - ") +
+                                         QDir::toNativeSeparators(named);
 }
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
     QFETCH(LibraryKind, controller);
+    QFETCH(QString, libraryFile);
     QFETCH(QString, caption);
     FakeLibrary library;
     RecordingPresenter presenter;
-    Program program(library, presenter, controller);
+    Program program(library, presenter, controller, libraryFile);
     MainForm &window = program.mainForm();
     QVERIFY(!window.isVisible());
     QCOMPARE(window.windowTitle(), caption);
@@ -456,6 +468,43 @@ void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
     presenter.showWithApplicationTitle(text);
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.last().endsWith(command), qPrintable(lines.join(u'|')));
+}
+
+void MainFormTest::aLibraryFileNamedIsLoadedAlone_data()
+{
+    QTest::addColumn<LibraryPlace>("place");
+    QTest::newRow("host") << LibraryPlace::Host;
+    QTest::newRow("in process") << LibraryPlace::InProcess;
+}
+
+void MainFormTest::aLibraryFileNamedIsLoadedAlone()
+{
+    QFETCH(LibraryPlace, place);
+    // A copy of another name in a folder of its own, beside which the simulator is not.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("other-") + LibrarySearch::fileName());
+    QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), copy));
+    LibraryChoice choice{LibrarySearch::forFile(copy)};
+    choice.place = place;
+    RecordingPresenter presenter;
+    const std::unique_ptr<CommunicationLibrary> library =
+        LoadCommunicationLibrary(presenter, choice);
+    QVERIFY(library);
+    QVERIFY(presenter.boxes.empty());
+    const auto *host = dynamic_cast<const HostClient *>(library.get());
+    const auto *binding = dynamic_cast<const LibraryBinding *>(library.get());
+    QVERIFY(host || binding);
+    QCOMPARE(QFileInfo(host ? host->path() : binding->path()), QFileInfo(copy));
+
+    // A file that cannot be loaded is named alone, without folders searched.
+    choice.search = LibrarySearch::forFile(folder.filePath(LibrarySearch::fileName()));
+    QVERIFY(!LoadCommunicationLibrary(presenter, choice));
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(presenter.boxes[0].text.startsWith(
+                 QStringLiteral("The communication library %1 could not be loaded.")
+                     .arg(QDir::toNativeSeparators(choice.search.file))),
+             qPrintable(presenter.boxes[0].text));
+    QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("Searched")));
 }
 
 QTEST_MAIN(MainFormTest)

@@ -135,6 +135,11 @@ private Q_SLOTS:
     void aScriptOnStandardInputIsCalledLineByLine();
     void appendedRunsReplayAsTheyWereMade();
     void aTraceReplayedIntoItselfEnds();
+    void codesByTheirNamesMakeTheSameCall_data();
+    void codesByTheirNamesMakeTheSameCall();
+    void aScriptFileTellsEveryWrongLine_data();
+    void aScriptFileTellsEveryWrongLine();
+    void jsonLinesOfAScriptCarryTheirLines();
 
 private:
     // The misbehaving library's faults for the next k4call; gives an empty trace file's name.
@@ -192,7 +197,8 @@ void K4CallTest::eachEntryPointAgainstTheSimulator()
                "LoadConnection_ex6 connectionNumber=1\n" + call.toUtf8() + '\n');
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QCOMPARE(run.status, status);
-    const QString connected = QStringLiteral("LoadConnection_ex6: OK\n");
+    // Each result begins with the number of the script's line that made it.
+    const QString connected = QStringLiteral("1: LoadConnection_ex6: OK\n2: ");
     QVERIFY2(run.out.startsWith(connected + shown), qPrintable(run.out));
 }
 
@@ -213,8 +219,9 @@ void K4CallTest::aScriptKeepsItsConnectionAcrossLines()
                "mb_setbit markerByteNumber=3 bitNumber=2 value=1   # on\n"
                "mb_bittest mbn=3 bn=2\n");
     QCOMPARE(script.status, 0);
-    QCOMPARE(script.out, QStringLiteral("LoadConnection_ex6: OK\nmb_setbit_ex6: OK\n"
-                                        "mb_bittest_ex6: OK\nvalue: 1\n"));
+    // Comments and blank lines count: a result's number is its line in the script.
+    QCOMPARE(script.out, QStringLiteral("2: LoadConnection_ex6: OK\n4: mb_setbit_ex6: OK\n"
+                                        "5: mb_bittest_ex6: OK\nvalue: 1\n"));
 }
 
 void K4CallTest::badValuesAreRefusedWithoutACall_data()
@@ -250,6 +257,14 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
     QTest::newRow("unknown entry")
         << call("db_delete") << QByteArray() << "no entry point \"db_delete\"";
     QTest::newRow("ambiguous entry") << call("db") << QByteArray() << "\"db\" begins more than one";
+    QTest::newRow("unknown code name")
+        << call("db_read dtc=QWORD") << QByteArray()
+        << "dataTypeCode: \"QWORD\" is not a number from 0 to 255, nor one of BYTE, WORD, DWORD";
+    QTest::newRow("ambiguous code name")
+        << call("bst_read_stat btc=f") << QByteArray()
+        << "blockTypeCode: \"f\" begins more than one name: FB, FC";
+    QTest::newRow("code name of another parameter")
+        << call("field_read ftc=WORD") << QByteArray() << "fieldTypeCode: \"WORD\" is not";
     QTest::newRow("no call") << QStringList() << QByteArray() << "give one call";
     QTest::newRow("unknown option")
         << call("--verbose as_info") << QByteArray() << "Unknown option 'verbose'";
@@ -315,6 +330,15 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
         << call("--replay @")
         << QByteArray(zustand).replace("as_zustand_ex6", QByteArray(100000, 'x'))
         << "trace.txt, line 1: no entry point \"xxxxxxxx";
+    QTest::newRow("trace, script line not a number")
+        << call("--replay @")
+        << QByteArray(zustand).replace(R"("event":"call")", R"("event":"call","scriptLine":"3")")
+        << "trace.txt, line 1: \"scriptLine\" is not a line number (1 or more)";
+    QTest::newRow("trace, script line 0")
+        << call("--replay @")
+        << zustand + QByteArray(zustandResult)
+                         .replace(R"("event":"result")", R"("event":"result","scriptLine":0)")
+        << "trace.txt, line 2: \"scriptLine\" is not a line number (1 or more)";
     QTest::newRow("trace, unknown event")
         << call("--replay @") << QByteArray(zustand).replace(R"("call")", R"("cal")")
         << "trace.txt, line 1: \"event\" is \"cal\", not";
@@ -639,14 +663,15 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
     qunsetenv("K4_FAULT_PLAN");
     QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(run.status, status);
-    QCOMPARE(run.out, QStringLiteral("LoadConnection_ex6: OK\n"));
+    QCOMPARE(run.out, QStringLiteral("1: LoadConnection_ex6: OK\n"));
     // The call that did not complete, and none after it.
     const QList<QJsonObject> lines = CallLines(FileContents(trace));
     QCOMPARE(lines.size(), reason.isEmpty() ? 3 : 4);
     QCOMPARE(lines[2].value(u"entry").toString(), QStringLiteral("db_read_ex6"));
     if (reason.isEmpty())
         return;
-    QVERIFY2(run.err.startsWith(QStringLiteral("k4call: db_read_ex6 ")), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral("k4call: -, line 2: db_read_ex6 ")),
+             qPrintable(run.err));
     QCOMPARE(run.err.count(u'\n'), 1);
     const QString recorded = lines[3].value(u"notCompleted").toString();
     for (const QString &word : reason) {
@@ -674,7 +699,7 @@ void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()
     qunsetenv("K4_FAULT_PLAN");
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
-             QStringLiteral("LoadConnection_ex6: OK\nLoadConnection_ex6: OK\n"));
+             QStringLiteral("1: LoadConnection_ex6: OK\n2: LoadConnection_ex6: OK\n"));
     QVERIFY2(err.contains(QStringLiteral("The library's process ended (") + kCrash +
                           QStringLiteral(") while no call was waiting")),
              qPrintable(err));
@@ -859,7 +884,8 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call()
         QVERIFY(after.startsWith(before));
         QCOMPARE(after.mid(before.size()).count('\n'), fullAtLine);
         // Nothing after the line that could not be written, not even a printed result.
-        QCOMPARE(run.out, fullAtLine > 3 ? QStringLiteral("LoadConnection_ex6: OK\n") : QString());
+        QCOMPARE(run.out,
+                 fullAtLine > 3 ? QStringLiteral("1: LoadConnection_ex6: OK\n") : QString());
     }
 }
 
@@ -878,13 +904,13 @@ void K4CallTest::aScriptOnStandardInputIsCalledLineByLine()
     QDeadlineTimer deadline(30000);
     while (!out.contains('\n') && !deadline.hasExpired() && process.waitForReadyRead(30000))
         out += process.readAllStandardOutput();
-    QCOMPARE(out, QByteArray("LoadConnection_ex6: OK\n"));
+    QCOMPARE(out, QByteArray("1: LoadConnection_ex6: OK\n"));
     // A wrong line ends the script there, after what came before it was made.
     process.write("bn=2 v=1\nmb_bittest bn=300\nas_info\n");
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 2);
-    QCOMPARE(process.readAllStandardOutput(), QByteArray("mb_setbit_ex6: OK\n"));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("2: mb_setbit_ex6: OK\n"));
     QCOMPARE(process.readAllStandardError(),
              QByteArray("k4call: -, line 3: bitNumber: \"300\" is not a number from 0 to 255\n"));
     QCOMPARE(CallLines(FileContents(trace)).size(), 4);
@@ -957,6 +983,128 @@ void K4CallTest::aTraceReplayedIntoItselfEnds()
     const Run replay = K4Call(traced + QStringList{QStringLiteral("--replay"), trace});
     QCOMPARE(replay.out, QStringLiteral("2 calls replayed: all agree\n"));
     QCOMPARE(JsonLines(FileContents(trace)).size(), 2 * 5);
+}
+
+void K4CallTest::codesByTheirNamesMakeTheSameCall_data()
+{
+    QTest::addColumn<QByteArray>("named");
+    QTest::addColumn<QByteArray>("numbered");
+
+    QTest::newRow("data type") << QByteArray("db_read dtc=WORD") << QByteArray("db_read dtc=4");
+    QTest::newRow("data type, a beginning in lower case")
+        << QByteArray("db_write dataTypeCode=dw") << QByteArray("db_write dataTypeCode=6");
+    QTest::newRow("field type") << QByteArray("field_read ftc=Merkerbyte")
+                                << QByteArray("field_read ftc=109");
+    QTest::newRow("field type, an umlaut in upper case")
+        << QByteArray("field_write ftc=Z\xc3\x84HLERWORT") << QByteArray("field_write ftc=122");
+    QTest::newRow("block type") << QByteArray("bst_read_diag btc=FB bn=1")
+                                << QByteArray("bst_read_diag btc=14 bn=1");
+    QTest::newRow("block type, a beginning")
+        << QByteArray("bst_read_stat blockTypeCode=d") << QByteArray("bst_read_stat btc=10");
+}
+
+void K4CallTest::codesByTheirNamesMakeTheSameCall()
+{
+    QFETCH(QByteArray, named);
+    QFETCH(QByteArray, numbered);
+    const Run run =
+        K4Call(kSimulator + QStringList{QStringLiteral("--json"), QStringLiteral("--script"),
+                                        QStringLiteral("-")},
+               "LoadConnection cn=1\n" + named + '\n' + numbered + '\n');
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QList<QJsonObject> calls = CallLines(run.out.toUtf8());
+    // The calls, without the failure reports' lookups of their texts.
+    calls.removeIf([](const QJsonObject &line) {
+        return line.value(u"event").toString() != u"call" ||
+               line.value(u"entry").toString() == u"GetErrorMessage_ex6";
+    });
+    QCOMPARE(calls.size(), 3);
+    // The trace keeps the number.
+    QCOMPARE(calls[1].value(u"entry"), calls[2].value(u"entry"));
+    QCOMPARE(calls[1].value(u"inputs"), calls[2].value(u"inputs"));
+
+    // --help names them beside their parameter.
+    static const QString help = K4Call({QStringLiteral("--help")}).out;
+    QVERIFY(help.contains(QStringLiteral("dataTypeCode(dtc)=U8 (or BYTE, WORD, DWORD) ")));
+    QVERIFY(
+        help.contains(QStringLiteral("fieldTypeCode(ftc)=U8 (or Ausgangsbyte, Datenbyte, "
+                                     "Eingangsbyte, Merkerbyte, Timerwort, Z\u00e4hlerwort) ")));
+    QVERIFY(help.contains(QStringLiteral("blockTypeCode(btc)=S32 (or DB, FB, FC) ")));
+}
+
+void K4CallTest::aScriptFileTellsEveryWrongLine_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("two wrong lines")
+        << QByteArray("LoadConnection cn=1\nmb_bittest bn=300\nas_info\n"
+                      "db_read dtc=QWORD   # not a type\nas_zustand\n")
+        << "k4call: @, line 2: bitNumber: \"300\" is not a number from 0 to 255\n"
+           "k4call: @, line 4: dataTypeCode: \"QWORD\" is not a number from 0 to 255, nor one "
+           "of BYTE, WORD, DWORD\n";
+    QTest::newRow("a wrong last line without its end, and a NUL byte")
+        << QByteArray("as_info\0\n", 9) + "LoadConnection cn=1\nas_zustand state="
+        << "k4call: @, line 1: a NUL byte (at byte 8)\n"
+           "k4call: @, line 3: state: \"\" is not a number from 0 to 255\n";
+    QByteArray many = "LoadConnection cn=1\n";
+    QString manyTold;
+    for (int line = 2; line <= 26; ++line) {
+        many += "as_zustand state=" + QByteArray::number(line + 254) + '\n';
+        if (line <= 21)
+            manyTold += QStringLiteral("k4call: @, line %1: state: \"%2\" is not a number from 0 "
+                                       "to 255\n")
+                            .arg(line)
+                            .arg(line + 254);
+    }
+    // Lines 2 to 26 are wrong: the first 20 are told, then how many more.
+    QTest::newRow("more than twenty") << many << manyTold + "k4call: @: 5 more wrong lines\n";
+}
+
+void K4CallTest::aScriptFileTellsEveryWrongLine()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, told);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("script.txt"));
+    const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    WriteFile(file, script);
+    const Run run = K4Call(kSimulator + QStringList{QStringLiteral("--trace"), trace,
+                                                    QStringLiteral("--script"), file});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, told.replace(u'@', file));
+    // Nothing is called, not even the lines before the first wrong one.
+    QCOMPARE(run.out, QString());
+    QCOMPARE(FileContents(trace), QByteArray());
+}
+
+void K4CallTest::jsonLinesOfAScriptCarryTheirLines()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("script.txt"));
+    const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    WriteFile(file, "# read a block that is not there\nLoadConnection cn=1\n\ndb_read bn=3\n");
+    const Run run =
+        K4Call(kSimulator + QStringList{QStringLiteral("--json"), QStringLiteral("--trace"), trace,
+                                        QStringLiteral("--script"), file});
+    QCOMPARE(run.status, 1);
+    // Every call's lines, the failure report's lookup of its text too, name the script's line.
+    const QList<QJsonObject> lines = CallLines(run.out.toUtf8());
+    QCOMPARE(lines.size(), 6);
+    const int expected[] = {2, 2, 4, 4, 4, 4};
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines[i].value(u"scriptLine").toInt(), expected[i]);
+    QCOMPARE(lines[5].value(u"entry").toString(), QStringLiteral("GetErrorMessage_ex6"));
+    // Written in the trace alike, and read back by the replay.
+    QCOMPARE(CallLines(FileContents(trace)).size(), 6);
+    const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), trace});
+    QCOMPARE(replay.out, QStringLiteral("3 calls replayed: all agree\n"));
+    QCOMPARE(replay.status, 0);
+    // A call of the command line has no script line.
+    const Run single =
+        K4Call(kSimulator + QStringList{QStringLiteral("--json"), QStringLiteral("as_zustand")});
+    for (const QJsonObject &line : CallLines(single.out.toUtf8()))
+        QVERIFY(!line.contains(u"scriptLine"));
 }
 
 QTEST_MAIN(K4CallTest)

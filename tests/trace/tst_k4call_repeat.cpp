@@ -122,12 +122,14 @@ void K4CallRepeatTest::aScriptLineBeginsWithItsRepetition()
                            "as_zustand_ex6\n");
     QCOMPARE(run.status, 1);
     const QStringList lines = Lines(run.out);
-    QCOMPARE(lines[0], QStringLiteral("LoadConnection_ex6: OK"));
-    QVERIFY2(lines[1].startsWith("mb_bittest_ex6 every 2 ms: 5 calls, 0 failed, 0 not completed, "),
-             lines[1].toUtf8().constData());
-    QVERIFY2(lines[2].startsWith("db_read_ex6 every 0 ms: 2 calls, 2 failed (0x7054 × 2)"),
+    // Each result, the statistics of a repeated line too, begins with its line in the script.
+    QCOMPARE(lines[0], QStringLiteral("1: LoadConnection_ex6: OK"));
+    QVERIFY2(
+        lines[1].startsWith("2: mb_bittest_ex6 every 2 ms: 5 calls, 0 failed, 0 not completed, "),
+        lines[1].toUtf8().constData());
+    QVERIFY2(lines[2].startsWith("3: db_read_ex6 every 0 ms: 2 calls, 2 failed (0x7054 × 2)"),
              lines[2].toUtf8().constData());
-    QCOMPARE(lines[3], QStringLiteral("as_zustand_ex6: OK"));
+    QCOMPARE(lines[3], QStringLiteral("4: as_zustand_ex6: OK"));
 }
 
 void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall_data()

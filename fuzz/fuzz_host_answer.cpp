@@ -1,0 +1,179 @@
+// What the tool reads from the library host, which a library can scribble on: a call of any
+// entry point is encoded as the tool sends it, then the input is the host's byte stream, taken
+// apart into frames as the host client does and each decoded as the client decodes it. A
+// decoded answer never writes past what the call offered, nor into what the library is only
+// given; an answer refused writes nothing; each one accepted encodes back to its own bytes (the
+// flag bytes normalised to 0 or 1, so: the encoding of what was decoded is a fixed point).
+#include "FuzzInput.h"
+#include "FuzzRequire.h"
+#include "HostMessages.h"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace k4::host;
+
+constexpr std::uint8_t kUntouched = 0xA5;
+// Behind each buffer: a write past the bytes offered changes them.
+constexpr std::size_t kBehind = 32;
+
+// One call's arguments, as the tool holds them: 8-byte slots for the scalars, each buffer and
+// record with bytes behind the offered ones.
+struct Call {
+    explicit Call(const k4::EntryInfo &entry, FuzzInput &input)
+        : entry(entry)
+    {
+        std::memset(slots.data(), kUntouched, sizeof slots);
+        for (std::size_t i = 0; i < entry.params.size(); ++i) {
+            const k4::ParamInfo &param = entry.params[i];
+            if (param.isScalar()) {
+                // Lengths small, so that answers of their size are found.
+                k4::WriteScalar(param, &slots[i], input.take<std::uint8_t>());
+                arguments[i] = &slots[i];
+            } else if (param.kind == k4::ParamKind::Text) {
+                texts[i] = "K4";
+                arguments[i] = texts[i].data();
+            }
+        }
+        for (std::size_t i = 0; i < entry.params.size(); ++i) {
+            if (!entry.params[i].isBytes())
+                continue;
+            bytes[i].assign(std::size_t(k4::OfferedBytes(entry, i, arguments.data())) + kBehind,
+                            kUntouched);
+            arguments[i] = bytes[i].data();
+        }
+    }
+
+    // The memory the answer may write, and the memory it may not.
+    std::vector<std::uint8_t> snapshot() const
+    {
+        std::vector<std::uint8_t> all(sizeof slots);
+        std::memcpy(all.data(), slots.data(), sizeof slots);
+        for (const auto &held : bytes)
+            all.insert(all.end(), held.begin(), held.end());
+        return all;
+    }
+
+    // Only outputs changed, each within its width or its bytes offered.
+    void requireWithinOutputs(const std::vector<std::uint8_t> &before, const Offered &offered) const
+    {
+        const std::vector<std::uint8_t> after = snapshot();
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const bool output =
+                i < entry.params.size() && entry.params[i].isScalar() && entry.params[i].isOutput();
+            const std::size_t from = output ? entry.params[i].width : 0;
+            for (std::size_t b = from; b < sizeof slots[i]; ++b)
+                FUZZ_REQUIRE(after[i * sizeof slots[i] + b] == before[i * sizeof slots[i] + b]);
+        }
+        std::size_t at = sizeof slots;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const bool output = i < entry.params.size() && entry.params[i].isOutput();
+            const std::size_t from = output ? offered[i] : 0;
+            for (std::size_t b = from; b < bytes[i].size(); ++b)
+                FUZZ_REQUIRE(after[at + b] == before[at + b]);
+            at += bytes[i].size();
+        }
+    }
+
+    const k4::EntryInfo &entry;
+    std::array<std::int64_t, k4::kMostParameters> slots{};
+    std::array<std::string, k4::kMostParameters> texts;
+    std::array<std::vector<std::uint8_t>, k4::kMostParameters> bytes;
+    std::array<void *, k4::kMostParameters> arguments{};
+};
+
+// The frame's bytes with its flag bytes (at offsets into the payload) as 0 or 1.
+std::vector<std::uint8_t> Normalised(std::span<const std::uint8_t> frame,
+                                     std::initializer_list<std::size_t> flags)
+{
+    std::vector<std::uint8_t> bytes(frame.begin(), frame.end());
+    for (const std::size_t flag : flags) {
+        std::uint8_t &byte = bytes[kFrameHeader + flag];
+        byte = byte != 0 ? 1 : 0;
+    }
+    return bytes;
+}
+
+void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> frame)
+{
+    const std::vector<std::uint8_t> before = call.snapshot();
+    Reader payload(frame.data() + kFrameHeader, frame.size() - kFrameHeader);
+    CallResult result;
+    if (!DecodeReturned(call.entry, call.arguments.data(), offered, payload, result)) {
+        FUZZ_REQUIRE(call.snapshot() == before);
+        return;
+    }
+    call.requireWithinOutputs(before, offered);
+    HostCall answered;
+    answered.entry = &call.entry;
+    answered.arguments = call.arguments;
+    answered.offered = offered;
+    std::vector<std::uint8_t> again;
+    EncodeReturned(answered, result, again);
+    FUZZ_REQUIRE(again == Normalised(frame, {4}));
+}
+
+void Overran(const Call &call, std::span<const std::uint8_t> frame)
+{
+    const std::vector<std::uint8_t> before = call.snapshot();
+    Reader payload(frame.data() + kFrameHeader, frame.size() - kFrameHeader);
+    Overrun overrun;
+    const bool decoded = DecodeOverrun(payload, overrun);
+    FUZZ_REQUIRE(call.snapshot() == before);
+    if (!decoded)
+        return;
+    const auto again = OverrunFrame(overrun);
+    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) ==
+                 Normalised(frame, {9, 10}));
+}
+
+void Readied(std::span<const std::uint8_t> frame)
+{
+    Reader payload(frame.data() + kFrameHeader, frame.size() - kFrameHeader);
+    Ready ready;
+    if (!DecodeReady(payload, ready))
+        return;
+    std::vector<std::uint8_t> again;
+    EncodeReady(ready, again);
+    FUZZ_REQUIRE(again == Normalised(frame, {0}));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const k4::EntryInfo &entry = k4::kEntries[input.take<std::uint8_t>() % k4::kEntryCount];
+    Call call(entry, input);
+    std::vector<std::uint8_t> request;
+    Offered offered{};
+    EncodeCall(entry, call.arguments.data(), request, offered);
+
+    // The host's stream, frame by frame, up to the first that cannot start one or is cut short.
+    std::span<const std::uint8_t> stream = input.rest();
+    while (stream.size() >= kFrameHeader) {
+        Message kind{};
+        std::uint32_t length = 0;
+        if (!ReadHeader(stream.data(), kind, length))
+            break;
+        if (stream.size() - kFrameHeader < length)
+            break;
+        const auto frame = stream.first(kFrameHeader + length);
+        stream = stream.subspan(frame.size());
+        // An exact-size copy, so that a read past the frame is caught.
+        const std::vector<std::uint8_t> held(frame.begin(), frame.end());
+        if (kind == Message::Returned)
+            Returned(call, offered, held);
+        else if (kind == Message::Overrun)
+            Overran(call, held);
+        else if (kind == Message::Ready)
+            Readied(held);
+    }
+    return 0;
+}
