@@ -104,6 +104,18 @@ int RecordSession(const QString &trace)
                : -1;
 }
 
+// The misbehaving library in its host, with these faults (K4_FAULT_PLAN stays set for its calls).
+HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
+{
+    const QString plan = folder.filePath(QStringLiteral("plan"));
+    WriteFile(plan, faults);
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    return HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
+                             {{QStringLiteral(K4_MISBEHAVING_DIR)}, false},
+                             std::make_unique<CallIndicator>());
+}
+
 void MonitorBench::openTrace(const QByteArray &lines)
 {
     const QString trace = folder.filePath(QStringLiteral("recorded.jsonl"));
@@ -406,13 +418,7 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
     QCOMPARE(RecordSession(trace), 0);
-    const QString plan = folder.filePath(QStringLiteral("plan"));
-    WriteFile(plan, "db_read_ex6 crash\n");
-    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
-    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
-    HostClient::Outcome host = HostClient::start(
-        HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-        {{QStringLiteral(K4_MISBEHAVING_DIR)}, false}, std::make_unique<CallIndicator>());
+    HostClient::Outcome host = MisbehavingHost(folder, "db_read_ex6 crash\n");
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     bench.files.names.append(trace);
@@ -438,13 +444,7 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
 void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
 {
     QTemporaryDir folder;
-    const QString plan = folder.filePath(QStringLiteral("plan"));
-    WriteFile(plan, "mb_bittest_ex6 crash\n");
-    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
-    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
-    HostClient::Outcome host = HostClient::start(
-        HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-        {{QStringLiteral(K4_MISBEHAVING_DIR)}, false}, std::make_unique<CallIndicator>());
+    HostClient::Outcome host = MisbehavingHost(folder, "mb_bittest_ex6 crash\n");
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     for (const char *call : {"as_zustand_ex6", "mb_bittest_ex6 mbn=1 bn=1"}) {
