@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,8 +64,8 @@ BreakableText Breakable(const QString &text)
 
 // A message box whose copies hold the text as it was given, without the break opportunities
 // put in for wrapping: Ctrl+C copies the box (in the form that Qt gives it on Windows: title,
-// text and buttons between lines of dashes), and what the label copies of its selection is put
-// back to the characters selected.
+// text and buttons between lines of dashes), or the label's selection when it has one; what the
+// label copies by itself (its menu, the selection of X11) is put back to the characters selected.
 class ExactCopyBox final : public QMessageBox {
     Q_OBJECT
 
@@ -77,6 +78,9 @@ public:
         // The library's texts are shown as they stand, never read as markup.
         setTextFormat(Qt::PlainText);
         setText(m_breakable.shown);
+        m_label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (m_label)
+            m_label->installEventFilter(this);
         for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection})
             connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
                     [this, mode](QClipboard::Mode changed) {
@@ -92,41 +96,67 @@ protected:
             QMessageBox::keyPressEvent(event);
             return;
         }
+        QGuiApplication::clipboard()->setText(boxText());
+        event->accept();
+    }
+
+    // The label's own Ctrl+C would copy the characters put in.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(m_label->hasSelectedText() ? selection().exact
+                                                                             : boxText());
+            return true;
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    QString boxText() const
+    {
         const QString dashes = QStringLiteral("---------------------------\n");
         QString copied = dashes + windowTitle() + u'\n' + dashes + m_text + u'\n' + dashes;
         for (const QAbstractButton *button : buttons())
             copied += button->text() + QStringLiteral("   ");
-        copied += u'\n' + dashes;
-        QGuiApplication::clipboard()->setText(copied);
-        event->accept();
+        return copied + u'\n' + dashes;
     }
 
-private:
-    // The label's copy of its selection, as its document makes it (a no-break space as a
-    // blank), is replaced by the characters selected, and only that copy.
-    void keepSelectionExact(QClipboard::Mode mode)
+    // The label's selection: its characters as given, and as the label's document copies them
+    // (a no-break space as a blank).
+    struct Selection {
+        QString exact, asCopied;
+    };
+    Selection selection() const
     {
-        const auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (!label || !label->hasSelectedText())
-            return;
-        const qsizetype from = label->selectionStart();
-        const qsizetype length = label->selectedText().size();
+        const qsizetype from = m_label->selectionStart();
+        const qsizetype length = m_label->selectedText().size();
         if (from < 0 || from + length > m_breakable.shown.size())
-            return;
-        QString exact;
+            return {};
+        Selection selected;
         for (qsizetype i = from; i < from + length; ++i) {
             if (!m_breakable.inserted[std::size_t(i)])
-                exact += m_breakable.shown[i];
+                selected.exact += m_breakable.shown[i];
         }
-        QString asCopied = m_breakable.shown.mid(from, length);
-        asCopied.replace(QChar::Nbsp, u' ');
+        selected.asCopied = m_breakable.shown.mid(from, length);
+        selected.asCopied.replace(QChar::Nbsp, u' ');
+        return selected;
+    }
+
+    // Only the label's own copy of its selection is replaced.
+    void keepSelectionExact(QClipboard::Mode mode)
+    {
+        if (!m_label || !m_label->hasSelectedText())
+            return;
+        const Selection selected = selection();
         QClipboard *clipboard = QGuiApplication::clipboard();
-        if (exact != asCopied && clipboard->text(mode) == asCopied)
-            clipboard->setText(exact, mode);
+        if (selected.exact != selected.asCopied && clipboard->text(mode) == selected.asCopied)
+            clipboard->setText(selected.exact, mode);
     }
 
     QString m_text;
     BreakableText m_breakable;
+    QLabel *m_label = nullptr;
 };
 
 } // namespace
