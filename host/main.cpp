@@ -5,6 +5,7 @@
 //   k4host FILE... [--search NAME]
 // tries each FILE in order, then NAME on the system's library search path, and reports in its
 // Ready message which file it loaded; --version answers a person.
+#include "FaultWatch.h"
 #include "GuardedBytes.h"
 #include "HostMessages.h"
 #include "NativeLibrary.h"
@@ -35,9 +36,6 @@
 #endif
 
 namespace {
-
-// The host's own end when a library reached a guard page, after it has said so.
-constexpr int kTrappedExit = 125;
 
 // The protocol's two ends, moved off the standard streams so that a library that prints or
 // reads does not touch the messages.
@@ -167,94 +165,6 @@ bool WriteAll(const void *from, std::size_t count)
     return true;
 }
 
-// The buffers and records of the call in flight, for the fault handler.
-std::array<GuardedBytes *, k4::kMostParameters> g_guarded{};
-
-// When `address` lies in a guard page of the call in flight: reports the overrun and ends.
-void EndIfGuardPage(const void *address)
-{
-    for (std::size_t i = 0; i < g_guarded.size(); ++i) {
-        std::uint32_t distance = 0;
-        bool before = false;
-        if (g_guarded[i] && g_guarded[i]->traps(address, distance, before)) {
-            const auto frame = k4::host::OverrunFrame(
-                {std::uint8_t(i), g_guarded[i]->offered(), distance, true, before});
-            WriteAll(frame.data(), frame.size());
-#if defined(_WIN32)
-            TerminateProcess(GetCurrentProcess(), kTrappedExit);
-#else
-            _exit(kTrappedExit);
-#endif
-        }
-    }
-}
-
-#if defined(_WIN32)
-
-LONG CALLBACK OnException(EXCEPTION_POINTERS *exception)
-{
-    const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
-    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
-        // Raised without an address (RaiseException) it is no access at all: it ends the
-        // process as one would, before any handler of the library can take it for handled.
-        if (record.NumberParameters < 2)
-            TerminateProcess(GetCurrentProcess(), UINT(record.ExceptionCode));
-        EndIfGuardPage(reinterpret_cast<const void *>(record.ExceptionInformation[1]));
-    }
-    // Any other fault ends the process with its own code, which the tool names.
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-// A fault nobody handles ends the process with the exception's code as its exit status, at
-// once: no error report of the system, no debugger (Wine starts one).
-LONG WINAPI OnUnhandled(EXCEPTION_POINTERS *exception)
-{
-    TerminateProcess(GetCurrentProcess(), UINT(exception->ExceptionRecord->ExceptionCode));
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-void WatchFaults()
-{
-    AddVectoredExceptionHandler(1, OnException);
-    SetUnhandledExceptionFilter(OnUnhandled);
-    // No error dialog of the system: the tool reports the end itself.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-}
-
-#else
-
-void OnFault(int signal, siginfo_t *info, void *)
-{
-    // Sent rather than caused by an access (raise, kill, pthread_kill, another process): no
-    // access repeats it, so it is raised again with its default action, which ends the process.
-    if (info->si_code <= 0) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    EndIfGuardPage(info->si_addr);
-    // Any other fault: the handler is reset, the access repeats and the process ends with its
-    // signal, which the tool names.
-}
-
-void WatchFaults()
-{
-    // Its own stack, so that a library that overflows the stack is still told apart.
-    static std::array<char, 65536> faultStack;
-    stack_t stack{};
-    stack.ss_sp = faultStack.data();
-    stack.ss_size = faultStack.size();
-    sigaltstack(&stack, nullptr);
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, nullptr);
-    sigaction(SIGBUS, &action, nullptr);
-}
-
-#endif
-
 // The arguments after the program's name: UTF-8 on Windows, the system's bytes elsewhere.
 std::vector<std::string> CommandLineArguments(int argc, char *argv[])
 {
@@ -316,9 +226,9 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
         });
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
-    g_guarded = memory;
+    WatchCallMemory(memory);
     const CallResult result = Dispatch(library, call.entry->entry, call.arguments.data());
-    g_guarded.fill(nullptr);
+    WatchCallMemory({});
 
     for (std::size_t i = 0; i < memory.size(); ++i) {
         if (!memory[i])
@@ -348,7 +258,7 @@ int main(int argc, char *argv[])
     }
     TakeStandardStreams();
     KeepChildrenWithHost();
-    WatchFaults();
+    WatchFaults(WriteAll);
 
     std::string loaded;
     const std::unique_ptr<NativeLibrary> library = Load(CommandLineArguments(argc, argv), loaded);

@@ -2,161 +2,13 @@
 
 #include "NameText.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QScopedValueRollback>
-#include <QTimer>
 
-#include <algorithm>
-#include <csignal>
 #include <utility>
 
-#if !defined(_WIN32)
-#include <signal.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-// The indicator appears after this long without an answer.
-constexpr int kIndicatorAfterMs = 500;
-// A call answered within this long is waited for without the event loop: no window can tell,
-// and input made meanwhile comes as if made right after.
-constexpr qint64 kQuickWaitMs = 5;
-constexpr qint64 kLookNs = 300'000;
-
-bool IsInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::NativeGesture:
-    // A window closed meanwhile would take the dialog that waits with it.
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// While it lives, every input event of the application is dropped, except the indicator's.
-class InputDrop final : public QObject {
-    Q_OBJECT
-
-public:
-    explicit InputDrop(const CallWatcher *watcher)
-        : m_watcher(watcher)
-    {
-        if (QCoreApplication *application = QCoreApplication::instance())
-            application->installEventFilter(this);
-    }
-
-    // Input that came in meanwhile is handled now, while it is still dropped, and not after.
-    ~InputDrop() override { QCoreApplication::processEvents(); }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        return IsInput(event->type()) && !(m_watcher && m_watcher->takesInput(receiver));
-    }
-
-private:
-    const CallWatcher *m_watcher;
-};
-
-#if defined(_WIN32)
-QString CrashName(int code)
-{
-    const auto exception = std::uint32_t(code);
-    struct Named {
-        std::uint32_t code;
-        const char *name;
-    };
-    static constexpr Named kNames[] = {
-        {0xC0000005, "access violation"},
-        {0xC00000FD, "stack overflow"},
-        {0xC0000094, "integer division by zero"},
-        {0xC000008E, "floating-point division by zero"},
-        {0xC000001D, "illegal instruction"},
-        {0xC0000096, "privileged instruction"},
-        {0xC0000006, "in-page error"},
-        {0xC0000409, "stack buffer overrun"},
-        {0xC0000374, "heap corruption"},
-        {0x80000003, "breakpoint"},
-        {0xC0000420, "assertion failure"},
-    };
-    const QString hex =
-        QStringLiteral("0x%1").arg(QString::number(exception, 16).toUpper(), 8, u'0');
-    for (const Named &named : kNames) {
-        if (named.code == exception)
-            return QStringLiteral("%1, %2").arg(QLatin1String(named.name), hex);
-    }
-    return QStringLiteral("exception %1").arg(hex);
-}
-#else
-QString CrashName(int signal)
-{
-    switch (signal) {
-    case SIGSEGV:
-        return QStringLiteral("segmentation fault");
-    case SIGBUS:
-        return QStringLiteral("bus error");
-    case SIGILL:
-        return QStringLiteral("illegal instruction");
-    case SIGFPE:
-        return QStringLiteral("arithmetic fault");
-    case SIGABRT:
-        return QStringLiteral("aborted");
-    case SIGKILL:
-        return QStringLiteral("killed");
-    case SIGTERM:
-        return QStringLiteral("terminated");
-    default:
-        return QStringLiteral("signal %1").arg(signal);
-    }
-}
-#endif
-
-bool EndedByFault(const QProcess &process)
-{
-#if defined(_WIN32)
-    // An exception's code is the status, whatever Qt makes of it.
-    return process.exitStatus() == QProcess::CrashExit ||
-           std::uint32_t(process.exitCode()) >= 0x80000000u;
-#else
-    return process.exitStatus() == QProcess::CrashExit;
-#endif
-}
-
-QString Gone()
-{
-    return QStringLiteral("Connections that the library held are gone; the next call starts it "
-                          "again.");
-}
 
 QString Bytes(std::uint32_t count)
 {
@@ -170,26 +22,7 @@ CallResult NotCompleted(const QString &text)
     return result;
 }
 
-// The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
-QString FileFromHost(const std::string &name)
-{
-#if defined(_WIN32)
-    return QString::fromStdString(name);
-#else
-    return QFile::decodeName(QByteArray::fromStdString(name));
-#endif
-}
-
 } // namespace
-
-QString HostClient::hostBeside(const QString &executableFolder)
-{
-#if defined(_WIN32)
-    return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host.exe"));
-#else
-    return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host"));
-#endif
-}
 
 HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &search,
                                       std::unique_ptr<CallWatcher> watcher,
@@ -281,10 +114,7 @@ HostClient::Launch HostClient::startProcess(QString &why)
     m_process->setArguments(m_arguments);
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#if !defined(_WIN32)
-    // The host and whatever its library starts form one group, ended together.
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
+    formGroup(*m_process);
     m_process->start();
     if (!m_process->waitForStarted(-1)) {
         why = QStringLiteral("The library host %1 could not be started: %2")
@@ -316,7 +146,7 @@ HostClient::Launch HostClient::launch(QString &why)
         why = endReason();
         return Launch::Ended;
     }
-    const QString path = FileFromHost(ready.text);
+    const QString path = fileFromHost(ready.text);
     // A file of the tool's own folders was handed over by its full path and counts wherever the
     // tool was started; only what the system's search found by name may not come from the
     // working directory.
@@ -395,7 +225,7 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
     const QString how = endReason();
     const QString text =
         QStringLiteral("%1 did not complete: the library's process ended (%2).\n\n%3")
-            .arg(name, how, Gone());
+            .arg(name, how, gone());
     tellEnded(how, text, false);
     return NotCompleted(text);
 }
@@ -416,83 +246,9 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
     const QString text = QStringLiteral("%1 went at least %2 %3 and was stopped there; "
                                         "nothing it returned is used.\n\nThe library's process "
                                         "has ended. %4")
-                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, Gone());
+                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, gone());
     tellEnded(QStringLiteral("stopped where it wrote outside what it was offered"), text, false);
     return NotCompleted(text);
-}
-
-std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
-{
-    std::optional<Frame> frame = takeFrame();
-    if (frame || m_broken)
-        return frame;
-    // No event is handled meanwhile: a quick answer neither paints nor takes input.
-    QElapsedTimer quick;
-    quick.start();
-    const auto waiting = [&] {
-        return !frame && !m_broken && running();
-    };
-    // The first moments by looking without sleeping: most calls end within them, and a
-    // sleeping tool wakes late.
-    while (waiting() && quick.nsecsElapsed() < kLookNs) {
-        m_process->waitForReadyRead(0);
-        frame = takeFrame();
-    }
-    while (waiting() && quick.elapsed() < kQuickWaitMs) {
-        m_process->waitForReadyRead(int(std::max<qint64>(1, kQuickWaitMs - quick.elapsed())));
-        frame = takeFrame();
-    }
-    if (!waiting())
-        return frame;
-
-    const InputDrop drop(m_watcher.get());
-    QEventLoop loop;
-    bool shown = false;
-    QTimer indicator;
-    QTimer tick;
-    indicator.setSingleShot(true);
-    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
-        frame = takeFrame();
-        if (frame || m_broken)
-            loop.quit();
-    });
-    QObject::connect(m_process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(m_process.get(), &QProcess::readChannelFinished, &loop, &QEventLoop::quit);
-    // The seconds count from the call's start, not from the indicator's: each tick comes at the
-    // next whole second of the call.
-    tick.setSingleShot(true);
-    tick.setTimerType(Qt::PreciseTimer);
-    const auto nextSecond = [&] {
-        tick.start(int(1000 - quick.elapsed() % 1000));
-    };
-    QObject::connect(&indicator, &QTimer::timeout, &loop, [&] {
-        if (!m_watcher)
-            return;
-        shown = true;
-        m_watcher->waitShown(what, [this] { endProcess(true); });
-        nextSecond();
-    });
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        // Rounded: a timer may fire a moment before its second.
-        m_watcher->waited(int((quick.elapsed() + 500) / 1000));
-        nextSecond();
-    });
-    indicator.start(kIndicatorAfterMs);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [this] {
-        endProcess(false);
-        m_endedByTimeout = true;
-    });
-    if (m_timeoutMs > 0)
-        limit.start(int(std::max<qint64>(0, m_timeoutMs - quick.elapsed())));
-    // Paints and timers run; the input that comes meanwhile is dropped.
-    loop.exec();
-    if (!frame && !m_broken)
-        frame = takeFrame(); // the last bytes may have come with the end of the process
-    if (shown)
-        m_watcher->waitEnded();
-    return frame;
 }
 
 std::optional<HostClient::Frame> HostClient::takeFrame()
@@ -514,101 +270,3 @@ std::optional<HostClient::Frame> HostClient::takeFrame()
     m_received.remove(0, whole);
     return frame;
 }
-
-QString HostClient::endReason()
-{
-    QString reason;
-    if (m_process->state() != QProcess::NotRunning) {
-        reason = m_broken ? QStringLiteral("it sent a message that does not fit the call")
-                          : QStringLiteral("it closed its pipe");
-        endProcess(false);
-        m_process->waitForFinished(-1);
-    } else {
-        reason = howEnded();
-    }
-    forget();
-    return reason;
-}
-
-QString HostClient::howEnded() const
-{
-    if (m_endedByOperator)
-        return QStringLiteral("ended by the operator");
-    if (m_endedByTimeout)
-        return QStringLiteral("ended after the %1 s allowed for a call")
-            .arg(QString::number(m_timeoutMs / 1000.0));
-    if (EndedByFault(*m_process))
-        return CrashName(m_process->exitCode());
-    if (m_process->exitCode() == k4::host::kPipeClosedExit)
-        return QStringLiteral("the library closed the pipe through which its process answers "
-                              "the tool, as closing its standard streams or every descriptor "
-                              "does; exit status %1")
-            .arg(m_process->exitCode());
-    return QStringLiteral("exit status %1").arg(m_process->exitCode());
-}
-
-void HostClient::lookForEnd()
-{
-    if (m_inCall || m_starting || !m_process)
-        return;
-    m_process->waitForFinished(0);
-    noticeEnd();
-}
-
-void HostClient::noticeEnd()
-{
-    // A host still loading is told by its start.
-    if (m_inCall || m_starting || !m_process || m_process->state() != QProcess::NotRunning)
-        return;
-    const QString how = howEnded();
-    QObject::disconnect(m_endWatch);
-    // This may run in the process object's own signal: it goes once control is back in the
-    // event loop.
-    m_process.release()->deleteLater();
-    forget();
-    tellEnded(how,
-              QStringLiteral("The library's process ended (%1) while no call was waiting for "
-                             "it.\n\n%2")
-                  .arg(how, Gone()),
-              true);
-}
-
-void HostClient::tellEnded(const QString &how, const QString &text, bool outsideCall) const
-{
-    if (m_events)
-        m_events->hostEnded({how, text, outsideCall});
-}
-
-void HostClient::endProcess(bool byOperator)
-{
-    if (!running())
-        return;
-    m_endedByOperator = byOperator;
-    endGroup();
-    m_process->kill();
-}
-
-void HostClient::endGroup()
-{
-#if defined(_WIN32)
-    // The host's job ends what it started with the host itself.
-#else
-    // Whatever the library started ends with its process.
-    if (m_group > 0)
-        ::kill(-m_group, SIGKILL);
-#endif
-}
-
-void HostClient::forget()
-{
-    QObject::disconnect(m_endWatch);
-    endGroup();
-    m_group = 0;
-    m_process.reset();
-    m_received.clear();
-    m_broken = false;
-    m_endedByOperator = false;
-    m_endedByTimeout = false;
-}
-
-#include "HostClient.moc"

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class QProcess;
 
@@ -76,12 +77,17 @@ private:
     HostClient(QString host, QStringList files, bool searchByName,
                std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events);
 
+    // The process and its frames (HostClient.cpp).
     Launch startProcess(QString &why);
     Launch launch(QString &why);
     CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
-    // Waits for the host's next frame; none when the host ended first.
-    std::optional<Frame> awaitFrame(const QString &what);
+    CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     std::optional<Frame> takeFrame();
+
+    // The wait (HostClientWait.cpp): for the host's next frame; none when the host ended first.
+    std::optional<Frame> awaitFrame(const QString &what);
+
+    // How the host ended (HostClientEnd.cpp).
     // Why the host ended (or ends it now when it still runs but cannot be trusted), and forgets
     // it.
     QString endReason();
@@ -89,11 +95,20 @@ private:
     // A host that ended while no call waited for it: told at once, and forgotten.
     void noticeEnd();
     void tellEnded(const QString &how, const QString &text, bool outsideCall) const;
-    CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     void endProcess(bool byOperator);
+    void forget();
+    // What every end of the host takes with it, as the boxes say.
+    static QString gone();
+
+    // What differs per platform (HostClient_unix.cpp, HostClient_win.cpp).
+    // Starts the host as the leader of a process group (on Windows the host makes its job).
+    static void formGroup(QProcess &process);
     // Ends what the host started: its process group (on Windows the host's job does).
     void endGroup();
-    void forget();
+    // The fault that ended the host, named; empty when it ended by itself.
+    QString faultName() const;
+    // The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
+    static QString fileFromHost(const std::string &name);
 
     QString m_host;
     QStringList m_files;
