@@ -64,7 +64,7 @@ QString DifferenceText(const Difference &difference)
         .arg(excerpt(recorded), excerpt(now));
 }
 
-std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &result,
+std::vector<Difference> Compare(const TraceCall &recorded, const CallResult &result,
                                 const QJsonObject &outputs, const QSet<QString> &ignored)
 {
     const QString entry = NameText(recorded.call.entry->name);
@@ -105,7 +105,7 @@ bool Blank(const QByteArray &line)
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-QString ReportText(const RecordedCall &recorded, const Difference &difference, bool json)
+QString ReportText(const TraceCall &recorded, const Difference &difference, bool json)
 {
     const QString entry = NameText(recorded.call.entry->name);
     if (json) {
@@ -150,7 +150,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
         return false;
     };
     // The call whose result line may come next.
-    std::optional<RecordedCall> pending;
+    std::optional<TraceCall> pending;
     const auto hand = [&] {
         if (pending)
             visit.call(*pending);
@@ -176,7 +176,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
             break;
         case k4::TraceLine::Event::Call: {
             hand();
-            RecordedCall call;
+            TraceCall call;
             call.frame = std::make_unique<CallFrame>(*read->entry);
             ApplyInputs(*call.frame, *read);
             if (!call.frame->prepare(why))
@@ -248,7 +248,7 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     }
     std::int64_t calls = 0;
     TraceVisitor count;
-    count.call = [&calls](RecordedCall &) {
+    count.call = [&calls](TraceCall &) {
         ++calls;
     };
     if (!ReadTrace(file, path, -1, count, error))
@@ -265,16 +265,28 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
 
     std::unique_ptr<CommunicationLibrary> library;
     std::int64_t replayed = 0, differing = 0;
+    QString notCompleted; // the replayed call that did not complete, and why
     TraceVisitor make;
     // The library of the recorded run ended there: its connections are gone.
     make.fresh = [&library](const k4::TraceLine &) {
         library.reset();
     };
-    make.call = [&](RecordedCall &recorded) {
+    make.call = [&](TraceCall &recorded) {
+        // What follows relied on the call that did not complete.
+        if (!notCompleted.isEmpty())
+            return;
         if (!library)
             library = start();
         CallFrame &frame = *recorded.frame;
         const CallResult result = Dispatch(*library, frame.entry().entry, frame.arguments());
+        if (!result.notCompleted.empty()) {
+            notCompleted = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
+                               .arg(recorded.call.sequence)
+                               .arg(NameText(frame.entry().name))
+                               .arg(recorded.call.lineNumber)
+                               .arg(path, QString::fromStdString(result.notCompleted).simplified());
+            return;
+        }
         const QJsonObject outputs =
             result.missingEntryPoint
                 ? QJsonObject()
@@ -289,6 +301,10 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     if (!ReadTrace(file, path, checked, make, error))
         return ReplayOutcome::Refused;
     library.reset();
+    if (!notCompleted.isEmpty()) {
+        error = notCompleted;
+        return ReplayOutcome::NotCompleted;
+    }
 
     if (json)
         report(QJsonDocument(

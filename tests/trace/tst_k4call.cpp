@@ -1,3 +1,4 @@
+#include "EntryPoints.h"
 #include "K4CallRun.h"
 #include "LibrarySearch.h"
 #include "ProcessEnds.h"
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
     void replayTellsACallThatDidNotCompleteWhenRecorded();
+    void aReplayedCallThatDoesNotCompleteEndsTheReplay_data();
+    void aReplayedCallThatDoesNotCompleteEndsTheReplay();
     void aCallThatDoesNotCompleteEndsTheScript_data();
     void aCallThatDoesNotCompleteEndsTheScript();
     void aHostThatEndsBetweenCallsIsToldAndStartedAgain();
@@ -401,6 +404,13 @@ void K4CallTest::jsonLinesAreTheTracesFormat()
              QFileInfo(QStringLiteral(K4_SIMULATOR_PATH)));
     QCOMPARE(run0.value(u"place").toString(), QStringLiteral("host")); // as by default
     QVERIFY(run0.value(u"pid").toInteger() > 0);
+    // The name each entry point was found by: every entry, the simulated controller's plain.
+    const QJsonObject names = run0.value(u"exportNames").toObject();
+    QCOMPARE(names.size(), qsizetype(std::size(k4::kEntries)));
+    for (const k4::EntryInfo &entry : k4::kEntries) {
+        const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+        QCOMPARE(names.value(name).toString(), name);
+    }
     QCOMPARE(lines[1].value(u"code").toInt(), 28720);
     QCOMPARE(
         lines[1].value(u"outputs").toObject(),
@@ -555,6 +565,48 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
                                         "1 calls replayed: 1 differ\n"));
+}
+
+void K4CallTest::aReplayedCallThatDoesNotCompleteEndsTheReplay_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("it crashes") << QByteArray("db_read_ex6 crash") << QStringList() << kCrash;
+    QTest::newRow("it writes past its buffer, --json")
+        << QByteArray("db_read_ex6 memset 1") << QStringList{"--json"}
+        << "wrote 1 byte beyond the 1024 bytes offered";
+    QTest::newRow("--timeout 1, it sleeps 20 s")
+        << QByteArray("db_read_ex6 delay 20000") << QStringList{"--timeout", "1"}
+        << "ended after the 1 s allowed";
+}
+
+void K4CallTest::aReplayedCallThatDoesNotCompleteEndsTheReplay()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
+    const Run recorded =
+        K4Call(kSimulator + kScript + QStringList{QStringLiteral("--trace"), trace},
+               "LoadConnection cn=1\ndb_read bn=1 a=4\nUnloadConnection cn=1\n");
+    QCOMPARE(recorded.status, 0);
+
+    planFaults(faults);
+    const Run replay =
+        K4Call(kMisbehaving + arguments + QStringList{QStringLiteral("--replay"), trace});
+    qunsetenv("K4_FAULT_PLAN");
+    // As a script: the replay ends at the call, which is named with its reason, and nothing after
+    // it is called or summed up.
+    QCOMPARE(replay.status, 3);
+    QCOMPARE(replay.out, QString());
+    const QString where =
+        QStringLiteral("k4call: seq 2 db_read_ex6 (line 4 of %1): db_read_ex6 ").arg(trace);
+    QVERIFY2(replay.err.startsWith(where), qPrintable(replay.err));
+    QVERIFY2(replay.err.contains(reason), qPrintable(replay.err));
+    QCOMPARE(replay.err.count(u'\n'), 1);
 }
 
 QString K4CallTest::planFaults(const QByteArray &faults)
