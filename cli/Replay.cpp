@@ -18,25 +18,15 @@ struct Difference {
     QJsonValue recorded, now;
 };
 
-// A call's result as the report holds it: the code, null for a missing entry point, the reason
-// for a call that did not complete.
+// A replayed call's code as the report holds it, null for a missing entry point (a call that did
+// not complete ends the replay before it is compared).
 QJsonValue ResultValue(const CallResult &result)
 {
-    switch (result.state()) {
-    case CallResult::State::Missing:
-        return QJsonValue();
-    case CallResult::State::NotCompleted:
-        return QString::fromStdString(result.reason());
-    case CallResult::State::Returned:
-        break;
-    }
-    return result.code();
+    return result.returned() ? QJsonValue(result.code()) : QJsonValue();
 }
 
 QString CodeText(const QJsonValue &code)
 {
-    if (code.isString())
-        return QStringLiteral("the call did not complete (%1)").arg(code.toString().simplified());
     if (!code.isDouble())
         return QStringLiteral("no call (the entry point is missing)");
     return CallResultText(CallResult(std::int32_t(code.toInteger())));
@@ -79,7 +69,7 @@ QString DifferenceText(const Difference &difference)
         .arg(excerpt(recorded), excerpt(now));
 }
 
-std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &result,
+std::vector<Difference> Compare(const TraceCall &recorded, const CallResult &result,
                                 const QJsonObject &outputs, const QSet<QString> &ignored)
 {
     const QString entry = NameText(recorded.call.entry->name);
@@ -96,11 +86,6 @@ std::vector<Difference> Compare(const RecordedCall &recorded, const CallResult &
     }
     const QJsonValue recordedCode =
         recorded.result->code ? QJsonValue(*recorded.result->code) : QJsonValue();
-    // Not completed now: never ignored, and there are no outputs.
-    if (result.state() == CallResult::State::NotCompleted) {
-        differences.push_back({QStringLiteral("code"), recordedCode, code});
-        return differences;
-    }
     if (recordedCode != code && wanted(QStringLiteral("code")))
         differences.push_back({QStringLiteral("code"), recordedCode, code});
     // A call that was not made on one side has no outputs to compare.
@@ -125,7 +110,7 @@ bool Blank(const QByteArray &line)
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-QString ReportText(const RecordedCall &recorded, const Difference &difference, bool json)
+QString ReportText(const TraceCall &recorded, const Difference &difference, bool json)
 {
     const QString entry = NameText(recorded.call.entry->name);
     if (json) {
@@ -170,7 +155,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
         return false;
     };
     // The call whose result line may come next.
-    std::optional<RecordedCall> pending;
+    std::optional<TraceCall> pending;
     const auto hand = [&] {
         if (pending)
             visit.call(*pending);
@@ -196,7 +181,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
             break;
         case k4::TraceLine::Event::Call: {
             hand();
-            RecordedCall call;
+            TraceCall call;
             call.frame = std::make_unique<CallFrame>(*read->entry);
             ApplyInputs(*call.frame, *read);
             if (!call.frame->prepare(why))
@@ -268,7 +253,7 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     }
     std::int64_t calls = 0;
     TraceVisitor count;
-    count.call = [&calls](RecordedCall &) {
+    count.call = [&calls](TraceCall &) {
         ++calls;
     };
     if (!ReadTrace(file, path, -1, count, error))
@@ -285,16 +270,28 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
 
     std::unique_ptr<CommunicationLibrary> library;
     std::int64_t replayed = 0, differing = 0;
+    QString notCompleted; // the replayed call that did not complete, and why
     TraceVisitor make;
     // The library of the recorded run ended there: its connections are gone.
     make.fresh = [&library](const k4::TraceLine &) {
         library.reset();
     };
-    make.call = [&](RecordedCall &recorded) {
+    make.call = [&](TraceCall &recorded) {
+        // What follows relied on the call that did not complete.
+        if (!notCompleted.isEmpty())
+            return;
         if (!library)
             library = start();
         CallFrame &frame = *recorded.frame;
         const CallResult result = library->call(frame.entry().entry, frame.arguments());
+        if (result.state() == CallResult::State::NotCompleted) {
+            notCompleted = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
+                               .arg(recorded.call.sequence)
+                               .arg(NameText(frame.entry().name))
+                               .arg(recorded.call.lineNumber)
+                               .arg(path, CallResultText(result).simplified());
+            return;
+        }
         const QJsonObject outputs =
             result.returned() ? k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered())
                               : QJsonObject();
@@ -308,6 +305,10 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
     if (!ReadTrace(file, path, checked, make, error))
         return ReplayOutcome::Refused;
     library.reset();
+    if (!notCompleted.isEmpty()) {
+        error = notCompleted;
+        return ReplayOutcome::NotCompleted;
+    }
 
     if (json)
         report(QJsonDocument(

@@ -17,7 +17,7 @@ class QIODevice;
 
 // One call of a trace: its call line made into a frame, and its result line if the call
 // returned.
-struct RecordedCall {
+struct TraceCall {
     k4::TraceLine call;
     std::optional<k4::TraceLine> result;
     std::unique_ptr<CallFrame> frame;
@@ -29,7 +29,7 @@ struct RecordedCall {
 // afresh (a run line, a restart line), and each call with its result.
 struct TraceVisitor {
     std::function<void(const k4::TraceLine &)> fresh;
-    std::function<void(RecordedCall &)> call;
+    std::function<void(TraceCall &)> call;
 };
 
 // Reads the trace line by line (up to `end` when not negative, as LineReader) and holds one call
@@ -47,14 +47,15 @@ std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &er
 // A library to replay into, fresh: started anew for each run of the trace.
 using LibraryStart = std::function<std::unique_ptr<CommunicationLibrary>()>;
 
-enum class ReplayOutcome { Agrees, Differs, Refused };
+enum class ReplayOutcome { Agrees, Differs, NotCompleted, Refused };
 
 // Checks the whole trace file at `path` first, streaming (nothing is called when a line is
 // wrong or the trace holds no call), then reads it again and makes each call with the recorded
 // inputs: into a library from `start`, a fresh one after each run line and restart line. Hands
 // every difference from the recording (result code, outputs; not the time or duration) to
 // `report` as a line as soon as it is found, then a summary. Refused, with `error`, when the
-// file cannot be read or a line is wrong.
+// file cannot be read or a line is wrong. A replayed call that does not complete ends the replay
+// there, as a script, without a summary: NotCompleted, with `error` naming the call and why.
 ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<QString> &ignored,
                      bool json, const std::function<void(const QByteArray &)> &report,
                      QString &error);

@@ -12,6 +12,7 @@
 #include "CallTrace.h"
 #include "CommunicationLibrary.h"
 #include "HostClient.h"
+#include "LibraryExports.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ProgramOptions.h"
@@ -263,6 +264,8 @@ public:
         run.library = loaded.path;
         run.inProcess = request.place == LibraryPlace::InProcess;
         run.processId = QCoreApplication::applicationPid();
+        if (const std::optional<LibraryExports> exports = ExportsOf(*m_loaded))
+            run.exportNames = exports->names;
         const auto refuse = [](const QString &text) {
             Refuse(text);
         };
@@ -484,6 +487,10 @@ int main(int argc, char *argv[])
             Replay(parser.value(replay), startLibrary, *ignored, parser.isSet(json), report, error);
         if (outcome == ReplayOutcome::Refused)
             Refuse(error);
+        if (outcome == ReplayOutcome::NotCompleted) {
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(error));
+            return kNotCompleted;
+        }
         return outcome == ReplayOutcome::Agrees ? kSucceeded : kFailed;
     }
 

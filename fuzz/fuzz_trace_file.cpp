@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_REQUIRE(in.open(QIODevice::ReadOnly));
     std::int64_t calls = 0, previous = 0;
     TraceVisitor visit;
-    visit.call = [&](RecordedCall &call) {
+    visit.call = [&](TraceCall &call) {
         ++calls;
         FUZZ_REQUIRE(call.call.event == k4::TraceLine::Event::Call);
         FUZZ_REQUIRE(call.call.lineNumber > previous && call.lineNumber() <= lines);

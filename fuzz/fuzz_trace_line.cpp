@@ -123,6 +123,7 @@ void CheckRun(const k4::TraceLine &read)
     FUZZ_REQUIRE(again.run.library == read.run.library);
     FUZZ_REQUIRE(again.run.inProcess == read.run.inProcess);
     FUZZ_REQUIRE(again.run.processId == read.run.processId);
+    FUZZ_REQUIRE(again.run.exportNames == read.run.exportNames);
 }
 
 void CheckRestart(const k4::TraceLine &read)

@@ -3,6 +3,7 @@
 #include "CallTrace.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "LibraryExports.h"
 #include "TraceLines.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,8 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
     run.library = QDir::toNativeSeparators(started.path);
     run.inProcess = options.place == LibraryPlace::InProcess;
     run.processId = QCoreApplication::applicationPid();
+    if (const std::optional<LibraryExports> exports = ExportsOf(*started.library))
+        run.exportNames = exports->names;
     started.trace->writeRun(run);
     // The trace lives on the heap, where it stays while the library runs.
     CallTrace *trace = started.trace.get();

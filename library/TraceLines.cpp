@@ -1,6 +1,7 @@
 #include "TraceLines.h"
 
 #include "ByteText.h"
+#include "LibraryExports.h"
 #include "NameText.h"
 
 #include <QIODevice>
@@ -196,7 +197,11 @@ QByteArray RunLine(const TraceRun &run)
            QByteArrayLiteral(",\"version\":") + JsonString(run.version) +
            QByteArrayLiteral(",\"library\":") + JsonString(run.library) +
            QByteArrayLiteral(",\"place\":\"") + (run.inProcess ? "in process" : "host") +
-           QByteArrayLiteral("\",\"pid\":") + QByteArray::number(run.processId) + "}\n";
+           QByteArrayLiteral("\",\"pid\":") + QByteArray::number(run.processId) +
+           (run.exportNames ? QByteArrayLiteral(",\"exportNames\":") +
+                                  Compact(ExportNamesObject(*run.exportNames))
+                            : QByteArray()) +
+           "}\n";
 }
 
 QByteArray RestartLine(const QString &reason, std::chrono::system_clock::time_point time)
@@ -346,6 +351,30 @@ bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
     read.run.library = *library;
     read.run.inProcess = *place == QStringLiteral("in process");
     read.run.processId = pid.toInteger();
+    const QJsonValue names = object.value(QStringLiteral("exportNames"));
+    // Older run lines have none.
+    if (names.isUndefined())
+        return true;
+    if (!names.isObject()) {
+        error = QStringLiteral("\"exportNames\" is not an object of entry points");
+        return false;
+    }
+    FoundExports found;
+    const QJsonObject namesObject = names.toObject();
+    for (auto it = namesObject.begin(); it != namesObject.end(); ++it) {
+        const EntryInfo *entry = FindEntry(it.key().toStdString());
+        if (!entry) {
+            error = QStringLiteral("\"exportNames\": no entry point %1").arg(QuotedWord(it.key()));
+            return false;
+        }
+        if (!it.value().isString() && !it.value().isNull()) {
+            error = QStringLiteral("\"exportNames\": %1 is neither a name nor null")
+                        .arg(NameText(entry->name));
+            return false;
+        }
+        found[std::size_t(entry->entry)] = it.value().toString().toStdString();
+    }
+    read.run.exportNames = std::move(found);
     return true;
 }
 

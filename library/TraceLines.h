@@ -3,7 +3,7 @@
 // The lines of a call trace (JSON Lines), made and read in one place: the trace of k4test, the
 // command line's --json output and its replay all speak this format.
 //
-//   {"event":"run","time":"...","tool":"k4call","version":"1.0.0","library":"...","place":"host","pid":4711}
+//   {"event":"run","time":"...","tool":"k4call","version":"1.0.0","library":"...","place":"host","pid":4711,"exportNames":{...}}
 //   {"seq":1,"event":"call","time":"2026-12-22T10:00:00.123456Z","entry":"...","inputs":{...}}
 //   {"seq":1,"event":"result","entry":"...","code":0,"outputs":{...},"durationMicros":42}
 //   {"seq":2,"event":"call","scriptLine":3,"time":"...","entry":"...","inputs":{...}}
@@ -23,6 +23,7 @@
 
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
+#include "ExportNames.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -48,6 +49,9 @@ struct TraceRun {
     bool inProcess = false;
     std::int64_t processId = 0;
     std::chrono::system_clock::time_point time = std::chrono::system_clock::now();
+    // The name each entry point was found by (empty where the library lacks it); none when not
+    // known, as in the run lines written before they were given.
+    std::optional<FoundExports> exportNames = std::nullopt;
 };
 
 // The outputs of a call as a result line holds them.

@@ -389,6 +389,14 @@ void MonitorWindow::replay()
     }
     const auto differing = std::int64_t(marks.differences.size());
     m_calls->setDifferences(marks.differences);
+    if (!marks.notCompleted.isEmpty()) {
+        m_ui->lblCalls->setText(
+            tr("The replay ended at a call that did not complete; %1 differ before it")
+                .arg(differing));
+        m_presenter.showWithApplicationTitle(
+            tr("The replay ended at a call that did not complete: %1").arg(marks.notCompleted));
+        return;
+    }
     m_ui->lblCalls->setText(
         differing == 0 ? tr("%1 calls replayed: all agree").arg(marks.replayed)
                        : tr("%1 calls replayed: %2 differ").arg(marks.replayed).arg(differing));

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,9 @@ ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path)
                          ValueText(line.value(QStringLiteral("recorded"))),
                          ValueText(line.value(QStringLiteral("now"))));
     };
-    marks.read = Replay(path, start, {}, true, report, marks.error) != ReplayOutcome::Refused;
+    const ReplayOutcome outcome = Replay(path, start, {}, true, report, marks.error);
+    marks.read = outcome != ReplayOutcome::Refused;
+    if (outcome == ReplayOutcome::NotCompleted)
+        marks.notCompleted = std::exchange(marks.error, {});
     return marks;
 }

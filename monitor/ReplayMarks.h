@@ -14,6 +14,7 @@ struct ReplayMarks {
     QString error;
     std::int64_t replayed = 0;
     std::map<std::int64_t, QString> differences;
+    QString notCompleted; // a replayed call that did not complete, and why: the replay ended there
 };
 
 ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path);

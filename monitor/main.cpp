@@ -2,14 +2,13 @@
 // replay, on the core that K4 Test and k4call share.
 #include "MonitorLibrary.h"
 #include "MonitorWindow.h"
+#include "ProgramOptions.h"
 #include "QtMessagePresenter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
-
-#include <string_view>
 
 namespace {
 
@@ -19,14 +18,11 @@ struct Options {
     QString trace;
 };
 
-Options ParseOptions(const QStringList &arguments)
+// Read before the application object, which needs a display: the usage, the version and a
+// wrong option need none.
+Options ParseOptions(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "K4 Monitor watches values of the controller at an interval, shows the calls of a "
-        "trace (also while another program writes it), their statistics, and replays a trace."));
-    parser.addHelpOption();
-    parser.addVersionOption();
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Use the simulated controller."));
     const QCommandLineOption inProcess(
@@ -39,36 +35,24 @@ Options ParseOptions(const QStringList &arguments)
                        "folder for temporary files)."),
         QStringLiteral("file"));
     parser.addOptions({simulator, inProcess, trace});
-    parser.process(arguments);
+    ProgramUsage usage;
+    usage.name = QStringLiteral("k4monitor");
+    usage.description = QStringLiteral(
+        "K4 Monitor watches values of the controller at an interval, shows the calls of a "
+        "trace (also while another program writes it), their statistics, and replays a trace.");
+    usage.windowed = true;
+    ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(simulator), parser.isSet(inProcess), parser.value(trace)};
-}
-
-bool AsksForUsage(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h" || argument == "-?" ||
-            argument == "--version" || argument == "-v")
-            return true;
-    }
-    return false;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // The usage needs no display.
-    if (AsksForUsage(argc, argv)) {
-        QCoreApplication core(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("k4monitor"));
-        QCoreApplication::setApplicationVersion(QStringLiteral(K4_VERSION));
-        ParseOptions(QCoreApplication::arguments());
-    }
+    const Options options = ParseOptions(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("k4monitor"));
     QApplication::setApplicationVersion(QStringLiteral(K4_VERSION));
-    const Options options = ParseOptions(QApplication::arguments());
     QtMessagePresenter presenter;
     const auto library = StartMonitorLibrary(presenter, options.simulator, options.inProcess);
     if (!library)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# options_without_display.sh VERSION FOLDER: the programs in FOLDER answer --version (k4test and
-# k4call --help too) and refuse an unknown option, started as a person starts them: without a
-# display, from another folder.
+# options_without_display.sh VERSION FOLDER: the programs in FOLDER answer --version (k4test,
+# k4call and k4monitor --help too) and refuse an unknown option, started as a person starts
+# them: without a display, from another folder.
 set -euo pipefail
 version=$1
 folder=$(cd "$2" && pwd)
@@ -16,20 +16,21 @@ run() {
         >"$out/stdout" 2>"$out/stderr" || status=$?
 }
 
-for program in k4test k4call k4host; do
+for program in k4test k4call k4monitor k4host; do
     run $program --version
     test "$status" -eq 0 || fail "$program --version ended with status $status: $(cat "$out/stderr")"
     grep -qx "$program $version" "$out/stdout" || fail "$program --version printed: $(cat "$out/stdout")"
 done
 # The library host is started by the tool and has no usage of its own.
-for program in k4test k4call; do
+for program in k4test k4call k4monitor; do
     run $program --help
     test "$status" -eq 0 || fail "$program --help ended with status $status"
     grep -q "Usage: .*$program" "$out/stdout" || fail "$program --help printed no usage"
 done
 
 # An unknown option: the usual message and the program's status for wrong usage.
-for case in "k4test 1" "k4test 1 --simulator" "k4call 2" "k4call 2 --simulator"; do
+for case in "k4test 1" "k4test 1 --simulator" "k4call 2" "k4call 2 --simulator" "k4monitor 1" \
+    "k4monitor 1 --simulator"; do
     read -r program expected options <<<"$case"
     run $program $options --bogus
     test "$status" -eq "$expected" || fail "$program $options --bogus: status $status, not $expected"

@@ -84,6 +84,38 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// k4call's session against the simulated controller, traced into `trace`: its exit status.
+int RecordSession(const QString &trace)
+{
+    QProcess k4call;
+    k4call.start(QStringLiteral(K4CALL_PATH),
+                 {QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH),
+                  QStringLiteral("--trace"), trace, QStringLiteral("--script"),
+                  QStringLiteral("-")});
+    if (!k4call.waitForStarted())
+        return -1;
+    k4call.write("LoadConnection_ex6 connectionNumber=1\n"
+                 "db_write_ex6 blockNumber=2 amount=4\n"
+                 "db_read_ex6 blockNumber=2 amount=4\n"
+                 "mb_bittest_ex6 mbn=3 bn=2\n");
+    k4call.closeWriteChannel();
+    return k4call.waitForFinished() && k4call.exitStatus() == QProcess::NormalExit
+               ? k4call.exitCode()
+               : -1;
+}
+
+// The misbehaving library in its host, with these faults (K4_FAULT_PLAN stays set for its calls).
+HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
+{
+    const QString plan = folder.filePath(QStringLiteral("plan"));
+    WriteFile(plan, faults);
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    return HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
+                             {{QStringLiteral(K4_MISBEHAVING_DIR)}, false},
+                             std::make_unique<CallIndicator>());
+}
+
 void MonitorBench::openTrace(const QByteArray &lines)
 {
     const QString trace = folder.filePath(QStringLiteral("recorded.jsonl"));
@@ -124,6 +156,7 @@ private Q_SLOTS:
     void theDetailPaneShowsABufferByteByByte();
     void followingPicksUpLinesThatAnotherProcessAppends();
     void aReplayMarksTheCallsOfAChangedLibrary();
+    void aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox();
     void aCrashDuringAWatchGivesOneBoxAndStopsTheWatch();
 };
 
@@ -349,19 +382,7 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
 {
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
-    QProcess k4call;
-    k4call.start(QStringLiteral(K4CALL_PATH),
-                 {QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH),
-                  QStringLiteral("--trace"), trace, QStringLiteral("--script"),
-                  QStringLiteral("-")});
-    QVERIFY(k4call.waitForStarted());
-    k4call.write("LoadConnection_ex6 connectionNumber=1\n"
-                 "db_write_ex6 blockNumber=2 amount=4\n"
-                 "db_read_ex6 blockNumber=2 amount=4\n"
-                 "mb_bittest_ex6 mbn=3 bn=2\n");
-    k4call.closeWriteChannel();
-    QVERIFY(k4call.waitForFinished());
-    QCOMPARE(k4call.exitCode(), 0);
+    QCOMPARE(RecordSession(trace), 0);
 
     auto changed = NativeLibrary::open(K4_CHANGED_LIBRARY_PATH, false);
     QVERIFY(changed);
@@ -392,16 +413,38 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     QVERIFY(bench.presenter.boxes.empty());
 }
 
+void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
+    QCOMPARE(RecordSession(trace), 0);
+    HostClient::Outcome host = MisbehavingHost(folder, "db_read_ex6 crash\n");
+    QVERIFY2(host.client, qPrintable(host.failure));
+    MonitorBench bench(*host.client);
+    bench.files.names.append(trace);
+    Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
+    Operator::Click(bench.control<QPushButton>("btnReplay"));
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    const QString text = bench.presenter.boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("The replay ended at a call that did not complete: "
+                                            "seq 3 db_read_ex6 (line 6 of %1): db_read_ex6 did "
+                                            "not complete")
+                                 .arg(trace)),
+             qPrintable(text));
+    QCOMPARE(
+        bench.control<QLabel>("lblCalls").text(),
+        QStringLiteral("The replay ended at a call that did not complete; 0 differ before it"));
+    // Nothing after it was made: the bit test is not marked.
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    for (int row = 0; row < table.rowCount(); ++row)
+        QCOMPARE(Cell(table, row, CallTable::Replayed), QString());
+}
+
 void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
 {
     QTemporaryDir folder;
-    const QString plan = folder.filePath(QStringLiteral("plan"));
-    WriteFile(plan, "mb_bittest_ex6 crash\n");
-    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
-    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
-    HostClient::Outcome host = HostClient::start(
-        HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-        {{QStringLiteral(K4_MISBEHAVING_DIR)}, false}, std::make_unique<CallIndicator>());
+    HostClient::Outcome host = MisbehavingHost(folder, "mb_bittest_ex6 crash\n");
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     for (const char *call : {"as_zustand_ex6", "mb_bittest_ex6 mbn=1 bn=1"}) {

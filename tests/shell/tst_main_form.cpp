@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <functional>
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void messageBoxIsWideEnoughForItsTitle_data();
     void messageBoxIsWideEnoughForItsTitle();
     void longTextWithoutBlanksWrapsInItsBox();
+    void copiesOfALongTextAreExact();
     void missingLibraryIsExplainedInOneBox();
     void aMissingSimulatorNamesItsFolders();
     void aLibraryFileNamedIsLoadedAlone_data();
@@ -320,25 +324,35 @@ void MainFormTest::messageBoxIsWideEnoughForItsTitle()
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
+namespace {
+
+// Looks at the box that the next message puts up and its text's label, then answers it.
+void LookAtTheBox(const std::function<void(QMessageBox &, QLabel &)> &look)
+{
+    QTimer::singleShot(0, [look] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            look(*box, *label);
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+} // namespace
+
 void MainFormTest::longTextWithoutBlanksWrapsInItsBox()
 {
     const QString path = QStringLiteral("/opt/") + QString(300, u'x') + QStringLiteral(".so");
     QtMessagePresenter presenter;
     QRect label, box, screen, lines;
-    QTimer::singleShot(0, [&] {
-        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        const auto *text = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (text) {
-            label = text->geometry();
-            // Where the label draws its lines: a word longer than the label runs out of it.
-            lines = text->fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
-                                                     Qt::TextWordWrap, text->text());
-        }
-        box = shown->geometry();
-        screen = shown->screen()->availableGeometry();
-        shown->button(QMessageBox::Ok)->click();
+    LookAtTheBox([&](QMessageBox &shown, QLabel &text) {
+        label = text.geometry();
+        // Where the label draws its lines: a word longer than the label runs out of it.
+        lines = text.fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
+                                                Qt::TextWordWrap, text.text());
+        box = shown.geometry();
+        screen = shown.screen()->availableGeometry();
     });
     presenter.showMessage(QStringLiteral("K4 Test"),
                           path + QStringLiteral(" could not be loaded."));
@@ -351,6 +365,36 @@ void MainFormTest::longTextWithoutBlanksWrapsInItsBox()
                             .arg(label.width())
                             .arg(label.height())));
     QVERIFY(label.right() < box.width() && box.width() <= screen.width());
+}
+
+void MainFormTest::copiesOfALongTextAreExact()
+{
+    // A path that the box breaks, and a no-break space (0xA0 of the library's code page).
+    const QString text = QStringLiteral("cannot open /opt/") + QString(60, u'x') +
+                         QStringLiteral(".so:\u00a0Permission denied\nsecond line");
+    QtMessagePresenter presenter;
+    QString shown, boxCopy, labelCopy, partCopy;
+    LookAtTheBox([&](QMessageBox &box, QLabel &label) {
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(&box, QKeySequence::Copy);
+        boxCopy = QGuiApplication::clipboard()->text();
+        shown = label.text();
+        // The whole label selected, then a part of the broken run.
+        label.setFocus();
+        label.setSelection(0, int(label.text().size()));
+        QTest::keySequence(&label, QKeySequence::Copy);
+        labelCopy = QGuiApplication::clipboard()->text();
+        label.setSelection(int(label.text().indexOf(u'x')) + 1, 20);
+        QTest::keySequence(&label, QKeySequence::Copy);
+        partCopy = QGuiApplication::clipboard()->text();
+    });
+    presenter.showMessage(QStringLiteral("K4 Test"), text);
+    QVERIFY(shown.contains(QChar(0x200B))); // the box does break the run
+    const QString dashes = QStringLiteral("---------------------------\n");
+    QCOMPARE(boxCopy, dashes + QStringLiteral("K4 Test\n") + dashes + text + u'\n' + dashes +
+                          QStringLiteral("OK   \n") + dashes);
+    QCOMPARE(labelCopy, text);
+    QCOMPARE(partCopy, QString(10, u'x'));
 }
 
 void MainFormTest::missingLibraryIsExplainedInOneBox()

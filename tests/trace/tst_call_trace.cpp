@@ -171,6 +171,8 @@ private Q_SLOTS:
     void aLineCutShortByAFullDiskIsTakenBack_data();
     void aLineCutShortByAFullDiskIsTakenBack();
     void runAndRestartLinesReadBack();
+    void runLinesWithAndWithoutExportNames_data();
+    void runLinesWithAndWithoutExportNames();
 };
 
 void CallTraceTest::dialogSessionIsTracedCallByCall()
@@ -464,7 +466,14 @@ void CallTraceTest::runAndRestartLinesReadBack()
     CallTrace trace(library, *file);
     // Whatever a path holds is escaped.
     const QString libraryFile = QStringLiteral(u"C:\\Programme\\\"Gerät\"\\Velmora6.dll");
-    trace.writeRun({QStringLiteral("k4test"), QStringLiteral("1.0.0"), libraryFile, true, 4711});
+    k4::TraceRun run{QStringLiteral("k4test"), QStringLiteral("1.0.0"), libraryFile, true, 4711};
+    // As a 32-bit DLL of MinGW's names that lacks one entry point.
+    k4::FoundExports names;
+    for (const k4::EntryInfo &entry : k4::kEntries)
+        names[std::size_t(entry.entry)] = std::string(entry.name) + "@8";
+    names[std::size_t(k4::Entry::db_read_ex6)].clear();
+    run.exportNames = names;
+    trace.writeRun(run);
     trace.UnloadConnection_ex6(1);
     trace.writeRestart(
         QStringLiteral("the library's process ended (killed)\n\nConnections are gone."));
@@ -484,6 +493,12 @@ void CallTraceTest::runAndRestartLinesReadBack()
     QCOMPARE(runLine->run.library, libraryFile);
     QVERIFY(runLine->run.inProcess);
     QCOMPARE(runLine->run.processId, 4711);
+    QCOMPARE(runLine->run.exportNames, std::optional(names));
+    const QJsonObject written = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(written.value(u"exportNames").toObject().size(), qsizetype(std::size(k4::kEntries)));
+    QCOMPARE(written.value(u"exportNames").toObject().value(u"db_read_ex6"), QJsonValue());
+    QCOMPARE(written.value(u"exportNames").toObject().value(u"db_write_ex6"),
+             QJsonValue(QStringLiteral("db_write_ex6@8")));
     static const QRegularExpression utc(
         QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z$)"));
     QVERIFY(utc.match(runLine->time).hasMatch());
@@ -502,6 +517,50 @@ void CallTraceTest::runAndRestartLinesReadBack()
     QCOMPARE(result->code, 0);
     QCOMPARE(result->lineNumber, 6);
     QVERIFY(result->durationMicros);
+}
+
+void CallTraceTest::runLinesWithAndWithoutExportNames_data()
+{
+    QTest::addColumn<QByteArray>("names"); // the field after "pid", as written
+    QTest::addColumn<QString>("error");    // empty: the line reads
+
+    QTest::newRow("none, as older run lines") << QByteArray() << QString();
+    QTest::newRow("some, one lacking")
+        << QByteArray(R"(,"exportNames":{"db_read_ex6":"_db_read_ex6@28","as_info_ex6":null})")
+        << QString();
+    QTest::newRow("not an object")
+        << QByteArray(R"(,"exportNames":"plain")")
+        << QStringLiteral("\"exportNames\" is not an object of entry points");
+    QTest::newRow("an unknown entry point")
+        << QByteArray(R"(,"exportNames":{"db_reed_ex6":"db_reed_ex6"})")
+        << QStringLiteral("\"exportNames\": no entry point \"db_reed_ex6\"");
+    QTest::newRow("a number for a name")
+        << QByteArray(R"(,"exportNames":{"db_read_ex6":28})")
+        << QStringLiteral("\"exportNames\": db_read_ex6 is neither a name nor null");
+}
+
+void CallTraceTest::runLinesWithAndWithoutExportNames()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(QString, error);
+    const QByteArray line =
+        R"({"event":"run","time":"2026-12-22T10:00:00.000000Z","tool":"k4call",)"
+        R"("version":"1.0.0","library":"x","place":"host","pid":1)" +
+        names + '}';
+    QString why;
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, why);
+    QCOMPARE(why, error);
+    QCOMPARE(read.has_value(), error.isEmpty());
+    if (!read)
+        return;
+    QCOMPARE(read->run.exportNames.has_value(), !names.isEmpty());
+    if (!read->run.exportNames)
+        return;
+    // What the line does not name is not known: as lacking.
+    const k4::FoundExports &found = *read->run.exportNames;
+    QCOMPARE(found[std::size_t(k4::Entry::db_read_ex6)], std::string("_db_read_ex6@28"));
+    QCOMPARE(found[std::size_t(k4::Entry::as_info_ex6)], std::string());
+    QCOMPARE(found[std::size_t(k4::Entry::db_write_ex6)], std::string());
 }
 
 QTEST_MAIN(CallTraceTest)

@@ -1,3 +1,4 @@
+#include "EntryPoints.h"
 #include "K4CallRun.h"
 #include "LibrarySearch.h"
 #include "ProcessEnds.h"
@@ -121,7 +122,8 @@ private Q_SLOTS:
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
     void replayTellsACallThatDidNotCompleteWhenRecorded();
-    void replayTellsACallThatDoesNotCompleteNow();
+    void aReplayedCallThatDoesNotCompleteEndsTheReplay_data();
+    void aReplayedCallThatDoesNotCompleteEndsTheReplay();
     void aCallThatDoesNotCompleteEndsTheScript_data();
     void aCallThatDoesNotCompleteEndsTheScript();
     void aFailureReportThatDoesNotCompleteEndsTheScript();
@@ -403,6 +405,13 @@ void K4CallTest::jsonLinesAreTheTracesFormat()
              QFileInfo(QStringLiteral(K4_SIMULATOR_PATH)));
     QCOMPARE(run0.value(u"place").toString(), QStringLiteral("host")); // as by default
     QVERIFY(run0.value(u"pid").toInteger() > 0);
+    // The name each entry point was found by: every entry, the simulated controller's plain.
+    const QJsonObject names = run0.value(u"exportNames").toObject();
+    QCOMPARE(names.size(), qsizetype(std::size(k4::kEntries)));
+    for (const k4::EntryInfo &entry : k4::kEntries) {
+        const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+        QCOMPARE(names.value(name).toString(), name);
+    }
     QCOMPARE(lines[1].value(u"code").toInt(), 28720);
     QCOMPARE(
         lines[1].value(u"outputs").toObject(),
@@ -559,41 +568,6 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "1 calls replayed: 1 differ\n"));
 }
 
-void K4CallTest::replayTellsACallThatDoesNotCompleteNow()
-{
-    QTemporaryDir folder;
-    const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
-    QCOMPARE(K4Call(kSimulator + kScript + QStringList{QStringLiteral("--trace"), trace},
-                    "LoadConnection cn=1\ndb_read bn=1 a=4\n")
-                 .status,
-             0);
-
-    planFaults("db_read_ex6 crash");
-    // Not a code of 0 with the outputs left as they were: the call gave nothing, and even an
-    // ignored code does not hide that.
-    const QStringList replay =
-        kMisbehaving + QStringList{QStringLiteral("--replay"), trace, QStringLiteral("--ignore"),
-                                   QStringLiteral("code")};
-    const Run run = K4Call(replay);
-    QCOMPARE(run.status, 1);
-    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("seq 2 db_read_ex6 (line 5): code: recorded 0 "
-                                                "(0x0), now the call did not complete "
-                                                "(db_read_ex6 did not complete: the library's "
-                                                "process ended (")),
-             qPrintable(lines[0]));
-    QCOMPARE(lines[1], QStringLiteral("2 calls replayed: 1 differ"));
-
-    const QList<QJsonObject> report =
-        JsonLines(K4Call(replay + QStringList{"--json"}).out.toUtf8());
-    QCOMPARE(report.size(), 2);
-    QCOMPARE(report[0].value(u"name").toString(), QStringLiteral("code"));
-    QCOMPARE(report[0].value(u"recorded"), QJsonValue(0));
-    QVERIFY(report[0].value(u"now").toString().startsWith(u"db_read_ex6 did not complete"));
-    qunsetenv("K4_FAULT_PLAN");
-}
-
 void K4CallTest::aFailureReportThatDoesNotCompleteEndsTheScript()
 {
     const QString trace = planFaults("GetErrorMessage_ex6 crash");
@@ -615,6 +589,48 @@ void K4CallTest::aFailureReportThatDoesNotCompleteEndsTheScript()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[3].value(u"entry").toString(), QStringLiteral("GetErrorMessage_ex6"));
     QVERIFY(lines[3].contains(u"notCompleted"));
+}
+
+void K4CallTest::aReplayedCallThatDoesNotCompleteEndsTheReplay_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("it crashes") << QByteArray("db_read_ex6 crash") << QStringList() << kCrash;
+    QTest::newRow("it writes past its buffer, --json")
+        << QByteArray("db_read_ex6 memset 1") << QStringList{"--json"}
+        << "wrote 1 byte beyond the 1024 bytes offered";
+    QTest::newRow("--timeout 1, it sleeps 20 s")
+        << QByteArray("db_read_ex6 delay 20000") << QStringList{"--timeout", "1"}
+        << "ended after the 1 s allowed";
+}
+
+void K4CallTest::aReplayedCallThatDoesNotCompleteEndsTheReplay()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
+    const Run recorded =
+        K4Call(kSimulator + kScript + QStringList{QStringLiteral("--trace"), trace},
+               "LoadConnection cn=1\ndb_read bn=1 a=4\nUnloadConnection cn=1\n");
+    QCOMPARE(recorded.status, 0);
+
+    planFaults(faults);
+    const Run replay =
+        K4Call(kMisbehaving + arguments + QStringList{QStringLiteral("--replay"), trace});
+    qunsetenv("K4_FAULT_PLAN");
+    // As a script: the replay ends at the call, which is named with its reason, and nothing after
+    // it is called or summed up.
+    QCOMPARE(replay.status, 3);
+    QCOMPARE(replay.out, QString());
+    const QString where =
+        QStringLiteral("k4call: seq 2 db_read_ex6 (line 4 of %1): db_read_ex6 ").arg(trace);
+    QVERIFY2(replay.err.startsWith(where), qPrintable(replay.err));
+    QVERIFY2(replay.err.contains(reason), qPrintable(replay.err));
+    QCOMPARE(replay.err.count(u'\n'), 1);
 }
 
 QString K4CallTest::planFaults(const QByteArray &faults)
