@@ -110,9 +110,8 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     // before the main window is shown, and so is a start-up call that did not complete.
     if (!starting.ready(presenter))
         return 1;
-    if (!program.startupCall().notCompleted.empty())
-        presenter.showWithApplicationTitle(
-            QString::fromStdString(program.startupCall().notCompleted));
+    if (program.startupCall().state() == CallResult::State::NotCompleted)
+        presenter.showWithApplicationTitle(CallResultText(program.startupCall()));
     program.mainForm().show();
     return QApplication::exec();
 }

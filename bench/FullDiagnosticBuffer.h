@@ -12,20 +12,26 @@ public:
 
     using ForwardingLibrary::ForwardingLibrary;
 
-    CallResult read_diag_buf_ex6(std::int32_t bufferLength, std::uint8_t *buffer,
-                                 std::int32_t *count) override
+    CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
-        const CallResult result = library().read_diag_buf_ex6(bufferLength, buffer, count);
-        if (result.code != 0 || result.missingEntryPoint || bufferLength < kEntries * 20)
+        const CallResult result = library().call(entry, arguments);
+        if (entry != k4::Entry::read_diag_buf_ex6 || !result.returned() || result.code() != 0)
+            return result;
+        constexpr const k4::EntryInfo &kRead = k4::Info(k4::Entry::read_diag_buf_ex6);
+        const std::int32_t bufferLength =
+            *static_cast<std::int32_t *>(arguments[kRead.indexOf("bufferLength")]);
+        auto *const buffer = static_cast<std::uint8_t *>(arguments[kRead.indexOf("buffer")]);
+        auto *const count = static_cast<std::int32_t *>(arguments[kRead.indexOf("count")]);
+        if (bufferLength < kEntries * 20)
             return result;
         // Older entries below the library's own, each distinct, like a long-running controller's.
-        for (int entry = *count / 20; entry < kEntries; ++entry) {
-            std::uint8_t *at = buffer + entry * 20;
-            const unsigned eventId = 0x1000u + unsigned(entry) * 37u;
+        for (int slot = *count / 20; slot < kEntries; ++slot) {
+            std::uint8_t *at = buffer + slot * 20;
+            const unsigned eventId = 0x1000u + unsigned(slot) * 37u;
             at[0] = std::uint8_t(eventId >> 8);
             at[1] = std::uint8_t(eventId);
             for (int i = 2; i < 20; ++i)
-                at[i] = std::uint8_t(entry * 7 + i * 29);
+                at[i] = std::uint8_t(slot * 7 + i * 29);
         }
         *count = kEntries * 20;
         return result;

@@ -7,9 +7,9 @@
 #include "FirstPaint.h"
 
 #include "CallTable.h"
+#include "CommunicationLibrary.h"
 #include "MonitorWindow.h"
 #include "StatisticsPass.h"
-#include "UniformLibrary.h"
 #include "WatchTable.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@
 namespace {
 
 // A library whose calls cost nothing: what remains is the monitor's own work.
-class QuietLibrary final : public UniformLibrary {
+class QuietLibrary final : public CommunicationLibrary {
 protected:
     CallResult call(k4::Entry, k4::Arguments) override { return {}; }
 };

@@ -128,7 +128,7 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
             if (library
                     .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
                                  &spare)
-                    .code != 0)
+                    .code() != 0)
                 Fail("the floor's db_read_ex6 failed");
             // Emptied first, as the dialog does: replacing a full text in place costs Qt more.
             floorEdit.clear();
@@ -177,7 +177,7 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
         return TimedMilliseconds([&] {
             DiagnosticBuffer buffer{};
             std::int32_t count = 0;
-            if (library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count).code != 0)
+            if (library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count).code() != 0)
                 Fail("the floor's read_diag_buf_ex6 failed");
             floorList.addItems(lines);
         });
@@ -277,8 +277,8 @@ Figure HostPress(const std::string &executableFolder, Program &program, Recordin
     if (!hosted)
         Fail("the library host did not load the simulator: " +
              hostBoxes.texts().join(u' ').toStdString());
-    if (const CallResult opened = OpenTestConnection(*hosted); opened.code != 0)
-        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
+    if (const CallResult opened = OpenTestConnection(*hosted); opened.code() != 0)
+        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code()));
     Program inHost(*hosted, hostBoxes, LibraryKind::Simulated);
     inHost.mainForm().show();
     Settle();
@@ -305,8 +305,8 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
     if (!loaded)
         Fail("cannot load the simulator: " + boxes.texts().join(u' ').toStdString());
     FullDiagnosticBuffer library(*loaded);
-    if (const CallResult opened = OpenTestConnection(library); opened.code != 0)
-        Fail("the simulator refused the connection: " + std::to_string(opened.code));
+    if (const CallResult opened = OpenTestConnection(library); opened.code() != 0)
+        Fail("the simulator refused the connection: " + std::to_string(opened.code()));
 
     Program program(library, boxes, LibraryKind::Simulated);
     program.mainForm().show();

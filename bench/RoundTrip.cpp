@@ -175,8 +175,8 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
     if (!started.client)
         Fail("the library host did not load the simulator: " + started.failure.toStdString());
     HostClient &host = *started.client;
-    if (const CallResult opened = OpenTestConnection(host); opened.code != 0)
-        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code));
+    if (const CallResult opened = OpenTestConnection(host); opened.code() != 0)
+        Fail("the simulator in the host refused the connection: " + std::to_string(opened.code()));
 
     const auto [request, answer] = FrameSizes();
     PipePartner partner(executableFolder + "/k4bench_pipe_echo", request, answer);
@@ -184,8 +184,9 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
         return TimedMicroseconds([&] {
             std::uint8_t value = 0;
             const CallResult result = host.mb_bittest_ex6(kMarkerByte, kBit, &value);
-            if (result.code != 0 || !result.notCompleted.empty())
-                Fail("the small call through the host failed: " + result.notCompleted);
+            if (!result.returned() || result.code() != 0)
+                Fail("the small call through the host failed: " +
+                     (result.returned() ? std::to_string(result.code()) : result.reason()));
         });
     };
     const auto floor = [&] {

@@ -1,9 +1,9 @@
 #include "Repeat.h"
 
 #include "CallFrame.h"
+#include "CommunicationLibrary.h"
 #include "NameText.h"
 #include "NumberText.h"
-#include "UniformLibrary.h"
 
 #include <QCommandLineParser>
 #include <QJsonDocument>
@@ -101,16 +101,21 @@ RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repe
             outcome.statistics.addLate();
             slot = (start - first) / interval;
         }
-        const CallResult result = Dispatch(library, frame.entry().entry, frame.arguments());
+        const CallResult result = library.call(frame.entry().entry, frame.arguments());
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        if (!result.notCompleted.empty())
+        switch (result.state()) {
+        case CallResult::State::NotCompleted:
             outcome.statistics.addNotCompleted(micros);
-        else if (result.missingEntryPoint)
+            break;
+        case CallResult::State::Missing:
             outcome.statistics.addReturned(std::nullopt, false, micros);
-        else
-            outcome.statistics.addReturned(result.code, frame.entry().succeeded(result.code),
+            break;
+        case CallResult::State::Returned:
+            outcome.statistics.addReturned(result.code(), frame.entry().succeeded(result.code()),
                                            micros);
+            break;
+        }
         ++slot;
         if (gInterrupted)
             break;

@@ -3,8 +3,8 @@
 #include "CallWords.h"
 #include "NameText.h"
 
+#include "CommunicationLibrary.h"
 #include "ResultReporting.h"
-#include "UniformLibrary.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -18,13 +18,18 @@ struct Difference {
     QJsonValue recorded, now;
 };
 
+// A replayed call's code as the report holds it, null for a missing entry point (a call that did
+// not complete ends the replay before it is compared).
+QJsonValue ResultValue(const CallResult &result)
+{
+    return result.returned() ? QJsonValue(result.code()) : QJsonValue();
+}
+
 QString CodeText(const QJsonValue &code)
 {
     if (!code.isDouble())
         return QStringLiteral("no call (the entry point is missing)");
-    return QStringLiteral("%1 (%2)")
-        .arg(code.toInteger())
-        .arg(ResultCodeTitle(std::int32_t(code.toInteger())));
+    return CallResultText(CallResult(std::int32_t(code.toInteger())));
 }
 
 // Both values, for a reader: numbers as they are, bytes from their first difference on.
@@ -71,7 +76,7 @@ std::vector<Difference> Compare(const TraceCall &recorded, const CallResult &res
     const auto wanted = [&](const QString &name) {
         return !ignored.contains(name) && !ignored.contains(entry + u'.' + name);
     };
-    const QJsonValue code = result.missingEntryPoint ? QJsonValue() : QJsonValue(result.code);
+    const QJsonValue code = ResultValue(result);
     std::vector<Difference> differences;
     if (!recorded.result || !recorded.result->notCompleted.isEmpty()) {
         const QJsonValue why =
@@ -278,19 +283,18 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
         if (!library)
             library = start();
         CallFrame &frame = *recorded.frame;
-        const CallResult result = Dispatch(*library, frame.entry().entry, frame.arguments());
-        if (!result.notCompleted.empty()) {
+        const CallResult result = library->call(frame.entry().entry, frame.arguments());
+        if (result.state() == CallResult::State::NotCompleted) {
             notCompleted = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
                                .arg(recorded.call.sequence)
                                .arg(NameText(frame.entry().name))
                                .arg(recorded.call.lineNumber)
-                               .arg(path, QString::fromStdString(result.notCompleted).simplified());
+                               .arg(path, CallResultText(result).simplified());
             return;
         }
         const QJsonObject outputs =
-            result.missingEntryPoint
-                ? QJsonObject()
-                : k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered());
+            result.returned() ? k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered())
+                              : QJsonObject();
         const std::vector<Difference> differences = Compare(recorded, result, outputs, ignored);
         ++replayed;
         if (!differences.empty())

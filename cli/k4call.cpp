@@ -10,6 +10,7 @@
 
 #include "CallProfiles.h"
 #include "CallTrace.h"
+#include "CommunicationLibrary.h"
 #include "HostClient.h"
 #include "LibraryExports.h"
 #include "LibraryStart.h"
@@ -17,7 +18,6 @@
 #include "ProgramOptions.h"
 #include "ResultReporting.h"
 #include "TraceLines.h"
-#include "UniformLibrary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -240,7 +240,7 @@ struct Evidence {
 // The library as k4call calls it: loaded, inside the trace and (--json) the lines on standard
 // output, each begun with the run's line. A line that cannot be written ends k4call there. A
 // library host that ended between two calls is told on standard error and in the trace.
-class CalledLibrary final : public UniformLibrary {
+class CalledLibrary final : public CommunicationLibrary {
 public:
     CalledLibrary(const LibraryRequest &request, const Evidence &evidence)
     {
@@ -289,13 +289,12 @@ public:
         }
     }
 
-protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         // A host that ended since the last call is told before this call's lines.
         if (m_host)
             m_host->lookForEnd();
-        return Dispatch(*m_top, entry, arguments);
+        return m_top->call(entry, arguments);
     }
 
 private:
@@ -310,33 +309,29 @@ private:
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
 // library's text for the code; begun with the script's line number when a script made it.
 bool PrintResult(const CallFrame &frame, const CallResult &result, CommunicationLibrary &library,
-                 std::int64_t scriptLine, const QString &lacking)
+                 std::int64_t scriptLine, const QString &lacking, CallResult &lookup)
 {
     const k4::EntryInfo &entry = frame.entry();
     const QString name = (scriptLine > 0 ? QStringLiteral("%1: ").arg(scriptLine) : QString()) +
                          NameText(entry.name);
-    if (result.missingEntryPoint) {
-        Output(
-            (name + QStringLiteral(": ") + MissingEntryPointText(result.missingEntryPoint) + u'\n')
-                .toUtf8(),
-            lacking);
+    if (!result.returned()) {
+        Output((name + QStringLiteral(": ") + CallResultText(result) + u'\n').toUtf8(), lacking);
         return false;
     }
-    if (!entry.succeeded(result.code)) {
-        const ErrorTextLookup error = LookUpErrorText(library, result.code);
+    if (!entry.succeeded(result.code())) {
+        const ErrorTextLookup error = LookUpErrorText(library, result.code());
+        lookup = error.lookup;
+        // On one line, also the reason of a lookup that did not complete.
         Output(QStringLiteral("%1: %2 %3\n")
-                   .arg(name, ResultCodeTitle(result.code),
-                        error.lookup.missingEntryPoint
-                            ? MissingEntryPointText(error.lookup.missingEntryPoint)
-                            : error.text)
+                   .arg(name, ResultCodeTitle(result.code()),
+                        error.lookup.returned() ? error.text : error.text.simplified())
                    .toUtf8(),
                lacking);
         return false;
     }
-    QString text = name + (result.code == 0 ? QStringLiteral(": OK\n")
-                                            : QStringLiteral(": OK, %1 (%2)\n")
-                                                  .arg(result.code)
-                                                  .arg(ResultCodeTitle(result.code)));
+    QString text =
+        name + (result.code() == 0 ? QStringLiteral(": OK\n")
+                                   : QStringLiteral(": OK, %1\n").arg(CallResultText(result)));
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
         if (param.kind == k4::ParamKind::Result)
@@ -503,6 +498,19 @@ int main(int argc, char *argv[])
     bool allSucceeded = true;
     const QString scriptName = parser.value(script);
     bool allCompleted = true;
+    const auto endNotCompleted = [&called, &scriptName](const CallResult &result,
+                                                        std::int64_t lineNumber) {
+        // Named by its script line, as a wrong line of the script is.
+        Print(stderr, QStringLiteral("k4call: %1%2\n")
+                          .arg(lineNumber > 0
+                                   ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
+                                   : QString(),
+                               CallResultText(result).simplified()));
+        // The script stops here: what follows relied on this call. The library and the
+        // evidence are closed first.
+        called.reset();
+        std::exit(kNotCompleted);
+    };
     const auto make = [&](CallFrame &frame, std::int64_t lineNumber, const Repetition &repetition) {
         if (!called)
             called = startCalled();
@@ -523,28 +531,21 @@ int main(int argc, char *argv[])
                                                      .arg(lineNumber)
                                                      .arg(scriptName)
                                                : QStringLiteral("the result of %1").arg(name);
-        const CallResult result = Dispatch(*called, frame.entry().entry, frame.arguments());
-        if (!result.notCompleted.empty()) {
-            // Named by its script line, as a wrong line of the script is.
-            Print(stderr,
-                  QStringLiteral("k4call: %1%2\n")
-                      .arg(lineNumber > 0
-                               ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
-                               : QString(),
-                           QString::fromStdString(result.notCompleted).simplified()));
-            // The script stops here: what follows relied on this call. The library and the
-            // evidence are closed first.
-            called.reset();
-            std::exit(kNotCompleted);
-        }
-        bool succeeded = !result.missingEntryPoint && frame.entry().succeeded(result.code);
+        const CallResult result = called->call(frame.entry().entry, frame.arguments());
+        if (result.state() == CallResult::State::NotCompleted)
+            endNotCompleted(result, lineNumber);
+        CallResult lookup;
+        bool succeeded = result.returned() && frame.entry().succeeded(result.code());
         if (evidence.printed) {
             // The failure report's lookup, as the dialogs make it, is among the lines.
-            if (!succeeded && !result.missingEntryPoint)
-                LookUpErrorText(*called, result.code);
+            if (!succeeded && result.returned())
+                lookup = LookUpErrorText(*called, result.code()).lookup;
         } else {
-            succeeded = PrintResult(frame, result, *called, lineNumber, lacking);
+            succeeded = PrintResult(frame, result, *called, lineNumber, lacking, lookup);
         }
+        // A lookup that did not complete ended the library's process as the call would have.
+        if (lookup.state() == CallResult::State::NotCompleted)
+            endNotCompleted(lookup, lineNumber);
         allSucceeded = allSucceeded && succeeded;
     };
     if (single)

@@ -116,7 +116,11 @@ void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> 
     answered.offered = offered;
     std::vector<std::uint8_t> again;
     EncodeReturned(answered, result, again);
-    FUZZ_REQUIRE(again == Normalised(frame, {4}));
+    std::vector<std::uint8_t> expected = Normalised(frame, {4});
+    // A missing entry point has no code: the one the frame gave is not kept.
+    if (expected[kFrameHeader + 4] != 0)
+        std::memset(expected.data() + kFrameHeader, 0, 4);
+    FUZZ_REQUIRE(again == expected);
 }
 
 void Overran(const Call &call, std::span<const std::uint8_t> frame)

@@ -99,8 +99,11 @@ void CheckResult(const k4::TraceLine &read, const QJsonObject &line)
     CallFrame frame(*read.entry);
     QString error;
     FUZZ_REQUIRE(frame.prepare(error));
-    CallResult result(read.code.value_or(0), read.missing ? read.entry->name.data() : nullptr);
-    result.notCompleted = read.notCompleted.toStdString();
+    // Not completed before missing, as a line that says both is read.
+    const CallResult result = !read.notCompleted.isEmpty()
+                                  ? CallResult::notCompleted(read.notCompleted.toStdString())
+                              : read.missing ? CallResult::missing(read.entry->name.data())
+                                             : CallResult(read.code.value_or(0));
     const k4::TraceLine again =
         Reread(k4::ResultLine(read.sequence, *read.entry, result, frame.arguments(),
                               frame.offered(), read.durationMicros.value_or(0)),

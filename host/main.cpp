@@ -5,11 +5,11 @@
 //   k4host FILE... [--search NAME]
 // tries each FILE in order, then NAME on the system's library search path, and reports in its
 // Ready message which file it loaded; --version answers a person.
+#include "CommunicationLibrary.h"
 #include "FaultWatch.h"
 #include "GuardedBytes.h"
 #include "HostMessages.h"
 #include "NativeLibrary.h"
-#include "UniformLibrary.h"
 
 #include <array>
 #include <cerrno>
@@ -227,7 +227,7 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
     WatchCallMemory(memory);
-    const CallResult result = Dispatch(library, call.entry->entry, call.arguments.data());
+    const CallResult result = library.call(call.entry->entry, call.arguments.data());
     WatchCallMemory({});
 
     for (std::size_t i = 0; i < memory.size(); ++i) {

@@ -84,7 +84,7 @@ CallResult CallTrace::call(k4::Entry entry, k4::Arguments arguments)
     write(k4::CallLine(sequence, info, arguments, offered, m_scriptLine), Line::Call, &info);
 
     const auto start = std::chrono::steady_clock::now();
-    const CallResult result = Dispatch(m_library, entry, arguments);
+    const CallResult result = m_library.call(entry, arguments);
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();

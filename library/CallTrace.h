@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CommunicationLibrary.h"
 #include "TraceLines.h"
-#include "UniformLibrary.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ class QIODevice;
 // call, the result and outputs after it. Each line goes out with one unbuffered write, so that
 // a call during which the library crashed or hung is in the trace with its inputs. A line is in
 // the trace whole or not at all: what a full disk let through of it is taken back.
-class CallTrace final : public UniformLibrary {
+class CallTrace final : public CommunicationLibrary {
 public:
     // `out` is open for writing and outlives the trace; `name` names it in the message (by
     // default the file's name). `writeFailed` is told once, with a text naming the trace and the

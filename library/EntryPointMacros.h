@@ -74,6 +74,9 @@ template <ParamKind K, typename T> void *ArgumentAddress(T &passed)
 // A parameter as it is declared: `int16_t blockNumber`, `int32_t *amount`, `uint8_t *buffer`.
 #define K4_DECLARE(kind, type, name, ...) ::k4::Passed<K4_KIND(kind), type> name
 
+// A parameter's type as it is passed, for k4::CallTyped: `int16_t`, `int32_t *`, `const char *`.
+#define K4_TYPE(kind, type, name, ...) ::k4::Passed<K4_KIND(kind), type>
+
 // A parameter as it is passed on: its name.
 #define K4_NAME(kind, type, name, ...) name
 

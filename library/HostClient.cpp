@@ -17,9 +17,7 @@ QString Bytes(std::uint32_t count)
 
 CallResult NotCompleted(const QString &text)
 {
-    CallResult result;
-    result.notCompleted = text.toStdString();
-    return result;
+    return CallResult::notCompleted(text.toStdString());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CallWatcher.h"
+#include "CommunicationLibrary.h"
 #include "HostMessages.h"
 #include "LibraryEvents.h"
 #include "LibrarySearch.h"
-#include "UniformLibrary.h"
 
 #include <QMetaObject>
 
@@ -23,7 +23,7 @@ class QProcess;
 // and takes no input. A call during which the host ends, or in which the library wrote beyond
 // what was offered, comes back as not completed with the reason; the next call starts a new
 // host.
-class HostClient final : public UniformLibrary {
+class HostClient final : public CommunicationLibrary {
 public:
     struct Outcome {
         std::unique_ptr<HostClient> client; // null when no library could be loaded

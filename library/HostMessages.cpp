@@ -163,8 +163,7 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
             payload.bytes(arguments[i], offered[i]);
         }
     }
-    result.code = code;
-    result.missingEntryPoint = missing ? entry.name.data() : nullptr;
+    result = missing ? CallResult::missing(entry.name.data()) : CallResult(code);
     return true;
 }
 
@@ -213,8 +212,9 @@ bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
 void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<std::uint8_t> &out)
 {
     Writer frame(out, Message::Returned);
-    frame.bytes(&result.code, 4);
-    frame.u8(result.missingEntryPoint ? 1 : 0);
+    const std::int32_t code = result.code();
+    frame.bytes(&code, 4);
+    frame.u8(result.state() == CallResult::State::Missing ? 1 : 0);
     const EntryInfo &entry = *call.entry;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];

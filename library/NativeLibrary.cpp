@@ -123,13 +123,18 @@ std::string NativeLibrary::loadedFile() const
     return LoadedFileOf(m_handle);
 }
 
+CallResult NativeLibrary::call(k4::Entry entry, k4::Arguments arguments)
+{
+    void *const function = m_entry[std::size_t(entry)];
+    if (!function)
+        return CallResult::missing(k4::Info(entry).name.data());
+    // Each entry point by its own C type, so that its calling convention is the compiler's.
+    switch (entry) {
 #define K4_ENTRY(name, success, ...)                                                               \
-    CallResult NativeLibrary::name(K4_EACH(K4_DECLARE, __VA_ARGS__))                               \
-    {                                                                                              \
-        const auto entry =                                                                         \
-            reinterpret_cast<decltype(&::name)>(m_entry[std::size_t(k4::Entry::name)]);            \
-        if (!entry)                                                                                \
-            return {0, #name};                                                                     \
-        return {entry(K4_EACH(K4_NAME, __VA_ARGS__)), nullptr};                                    \
-    }
+    case k4::Entry::name:                                                                          \
+        return k4::CallTyped<K4_EACH(K4_TYPE, __VA_ARGS__)>(                                       \
+            reinterpret_cast<decltype(&::name)>(function), arguments);
 #include "EntryPoints.def"
+    }
+    return {};
+}

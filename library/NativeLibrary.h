@@ -27,8 +27,7 @@ public:
     // The name under which the library exports each entry point, empty where it has none.
     const k4::FoundExports &exportNames() const { return m_exportName; }
 
-#define K4_ENTRY(name, success, ...) CallResult name(K4_EACH(K4_DECLARE, __VA_ARGS__)) override;
-#include "EntryPoints.def"
+    CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
 protected:
     NativeLibrary(NativeLibrary &&loaded) noexcept;

@@ -23,6 +23,19 @@ QString MissingEntryPointText(const char *entryPoint)
         .arg(QString::fromLatin1(entryPoint));
 }
 
+QString CallResultText(const CallResult &result)
+{
+    switch (result.state()) {
+    case CallResult::State::Missing:
+        return MissingEntryPointText(result.missingEntryPoint());
+    case CallResult::State::NotCompleted:
+        return QString::fromStdString(result.reason());
+    case CallResult::State::Returned:
+        break;
+    }
+    return QStringLiteral("%1 (%2)").arg(result.code()).arg(ResultCodeTitle(result.code()));
+}
+
 ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter &presenter)
     : m_library(library)
     , m_presenter(presenter)
@@ -31,16 +44,12 @@ ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter
 
 std::optional<std::int32_t> ResultReporting::store(const CallResult &result)
 {
-    if (!result.notCompleted.empty()) {
-        m_presenter.showWithApplicationTitle(QString::fromStdString(result.notCompleted));
+    if (!result.returned()) {
+        m_presenter.showWithApplicationTitle(CallResultText(result));
         return std::nullopt;
     }
-    if (result.missingEntryPoint) {
-        m_presenter.showWithApplicationTitle(MissingEntryPointText(result.missingEntryPoint));
-        return std::nullopt;
-    }
-    m_lastResult = result.code;
-    return result.code;
+    m_lastResult = result.code();
+    return result.code();
 }
 
 bool ResultReporting::succeeded(const CallResult &result,
@@ -60,8 +69,8 @@ ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code
     ErrorTextBuffer errorBuffer{};
     const CallResult lookup =
         library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
-    if (lookup.missingEntryPoint || !lookup.notCompleted.empty())
-        return {lookup, {}};
+    if (!lookup.returned())
+        return {lookup, CallResultText(lookup)};
     return {lookup, TextBeforeFirstZero(BufferToText(errorBuffer, 200))};
 }
 
@@ -69,14 +78,7 @@ void ResultReporting::ReportLibraryError(std::int32_t code)
 {
     const QString title = ResultCodeTitle(code);
     const ErrorTextLookup error = LookUpErrorText(m_library, code);
-    if (!error.lookup.notCompleted.empty()) {
-        m_presenter.showMessage(title, QString::fromStdString(error.lookup.notCompleted));
-        return;
-    }
-    if (error.lookup.missingEntryPoint) {
-        m_presenter.showMessage(title, MissingEntryPointText(error.lookup.missingEntryPoint));
-        return;
-    }
-    m_lastResult = error.lookup.code;
+    if (error.lookup.returned())
+        m_lastResult = error.lookup.code();
     m_presenter.showMessage(title, error.text);
 }

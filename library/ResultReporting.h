@@ -14,9 +14,14 @@ QString ResultCodeTitle(std::int32_t code);
 // The message shown when the loaded library lacks an entry point that a press needs.
 QString MissingEntryPointText(const char *entryPoint);
 
+// What a call gave back, in the words that every front end shows: the code and its failure
+// report's title ("5 (0x5)"), the message of the missing entry point, or why the call did not
+// complete.
+QString CallResultText(const CallResult &result);
+
 // The library's own text for a code, as a failure report shows it: looked up with 256 bytes
 // offered, its first 201 characters up to the first zero byte. The lookup's own result comes
-// back too; a missing entry point gives no text.
+// back too; a lookup that returned no code gives its CallResultText instead.
 struct ErrorTextLookup {
     CallResult lookup;
     QString text;

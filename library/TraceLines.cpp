@@ -169,17 +169,22 @@ QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallR
                       std::int64_t scriptLine)
 {
     QByteArray line = LineStart(sequence, "result", scriptLine) + EntryField(entry);
-    if (!result.notCompleted.empty()) {
+    switch (result.state()) {
+    case CallResult::State::NotCompleted: {
         // No code and no outputs: the call gave none. The reason goes through Qt's JSON, as an
         // object's one member.
-        const QByteArray reason = Compact(QJsonObject{
-            {QStringLiteral("notCompleted"), QString::fromStdString(result.notCompleted)}});
+        const QByteArray reason = Compact(
+            QJsonObject{{QStringLiteral("notCompleted"), QString::fromStdString(result.reason())}});
         line += ',' + reason.mid(1, reason.size() - 2);
-    } else if (result.missingEntryPoint) {
+        break;
+    }
+    case CallResult::State::Missing:
         line += QByteArrayLiteral(",\"missing\":true");
-    } else {
-        line += QByteArrayLiteral(",\"code\":") + QByteArray::number(result.code) +
+        break;
+    case CallResult::State::Returned:
+        line += QByteArrayLiteral(",\"code\":") + QByteArray::number(result.code()) +
                 QByteArrayLiteral(",\"outputs\":") + ValuesText(entry, arguments, offered, true);
+        break;
     }
     return line + QByteArrayLiteral(",\"durationMicros\":") + QByteArray::number(durationMicros) +
            "}\n";

@@ -3,11 +3,11 @@
 #include "CallFrame.h"
 #include "CallProfiles.h"
 #include "CallWords.h"
+#include "CommunicationLibrary.h"
 #include "DataTypes.h"
 #include "NameText.h"
 #include "ResultReporting.h"
 #include "TraceLines.h"
-#include "UniformLibrary.h"
 
 #include <QBrush>
 #include <QColor>
@@ -199,35 +199,43 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
     CallFrame &frame = *row.frame;
     QElapsedTimer took;
     took.start();
-    const CallResult result = Dispatch(m_library, frame.entry().entry, frame.arguments());
+    const CallResult result = m_library.call(frame.entry().entry, frame.arguments());
     const std::int64_t micros = took.nsecsElapsed() / 1000;
-    if (!result.notCompleted.empty() || result.missingEntryPoint) {
-        if (result.missingEntryPoint)
+    if (!result.returned()) {
+        const bool missing = result.state() == CallResult::State::Missing;
+        if (missing)
             row.statistics.addReturned(std::nullopt, false, micros);
         else
             row.statistics.addNotCompleted(micros);
-        row.code = result.missingEntryPoint ? QStringLiteral("the entry point is missing")
-                                            : QStringLiteral("not completed");
+        row.code = missing ? QStringLiteral("the entry point is missing")
+                           : QStringLiteral("not completed");
         row.failed = true;
         // The one box, as K4 Test shows it; the watch stops first, so that no call follows.
         stop();
         m_results.store(result);
         return false;
     }
-    const bool succeeded = frame.entry().succeeded(result.code);
-    row.statistics.addReturned(result.code, succeeded, micros);
+    const std::int32_t code = result.code();
+    const bool succeeded = frame.entry().succeeded(code);
+    row.statistics.addReturned(code, succeeded, micros);
     row.failed = !succeeded;
     if (!succeeded) {
-        auto known = m_codeTexts.find(result.code);
+        auto known = m_codeTexts.find(code);
         if (known == m_codeTexts.end()) {
-            const ErrorTextLookup lookup = LookUpErrorText(m_library, result.code);
-            known = m_codeTexts.emplace(result.code, lookup.text).first;
+            const ErrorTextLookup lookup = LookUpErrorText(m_library, code);
+            // A lookup that did not complete is made again at the code's next failure.
+            if (lookup.lookup.state() == CallResult::State::NotCompleted) {
+                row.code =
+                    QStringLiteral("%1 %2").arg(ResultCodeTitle(code), lookup.text.simplified());
+                return true;
+            }
+            known = m_codeTexts.emplace(code, lookup.text).first;
         }
-        row.code = QStringLiteral("%1 %2").arg(ResultCodeTitle(result.code), known->second);
+        row.code = QStringLiteral("%1 %2").arg(ResultCodeTitle(code), known->second);
         return true;
     }
-    row.code = result.code == 0 ? QStringLiteral("0 OK")
-                                : QStringLiteral("%1 OK").arg(ResultCodeTitle(result.code));
+    row.code =
+        code == 0 ? QStringLiteral("0 OK") : QStringLiteral("%1 OK").arg(ResultCodeTitle(code));
     QStringList shown;
     for (const k4::ParamInfo &param : frame.entry().params) {
         if (param.kind == k4::ParamKind::Result && param.name != "amount")

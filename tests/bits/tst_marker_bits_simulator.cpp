@@ -56,7 +56,7 @@ void MarkerBitsSimulatorTest::setBitIsReadBackAndClearedAgain()
     QVERIFY(presenter.boxes.front().title.startsWith(QLatin1String("0x")));
     QVERIFY(!presenter.boxes.front().text.isEmpty());
 
-    QCOMPARE(simulator.library().UnloadConnection_ex6(1).code, 0);
+    QCOMPARE(simulator.library().UnloadConnection_ex6(1).code(), 0);
 }
 
 QTEST_MAIN(MarkerBitsSimulatorTest)

@@ -12,9 +12,9 @@
 // and a thread of the library crashes MS milliseconds later.
 #include "velmora6.h"
 
+#include "CommunicationLibrary.h"
 #include "EntryPoints.h"
 #include "NativeLibrary.h"
-#include "UniformLibrary.h"
 
 #include <chrono>
 #include <cstdint>
@@ -182,7 +182,7 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
     }
 
     NativeLibrary *library = Forward();
-    const std::int32_t code = library ? Dispatch(*library, entry, arguments).code : 0;
+    const std::int32_t code = library ? library->call(entry, arguments).code() : 0;
     if (plan.fault == "crash-later")
         std::thread([after = plan.amount] {
             std::this_thread::sleep_for(std::chrono::milliseconds(after));

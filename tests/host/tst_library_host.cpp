@@ -49,7 +49,7 @@ public:
             results.emplace(*client, presenter);
     }
 
-    std::int32_t openConnection() { return OpenTestConnection(*client).code; }
+    std::int32_t openConnection() { return OpenTestConnection(*client).code(); }
     Services services() { return {*client, *results, presenter}; }
     CallIndicator &indicator() { return *m_indicator; }
 
@@ -370,7 +370,7 @@ void LibraryHostTest::writeBeforeARecordOrALargeBufferIsMeasured()
         std::int32_t count = 0;
         result = bench.client->read_diag_buf_ex6(8191, buffer.data(), &count);
     }
-    QCOMPARE(QString::fromStdString(result.notCompleted), words);
+    QCOMPARE(QString::fromStdString(result.reason()), words);
     QVERIFY(bench.client->running());
 }
 
@@ -419,7 +419,7 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
     std::int32_t amount = 16, length = 1024, spare = 0;
     const CallResult result =
         bench.client->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
-    QCOMPARE(result.notCompleted.empty(), fault.isEmpty());
+    QCOMPARE(result.reason().empty(), fault.isEmpty());
     QFile file(childFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const qint64 child = file.readAll().trimmed().toLongLong();
@@ -444,23 +444,23 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
 
     // A text, a record and buffers in both directions, scalars by value and behind pointers.
     for (CommunicationLibrary *library : {&host, &inProcess}) {
-        QCOMPARE(OpenTestConnection(*library).code, 0);
+        QCOMPARE(OpenTestConnection(*library).code(), 0);
         std::array<std::uint8_t, 257> written{};
         for (std::size_t i = 0; i < 256; ++i)
             written[i] = std::uint8_t(255 - i);
         std::int32_t amount = 256, length = 256;
-        QCOMPARE(library->db_write_ex6(1, 2, 0, &amount, &length, written.data()).code, 0);
-        QCOMPARE(library->mb_setbit_ex6(10, 3, 1).code, 0);
+        QCOMPARE(library->db_write_ex6(1, 2, 0, &amount, &length, written.data()).code(), 0);
+        QCOMPARE(library->mb_setbit_ex6(10, 3, 1).code(), 0);
     }
     const auto readBack = [](CommunicationLibrary &library) {
         std::array<std::uint8_t, 1025> buffer{};
         std::int32_t amount = 300, length = 1024, spare = 0;
         const std::int32_t code =
-            library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).code;
+            library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).code();
         std::uint8_t bit = 0;
-        const std::int32_t bitCode = library.mb_bittest_ex6(10, 3, &bit).code;
+        const std::int32_t bitCode = library.mb_bittest_ex6(10, 3, &bit).code();
         std::array<std::uint8_t, 257> text{};
-        const std::int32_t textCode = library.GetErrorMessage_ex6(-1, 256, text.data()).code;
+        const std::int32_t textCode = library.GetErrorMessage_ex6(-1, 256, text.data()).code();
         return QStringList{QString::number(code),
                            QString::number(amount),
                            QString::number(length),
@@ -471,7 +471,7 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
                            QString::fromLatin1(reinterpret_cast<const char *>(text.data()))};
     };
     QCOMPARE(readBack(host), readBack(inProcess));
-    QCOMPARE(CloseTestConnection(host).code, CloseTestConnection(inProcess).code);
+    QCOMPARE(CloseTestConnection(host).code(), CloseTestConnection(inProcess).code());
     QVERIFY(hosted.presenter.boxes.empty());
 }
 

@@ -1,11 +1,11 @@
 #include "EchoedCall.h"
 
+#include "CommunicationLibrary.h"
 #include "ExportNames.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
 #include "LibraryExports.h"
 #include "ResultReporting.h"
-#include "UniformLibrary.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -235,10 +235,10 @@ void ExportNamesTest::everyEntryPointIsFoundAndCalledWithItsArguments()
                 before.push_back(entry.params[i].isScalar() ? arguments.scalar(entry.params[i], i)
                                                             : 0);
 
-            const CallResult result = Dispatch(*loaded.library, entry.entry, arguments.pointers());
-            QVERIFY2(!result.missingEntryPoint, name);
-            QVERIFY2(result.notCompleted.empty(), result.notCompleted.c_str());
-            QVERIFY2(result.code == echo::Checksum(inputs), name);
+            const CallResult result = loaded.library->call(entry.entry, arguments.pointers());
+            QVERIFY2(!result.missingEntryPoint(), name);
+            QVERIFY2(result.reason().empty(), result.reason().c_str());
+            QVERIFY2(result.code() == echo::Checksum(inputs), name);
             for (std::size_t i = 0; i < entry.params.size(); ++i) {
                 const k4::ParamInfo &param = entry.params[i];
                 const QByteArray what = name + '.' + QByteArray(param.name.data());
@@ -279,8 +279,8 @@ void ExportNamesTest::aMissingEntryPointIsNamedWithTheNamesLookedFor()
     std::array<std::uint8_t, 17> buffer{};
     const CallResult missing =
         loaded.library->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
-    QCOMPARE(QByteArray(missing.missingEntryPoint), QByteArray("db_read_ex6"));
-    QCOMPARE(MissingEntryPointText(missing.missingEntryPoint),
+    QCOMPARE(QByteArray(missing.missingEntryPoint()), QByteArray("db_read_ex6"));
+    QCOMPARE(MissingEntryPointText(missing.missingEntryPoint()),
              k4::kStdcallDecorations
                  ? QStringLiteral("The communication library has no entry point db_read_ex6 "
                                   "(looked for db_read_ex6, _db_read_ex6@28 or db_read_ex6@28).")

@@ -48,7 +48,7 @@ void LibraryBindingTest::loadsTheSimulatorFromTheFirstFolderThatHasIt()
 
     std::array<std::uint8_t, 257> buffer{};
     const CallResult lookup = outcome.binding->GetErrorMessage_ex6(0, 256, buffer.data());
-    QVERIFY(!lookup.missingEntryPoint);
+    QVERIFY(!lookup.missingEntryPoint());
     QVERIFY(buffer[0] != 0); // a real text
     QCOMPARE(buffer[256], std::uint8_t(0));
 }
@@ -75,14 +75,14 @@ void LibraryBindingTest::aMissingEntryPointMakesNoCallAndNamesIt()
     LibraryBinding &library = *outcome.binding;
 
     const CallResult present = library.UnloadConnection_ex6(5);
-    QCOMPARE(present.code, 5);
-    QVERIFY(!present.missingEntryPoint);
+    QCOMPARE(present.code(), 5);
+    QVERIFY(!present.missingEntryPoint());
 
     std::int32_t amount = 0, length = 1024, spare = 0;
     std::array<std::uint8_t, 1025> buffer{};
     const CallResult missing =
         library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
-    QCOMPARE(QByteArray(missing.missingEntryPoint), QByteArray("db_read_ex6"));
+    QCOMPARE(QByteArray(missing.missingEntryPoint()), QByteArray("db_read_ex6"));
 }
 
 // The library echoes what it was given. On 32-bit Windows its __stdcall entry points are
@@ -95,8 +95,8 @@ void LibraryBindingTest::everyArgumentArrivesInItsPlace()
     LibraryBinding &library = *outcome.binding;
 
     const CallResult set = library.mb_setbit_ex6(-2, 7, 1);
-    QVERIFY(!set.missingEntryPoint);
-    QCOMPARE(set.code, -2000 + 70 + 1);
+    QVERIFY(!set.missingEntryPoint());
+    QCOMPARE(set.code(), -2000 + 70 + 1);
 
     std::int32_t length = 16, spare = 0;
     std::array<std::uint8_t, 17> buffer{};
@@ -104,8 +104,8 @@ void LibraryBindingTest::everyArgumentArrivesInItsPlace()
         length = 16;
         const CallResult read = library.field_read_ex6(0x84, std::int16_t(0x1234), std::int16_t(-2),
                                                        0x01020304, &length, buffer.data(), &spare);
-        QVERIFY(!read.missingEntryPoint);
-        QCOMPARE(read.code, -0x01020304);
+        QVERIFY(!read.missingEntryPoint());
+        QCOMPARE(read.code(), -0x01020304);
         QCOMPARE(length, 9);
         QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 10),
                  (std::vector<std::uint8_t>{0x84, 0x34, 0x12, 0xfe, 0xff, 4, 3, 2, 1, 0}));

@@ -3,9 +3,9 @@
 // behind them, and any pointer may be null.
 #pragma once
 
+#include "CommunicationLibrary.h"
 #include "EntryPoints.h"
 #include "GuardedBuffer.h"
-#include "UniformLibrary.h"
 
 #include <array>
 #include <optional>
@@ -56,7 +56,7 @@ public:
 
     std::int32_t make(CommunicationLibrary &library)
     {
-        return Dispatch(library, m_entry.entry, m_arguments.data()).code;
+        return library.call(m_entry.entry, m_arguments.data()).code();
     }
 
     // No call wrote beyond the bytes it was offered.

@@ -5,9 +5,9 @@
 // the bytes it is offered and answers a code that has a text.
 #include "AnyCall.h"
 #include "CallProfiles.h"
+#include "CommunicationLibrary.h"
 #include "LinkedLibrary.h"
 #include "ResultCodes.h"
-#include "UniformLibrary.h"
 
 #include <QTest>
 
@@ -54,7 +54,7 @@ private:
 
 // Every output as it is before and after the call: the value behind each pointer and the bytes
 // offered of each buffer and record that the library fills.
-class Outputs final : public UniformLibrary {
+class Outputs final : public CommunicationLibrary {
 public:
     explicit Outputs(CommunicationLibrary &library)
         : m_library(library)
@@ -68,7 +68,7 @@ protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         before = Taken(entry, arguments);
-        const CallResult result = Dispatch(m_library, entry, arguments);
+        const CallResult result = m_library.call(entry, arguments);
         after = Taken(entry, arguments);
         return result;
     }

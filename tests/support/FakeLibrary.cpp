@@ -45,7 +45,7 @@ CallResult FakeLibrary::call(k4::Entry entry, k4::Arguments arguments)
     const k4::EntryInfo &info = k4::Info(entry);
     const std::string name(info.name);
     if (m_missing.count(name))
-        return {0, info.name.data()};
+        return CallResult::missing(info.name.data());
     RecordedCall call;
     call.entryPoint = name;
     std::uint8_t *bytes = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniformLibrary.h"
+#include "CommunicationLibrary.h"
 
 #include <QByteArray>
 
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> LibraryText(const QByteArray &text);
 
 // The scripted, recording fake of the library: each entry point answers from its own queue
 // (result 0 and nothing written once the queue is empty) and every call is recorded.
-class FakeLibrary final : public UniformLibrary {
+class FakeLibrary final : public CommunicationLibrary {
 public:
     void script(const std::string &entryPoint, std::vector<ScriptedAnswer> answers);
     // The library lacks this entry point: calling it makes no call.

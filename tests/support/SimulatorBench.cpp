@@ -14,7 +14,7 @@ SimulatorBench::SimulatorBench(Connection connection)
     m_results.emplace(*m_binding, presenter);
     if (connection == Connection::LeaveClosed)
         return;
-    m_opened = OpenTestConnection(*m_binding).code;
+    m_opened = OpenTestConnection(*m_binding).code();
 }
 
 SimulatorBench::~SimulatorBench()

@@ -128,14 +128,9 @@ constexpr const char *kEnded = "db_read_ex6 did not complete: the library's proc
                                "(segmentation fault).\n\n\"Connections\" are gone.";
 
 // Every call ends as a call that the library's process did not survive.
-class EndingLibrary final : public UniformLibrary {
+class EndingLibrary final : public CommunicationLibrary {
 protected:
-    CallResult call(k4::Entry, k4::Arguments) override
-    {
-        CallResult result;
-        result.notCompleted = kEnded;
-        return result;
-    }
+    CallResult call(k4::Entry, k4::Arguments) override { return CallResult::notCompleted(kEnded); }
 };
 
 QString Hex(const QByteArray &bytes, int offered)
@@ -272,7 +267,7 @@ void CallTraceTest::textsMissingEntriesAndAnExistingFile()
     trace.LoadConnection_ex6(3, "\x80\x9f\xe4", 9, record);
     std::uint8_t state = 7;
     const CallResult missing = trace.as_zustand_ex6(&state);
-    QVERIFY(missing.missingEntryPoint);
+    QVERIFY(missing.missingEntryPoint());
 
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -309,11 +304,11 @@ void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
     QStringList told;
     CallTrace trace(library, device, [&told](const QString &text) { told.append(text); });
 
-    QCOMPARE(trace.UnloadConnection_ex6(1).code, 0);
+    QCOMPARE(trace.UnloadConnection_ex6(1).code(), 0);
     QVERIFY(told.isEmpty());
-    QCOMPARE(trace.UnloadConnection_ex6(2).code, 28720);
+    QCOMPARE(trace.UnloadConnection_ex6(2).code(), 28720);
     const qint64 written = device.written();
-    QCOMPARE(trace.UnloadConnection_ex6(3).code, 5);
+    QCOMPARE(trace.UnloadConnection_ex6(3).code(), 5);
 
     QCOMPARE(library.calls.size(), std::size_t(3));
     // Nothing after the line that failed: a trace with a hole would read as whole.
@@ -381,7 +376,7 @@ void CallTraceTest::aCallThatDidNotCompleteHasItsReasonAndNoCode()
     CallTrace trace(library, *file);
     std::array<std::uint8_t, 1025> buffer{};
     std::int32_t amount = 4, length = 1024, spare = 0;
-    QCOMPARE(trace.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).notCompleted,
+    QCOMPARE(trace.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).reason(),
              std::string(kEnded));
 
     const QList<QJsonObject> lines = TraceObjects(path);

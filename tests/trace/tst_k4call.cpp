@@ -126,6 +126,7 @@ private Q_SLOTS:
     void aReplayedCallThatDoesNotCompleteEndsTheReplay();
     void aCallThatDoesNotCompleteEndsTheScript_data();
     void aCallThatDoesNotCompleteEndsTheScript();
+    void aFailureReportThatDoesNotCompleteEndsTheScript();
     void aHostThatEndsBetweenCallsIsToldAndStartedAgain();
     void theLibraryBesideItIsLoadedFromItsOwnFolder_data();
     void theLibraryBesideItIsLoadedFromItsOwnFolder();
@@ -565,6 +566,29 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
                                         "1 calls replayed: 1 differ\n"));
+}
+
+void K4CallTest::aFailureReportThatDoesNotCompleteEndsTheScript()
+{
+    const QString trace = planFaults("GetErrorMessage_ex6 crash");
+    // Refused without a connection, so the failure report looks up the code's text.
+    const Run run = K4Call(kMisbehaving + kScript + QStringList{QStringLiteral("--trace"), trace},
+                           "db_read bn=1 a=4\nas_zustand\n");
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.out.startsWith(QStringLiteral("1: db_read_ex6: 0x")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral(" GetErrorMessage_ex6 did not complete: the "
+                                             "library's process ended (")),
+             qPrintable(run.out));
+    QCOMPARE(run.out.count(u'\n'), 1);
+    QVERIFY2(run.err.startsWith(
+                 QStringLiteral("k4call: -, line 1: GetErrorMessage_ex6 did not complete")),
+             qPrintable(run.err));
+    // The lookup's result line tells it, and no call follows.
+    const QList<QJsonObject> lines = CallLines(FileContents(trace));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[3].value(u"entry").toString(), QStringLiteral("GetErrorMessage_ex6"));
+    QVERIFY(lines[3].contains(u"notCompleted"));
 }
 
 void K4CallTest::aReplayedCallThatDoesNotCompleteEndsTheReplay_data()
