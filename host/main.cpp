@@ -227,7 +227,7 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
     WatchCallMemory(memory);
-    const CallResult result = library.call(call.entry->entry, call.arguments.data());
+    const CallResult result = library.call(call.entry().entry, call.arguments());
     WatchCallMemory({});
 
     for (std::size_t i = 0; i < memory.size(); ++i) {

@@ -173,37 +173,32 @@ bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
     if (!payload.ok() || index >= kEntryCount)
         return false;
     const EntryInfo &entry = kEntries[index];
-    call.entry = &entry;
+    call.start(entry);
+    Offered given{};
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
         if (param.isScalar()) {
-            call.scalars[i] = 0;
-            payload.bytes(&call.scalars[i], param.width);
-            call.arguments[i] = &call.scalars[i];
+            payload.bytes(call.slot(i), param.width);
         } else if (param.kind == ParamKind::Text) {
             const bool present = payload.u8() != 0;
-            const std::string text = payload.text();
-            // A copy of the caller's text: whatever the library does to it stays here.
-            call.texts[i].assign(text.begin(), text.end());
-            call.texts[i].push_back('\0');
-            call.arguments[i] = present ? call.texts[i].data() : nullptr;
+            call.setText(i, payload.text(), present);
         } else {
-            call.offered[i] = payload.u32();
-            const std::uint8_t *from = payload.take(call.offered[i]);
+            given[i] = payload.u32();
+            const std::uint8_t *from = payload.take(given[i]);
             if (!from)
                 return false;
-            std::uint8_t *to = place(i, call.offered[i]);
+            std::uint8_t *to = place(i, given[i]);
             if (!to)
                 return false;
-            std::memcpy(to, from, call.offered[i]);
-            call.arguments[i] = to;
+            std::memcpy(to, from, given[i]);
+            call.place(i, to);
         }
     }
     // The library is told the bytes by their length: the memory given must hold as many, else
     // a write within them would be reported as an overrun, or one beyond them go unseen.
+    call.takeOffered();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
-        if (entry.params[i].isBytes() &&
-            std::int64_t(call.offered[i]) != OfferedBytes(entry, i, call.arguments.data()))
+        if (entry.params[i].isBytes() && std::int64_t(given[i]) != call.offered(i))
             return false;
     }
     return payload.atEnd();
@@ -215,16 +210,17 @@ void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<
     const std::int32_t code = result.code();
     frame.bytes(&code, 4);
     frame.u8(result.state() == CallResult::State::Missing ? 1 : 0);
-    const EntryInfo &entry = *call.entry;
+    const EntryInfo &entry = call.entry();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
         if (!param.isOutput())
             continue;
         if (param.isScalar()) {
-            frame.bytes(call.arguments[i], param.width);
+            frame.bytes(call.argument(i), param.width);
         } else {
-            frame.u32(call.offered[i]);
-            frame.bytes(call.arguments[i], call.offered[i]);
+            const auto offered = std::uint32_t(call.offered(i));
+            frame.u32(offered);
+            frame.bytes(call.argument(i), offered);
         }
     }
     frame.finish();

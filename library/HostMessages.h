@@ -17,6 +17,7 @@
 // A text is u32 length + its bytes.
 #pragma once
 
+#include "CallArguments.h"
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
 #include "ExportNames.h"
@@ -107,14 +108,8 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
                     Reader &payload, CallResult &result);
 
 // The host: where one decoded call lives. `place` gives the memory for a buffer or record of
-// `bytes` bytes (parameter `index`); scalars and texts are held here.
-struct HostCall {
-    const EntryInfo *entry = nullptr;
-    std::array<void *, kMostParameters> arguments{};
-    Offered offered{};
-    std::array<std::int64_t, kMostParameters> scalars{};
-    std::array<std::vector<char>, kMostParameters> texts;
-};
+// `bytes` bytes (parameter `index`); scalars and texts are held in the call.
+using HostCall = CallArguments;
 // False when the payload is not a call as EncodeCall makes it: cut short, longer, or a buffer
 // or record whose bytes are not as many as its length offers.
 using PlaceBytes = std::function<std::uint8_t *(std::size_t index, std::uint32_t bytes)>;

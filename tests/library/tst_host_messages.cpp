@@ -59,9 +59,9 @@ void HostMessagesTest::hostTakesOnlyBytesAsManyAsTheLengthOffers()
     });
     QCOMPARE(taken, made);
     if (made) {
-        QCOMPARE(decoded.entry, &entry);
-        QCOMPARE(decoded.offered[2], bytes);
-        QCOMPARE(k4::ReadScalar(entry.params[1], &decoded.scalars[1]), length);
+        QCOMPARE(&decoded.entry(), &entry);
+        QCOMPARE(decoded.offered(2), qint64(bytes));
+        QCOMPARE(decoded.scalar(1), qint64(length));
     }
 }
 
