@@ -1,12 +1,12 @@
 // One call of any entry point, its arguments chosen by a source, made from the description
-// alone: each buffer and record holds exactly the bytes its length offers, with guard bytes
-// behind them, and any pointer may be null.
+// alone: each buffer and record holds exactly the bytes its length offers, in guarded memory
+// (check bytes before and after, then trapping pages), and any pointer may be null.
 #pragma once
 
 #include "CallArguments.h"
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
-#include "GuardedBuffer.h"
+#include "GuardedBytes.h"
 
 #include <array>
 #include <optional>
@@ -46,7 +46,7 @@ public:
             const bool null = source.null(param);
             if (offered > kMostBytes || null)
                 continue;
-            GuardedBuffer &bytes = m_bytes[i].emplace(int(offered));
+            k4::GuardedBytes &bytes = m_bytes[i].emplace(std::uint32_t(offered));
             source.fill(param, bytes.data(), bytes.offered());
             m_call.place(i, bytes.data());
         }
@@ -59,11 +59,11 @@ public:
         return library.call(m_call.entry().entry, m_call.arguments()).code();
     }
 
-    // No call wrote beyond the bytes it was offered.
+    // No call wrote beyond or before the bytes it was offered.
     bool guardsIntact() const
     {
         for (const auto &bytes : m_bytes) {
-            if (bytes && !bytes->guardIntact())
+            if (bytes && !bytes->intact())
                 return false;
         }
         return true;
@@ -81,5 +81,5 @@ private:
     }
 
     k4::CallArguments m_call;
-    std::array<std::optional<GuardedBuffer>, k4::kMostParameters> m_bytes;
+    std::array<std::optional<k4::GuardedBytes>, k4::kMostParameters> m_bytes;
 };
