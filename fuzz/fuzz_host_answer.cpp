@@ -2,15 +2,14 @@
 // entry point is encoded as the tool sends it, then the input is the host's byte stream, taken
 // apart into frames as the host client does and each decoded as the client decodes it. A
 // decoded answer never writes past what the call offered, nor into what the library is only
-// given; an answer refused writes nothing; each one accepted encodes back to its own bytes (the
-// flag bytes normalised to 0 or 1, so: the encoding of what was decoded is a fixed point).
+// given; an answer refused writes nothing; each one accepted encodes back to its own bytes.
 #include "FuzzInput.h"
 #include "FuzzRequire.h"
 #include "HostMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,18 +85,6 @@ struct Call {
     std::array<std::vector<std::uint8_t>, k4::kMostParameters> bytes;
 };
 
-// The frame's bytes with its flag bytes (at offsets into the payload) as 0 or 1.
-std::vector<std::uint8_t> Normalised(std::span<const std::uint8_t> frame,
-                                     std::initializer_list<std::size_t> flags)
-{
-    std::vector<std::uint8_t> bytes(frame.begin(), frame.end());
-    for (const std::size_t flag : flags) {
-        std::uint8_t &byte = bytes[kFrameHeader + flag];
-        byte = byte != 0 ? 1 : 0;
-    }
-    return bytes;
-}
-
 void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> frame)
 {
     const std::vector<std::uint8_t> before = call.snapshot();
@@ -111,11 +98,7 @@ void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> 
     // The held call's bytes offered are those taken before it was sent, as `offered` is.
     std::vector<std::uint8_t> again;
     EncodeReturned(call.held, result, again);
-    std::vector<std::uint8_t> expected = Normalised(frame, {4});
-    // A missing entry point has no code: the one the frame gave is not kept.
-    if (expected[kFrameHeader + 4] != 0)
-        std::memset(expected.data() + kFrameHeader, 0, 4);
-    FUZZ_REQUIRE(again == expected);
+    FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
 void Overran(const Call &call, std::span<const std::uint8_t> frame)
@@ -128,8 +111,7 @@ void Overran(const Call &call, std::span<const std::uint8_t> frame)
     if (!decoded)
         return;
     const auto again = OverrunFrame(overrun);
-    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) ==
-                 Normalised(frame, {9, 10}));
+    FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
 void Readied(std::span<const std::uint8_t> frame)
@@ -140,7 +122,7 @@ void Readied(std::span<const std::uint8_t> frame)
         return;
     std::vector<std::uint8_t> again;
     EncodeReady(ready, again);
-    FUZZ_REQUIRE(again == Normalised(frame, {0}));
+    FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
 } // namespace

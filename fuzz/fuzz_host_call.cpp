@@ -1,8 +1,8 @@
 // What the library host reads from the tool: a call. The memory for each buffer and record is
 // asked for once, for the bytes the call offers, and an exact-size block is given (so that a
 // write past it is caught); a call decoded points every argument at its own memory, holds each
-// text with its zero byte, and encodes back as the tool would send it: the tool's encoding of a
-// decoded call, decoded and encoded again, is the same (the flag byte of a text is normalised).
+// text with its zero byte, and encodes back to its own bytes: the host takes only a call as the
+// tool encodes it.
 #include "FuzzRequire.h"
 #include "HostMessages.h"
 
@@ -80,11 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!Decode(bytes, call, placed))
         return 0;
     RequireHeld(call, placed);
-    const std::vector<std::uint8_t> sent = Encoded(call);
-    HostCall again;
-    Placed placedAgain;
-    FUZZ_REQUIRE(Decode(sent, again, placedAgain));
-    RequireHeld(again, placedAgain);
-    FUZZ_REQUIRE(Encoded(again) == sent);
+    FUZZ_REQUIRE(Encoded(call) == bytes);
     return 0;
 }

@@ -52,6 +52,22 @@ std::uint32_t Reader::u32()
     return value;
 }
 
+bool Reader::flag()
+{
+    const std::uint8_t value = u8();
+    if (value > 1)
+        m_ok = false;
+    return value == 1;
+}
+
+std::string Reader::stringText()
+{
+    std::string value = text();
+    if (value.find('\0') != std::string::npos)
+        m_ok = false;
+    return value;
+}
+
 std::string Reader::text()
 {
     const std::uint32_t length = u32();
@@ -99,11 +115,11 @@ void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out)
 
 bool DecodeReady(Reader &payload, Ready &ready)
 {
-    ready.loaded = payload.u8() != 0;
-    ready.text = payload.text();
+    ready.loaded = payload.flag();
+    ready.text = payload.stringText();
     if (ready.loaded) {
         for (std::string &name : ready.exportNames)
-            name = payload.text();
+            name = payload.stringText();
     }
     return payload.atEnd();
 }
@@ -135,7 +151,10 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
 {
     std::int32_t code = 0;
     payload.bytes(&code, 4);
-    const bool missing = payload.u8() != 0;
+    const bool missing = payload.flag();
+    // The host sends no code for an entry point that the library lacks.
+    if (missing && code != 0)
+        return false;
     // Checked whole before anything is written back.
     Reader check = payload;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
@@ -150,7 +169,7 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
             check.take(offered[i]);
         }
     }
-    if (!check.atEnd())
+    if (!payload.ok() || !check.atEnd())
         return false;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
@@ -180,8 +199,12 @@ bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
         if (param.isScalar()) {
             payload.bytes(call.slot(i), param.width);
         } else if (param.kind == ParamKind::Text) {
-            const bool present = payload.u8() != 0;
-            call.setText(i, payload.text(), present);
+            const bool present = payload.flag();
+            const std::string text = payload.stringText();
+            // A null text is sent empty.
+            if (!present && !text.empty())
+                return false;
+            call.setText(i, text, present);
         } else {
             given[i] = payload.u32();
             const std::uint8_t *from = payload.take(given[i]);
@@ -245,8 +268,8 @@ bool DecodeOverrun(Reader &payload, Overrun &overrun)
     overrun.parameter = payload.u8();
     overrun.offered = payload.u32();
     overrun.beyond = payload.u32();
-    overrun.trapped = payload.u8() != 0;
-    overrun.before = payload.u8() != 0;
+    overrun.trapped = payload.flag();
+    overrun.before = payload.flag();
     return payload.atEnd();
 }
 
