@@ -43,7 +43,7 @@ bool CallFrame::prepare(QString &error)
         const std::int64_t offered = scalar(param.length);
         if (offered > kMostOffered) {
             error = QStringLiteral("%1: at most %2 bytes can be offered")
-                        .arg(NameText(param.length))
+                        .arg(k4::NameText(param.length))
                         .arg(kMostOffered);
             return false;
         }

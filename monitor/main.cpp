@@ -35,13 +35,13 @@ Options ParseOptions(int &argc, char *argv[])
                        "folder for temporary files)."),
         QStringLiteral("file"));
     parser.addOptions({simulator, inProcess, trace});
-    ProgramUsage usage;
+    k4::ProgramUsage usage;
     usage.name = QStringLiteral("k4monitor");
     usage.description = QStringLiteral(
         "K4 Monitor watches values of the controller at an interval, shows the calls of a "
         "trace (also while another program writes it), their statistics, and replays a trace.");
     usage.windowed = true;
-    ReadProgramOptions(parser, usage, argc, argv);
+    k4::ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(simulator), parser.isSet(inProcess), parser.value(trace)};
 }
 

@@ -280,7 +280,7 @@ void ExportNamesTest::aMissingEntryPointIsNamedWithTheNamesLookedFor()
     const CallResult missing =
         loaded.library->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(QByteArray(missing.missingEntryPoint()), QByteArray("db_read_ex6"));
-    QCOMPARE(MissingEntryPointText(missing.missingEntryPoint()),
+    QCOMPARE(k4::MissingEntryPointText(missing.missingEntryPoint()),
              k4::kStdcallDecorations
                  ? QStringLiteral("The communication library has no entry point db_read_ex6 "
                                   "(looked for db_read_ex6, _db_read_ex6@28 or db_read_ex6@28).")
