@@ -22,13 +22,15 @@ LibraryStartOptions LibraryStartOptions::forProgram(const QString &programFolder
     return options;
 }
 
-LibraryCommandLine::LibraryCommandLine(const QString &program)
+LibraryCommandLine::LibraryCommandLine(const QString &program, const QString &withoutTrace)
     : simulator(QStringLiteral("simulator"),
                 QStringLiteral("Talk to the simulated controller that comes with K4 Test instead "
                                "of the real library."))
-    , trace(QStringLiteral("trace"),
-            QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
-            QStringLiteral("file"))
+    , trace(
+          QStringLiteral("trace"),
+          QStringLiteral("Append every call into the library to <file>, as JSON Lines.") +
+              (withoutTrace.isEmpty() ? QString() : QStringLiteral(" Without it: ") + withoutTrace),
+          QStringLiteral("file"))
     , inProcess(QStringLiteral("in-process"),
                 QStringLiteral("Load the library into %1 itself rather than into a process of "
                                "its own (for debugging a library: a fault of the library then "

@@ -70,9 +70,10 @@ struct StartedLibrary {
 };
 
 // The options of the library start that every front end takes alike: --simulator, --trace FILE,
-// --in-process; `program` is the name that the help gives the program.
+// --in-process; `program` is the name that the help gives the program, `withoutTrace` where a
+// program that traces its calls anyway puts them when --trace names no file.
 struct LibraryCommandLine {
-    explicit LibraryCommandLine(const QString &program);
+    explicit LibraryCommandLine(const QString &program, const QString &withoutTrace = {});
     QList<QCommandLineOption> options() const { return {simulator, trace, inProcess}; }
 
     QCommandLineOption simulator;
