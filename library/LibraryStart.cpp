@@ -80,7 +80,11 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
         started.ownEvents = std::make_unique<LibraryEvents>();
         options.events = started.ownEvents.get();
     }
-    if (options.place == LibraryPlace::InProcess) {
+    if (options.given) {
+        started.library = std::make_unique<ForwardingLibrary>(*options.given);
+        if (const std::optional<LibraryExports> exports = ExportsOf(*options.given))
+            started.path = exports->file;
+    } else if (options.place == LibraryPlace::InProcess) {
         LibraryBinding::Outcome outcome = LibraryBinding::load(options.search);
         if (outcome.binding)
             started.path = outcome.binding->path();
@@ -118,7 +122,8 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
     run.library = QDir::toNativeSeparators(started.path);
     run.inProcess = options.place == LibraryPlace::InProcess;
     run.processId = QCoreApplication::applicationPid();
-    if (const std::optional<LibraryExports> exports = ExportsOf(*started.library))
+    if (const std::optional<LibraryExports> exports =
+            ExportsOf(options.given ? *options.given : *started.library))
         run.exportNames = exports->names;
     started.trace->writeRun(run);
     // The trace lives on the heap, where it stays while the library runs.

@@ -35,6 +35,10 @@ struct LibraryStartOptions {
     // In the host and without a trace: the host is started and loads the library while the
     // caller goes on; StartedLibrary::finish() (or the first call) waits for it.
     bool early = false;
+    // Not null: this library, made and kept alive by the caller (a test's scripted fake, a host
+    // it started itself), is started in place of one that `search` finds: only the trace is
+    // put around it.
+    CommunicationLibrary *given = nullptr;
 
     // As a program in `programFolder` starts it, with the simulated controller or the real
     // library.

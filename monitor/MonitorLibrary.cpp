@@ -36,21 +36,23 @@ QString NewMonitorTrace()
             .arg(QCoreApplication::applicationPid()));
 }
 
-std::unique_ptr<CommunicationLibrary> StartMonitorLibrary(MessagePresenter &presenter,
-                                                          bool simulator, bool inProcess)
+StartedLibrary StartMonitorLibrary(MessagePresenter &presenter, LibraryStartOptions options)
 {
-    // The one library start of every front end, with the search rules it shares.
-    LibraryStartOptions options =
-        LibraryStartOptions::forProgram(QCoreApplication::applicationDirPath(), simulator,
-                                        inProcess ? LibraryPlace::InProcess : LibraryPlace::Host);
+    options.tool = QStringLiteral("k4monitor");
     options.watcher = std::make_unique<CallIndicator>();
+    options.traceWriteFailed = [&presenter](const QString &text) {
+        presenter.showWithApplicationTitle(text);
+    };
+    // The real library looked for where K4 Test looks (the simulated controller's search
+    // takes no system path).
+    const bool lookedForReal = !options.given && options.search.systemSearchPath;
     StartedLibrary started = StartLibrary(std::move(options));
     if (!started) {
         QString failure = started.failure;
-        if (!simulator)
+        if (started.failed == StartedLibrary::Failure::Library && lookedForReal)
             failure += QStringLiteral("\n\nTo try K4 Monitor with the simulated controller "
-                                      "instead, start it as: k4monitor --simulator");
+                                      "instead, start it as:\nk4monitor --simulator");
         presenter.showWithApplicationTitle(failure);
     }
-    return std::move(started.library);
+    return started;
 }

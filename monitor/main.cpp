@@ -15,12 +15,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("k4monitor"));
     QApplication::setApplicationVersion(QStringLiteral(K4_VERSION));
     QtMessagePresenter presenter;
-    const auto library =
-        StartMonitorLibrary(presenter, options.simulator, options.place == LibraryPlace::InProcess);
+    LibraryStartOptions start = LibraryStartOptions::forProgram(QApplication::applicationDirPath(),
+                                                                options.simulator, options.place);
+    start.traceFile = options.trace.isEmpty() ? NewMonitorTrace() : options.trace;
+    StartedLibrary library = StartMonitorLibrary(presenter, std::move(start));
     if (!library)
         return 1;
-    MonitorWindow window(*library, presenter,
-                         options.trace.isEmpty() ? NewMonitorTrace() : options.trace);
+    MonitorWindow window(library, presenter);
     if (options.simulator)
         window.setWindowTitle(window.windowTitle() + QStringLiteral(" (simulated controller)"));
     window.show();
