@@ -197,6 +197,7 @@ private Q_SLOTS:
     void aCrashDuringAWatchGivesOneBoxAndStopsTheWatch();
     void theSessionTraceHasItsRunAndRestartLinesAndReplays();
     void aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary();
+    void aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoesOn();
 };
 
 void MonitorWindowTest::aWatchRowRefreshesHighlightsAChangeAndCountsAFailure()
@@ -578,6 +579,31 @@ void MonitorWindowTest::aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary()
                  QDir::toNativeSeparators(folder.filePath(QStringLiteral("no folder")))),
              qPrintable(presenter.boxes[0].text));
     QVERIFY(library.calls.empty());
+}
+
+void MonitorWindowTest::aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoesOn()
+{
+#if defined(_WIN32)
+    QSKIP("a device that is always full is Linux's");
+#else
+    FakeLibrary library;
+    LibraryStartOptions options = Around(library);
+    options.traceFile = QStringLiteral("/dev/full");
+    RecordingPresenter presenter;
+    const StartedLibrary started = StartMonitorLibrary(presenter, std::move(options));
+    QVERIFY(started);
+    MonitorWindow window(started, presenter);
+    QString error;
+    QVERIFY2(window.watch().addRow(QStringLiteral("as_zustand_ex6"), 10, error), qPrintable(error));
+    window.watch().start();
+    QTRY_VERIFY(library.calls.size() >= 2);
+    window.watch().stop();
+    // The run line could not be written: told once, naming the file, and the calls go on.
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("The call trace could not be written to /dev/full (No "
+                                        "space left on device); it lacks the line that opens "
+                                        "this run and every call of it.")});
+#endif
 }
 
 QTEST_MAIN(MonitorWindowTest)
