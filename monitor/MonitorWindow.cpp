@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
 
@@ -150,6 +151,18 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
     });
     m_follow.setInterval(kFollowMillis);
     connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
+    // A library host that ends while no call waits is a fault of the library as one during a
+    // call is: one box, and the watch stops (an end during a call is told by the call's box).
+    // The events outlive the window, which may be gone when the host ends.
+    if (LibraryEvents *events = library.ownEvents.get()) {
+        events->onHostEnded(
+            [window = QPointer<MonitorWindow>(this)](const LibraryEvents::HostEnded &ended) {
+                if (!window || !ended.outsideCall)
+                    return;
+                window->m_watch->stop();
+                window->m_presenter.showWithApplicationTitle(ended.text);
+            });
+    }
 
     if (m_sessionPath.isEmpty())
         return;

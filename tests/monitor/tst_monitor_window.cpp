@@ -507,25 +507,33 @@ void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
 
 void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
 {
-    // As k4monitor starts its library: the shared start, in a host of its own, the library's
-    // thread crashing a moment after the connection is opened, while no call waits.
+    // As k4monitor starts its library: the shared start, in a host of its own; the library's
+    // thread crashes a moment after the watch's first call, while no call waits.
     QTemporaryDir folder;
     LibraryStartOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
-    options.search = PlanFaults(folder, "LoadConnection_ex6 crash-later 100\n");
+    options.search = PlanFaults(folder, "as_zustand_ex6 crash-later 100\n");
     MonitorBench bench(std::move(options));
     Operator::Retype(bench.control<QLineEdit>("txtConNr"), QStringLiteral("1"));
     Operator::Click(bench.control<QPushButton>("btnOpen"));
-    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(bench.sessionTrace()).contains("\"event\":\"restart\""),
-                             10000);
-    qunsetenv("K4_FAULT_PLAN");
-    // The next call goes to a host started again.
-    Operator::Retype(bench.control<QLineEdit>("txtCall"), QStringLiteral("as_zustand_ex6"));
+    Operator::Type(bench.control<QLineEdit>("txtCall"), QStringLiteral("as_zustand_ex6"));
+    Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("100000"));
     Operator::Click(bench.control<QPushButton>("btnAdd"));
     Operator::Click(bench.control<QPushButton>("btnStart"));
-    QTRY_COMPARE(Cell(bench.window.watch(), 0, WatchTable::Calls), QStringLiteral("1"));
+    // Told in one box, as K4 Test tells it, and the watch stops as for a fault during a call.
+    QTRY_COMPARE_WITH_TIMEOUT(bench.presenter.boxes.size(), std::size_t(1), 10000);
+    qunsetenv("K4_FAULT_PLAN");
+    QVERIFY2(bench.presenter.boxes[0].text.startsWith(
+                 QStringLiteral("The library's process ended (%1) while no call was waiting")
+                     .arg(kCrash)),
+             qPrintable(bench.presenter.boxes[0].text));
+    QVERIFY(!bench.window.watch().running());
+    QCOMPARE(Cell(bench.window.watch(), 0, WatchTable::Calls), QStringLiteral("1"));
+    // The next call goes to a host started again.
+    Operator::Click(bench.control<QPushButton>("btnStart"));
+    QTRY_COMPARE(Cell(bench.window.watch(), 0, WatchTable::Calls), QStringLiteral("2"));
     Operator::Click(bench.control<QPushButton>("btnStop"));
-    QVERIFY(bench.presenter.boxes.empty());
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
 
     const QList<QByteArray> lines = ReadFile(bench.sessionTrace()).trimmed().split('\n');
     QStringList events;
@@ -540,7 +548,8 @@ void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
     }
     // The new host holds no connection: the watch's call fails, and its text is looked up.
     QCOMPARE(events, (QStringList{"run ", "call LoadConnection_ex6", "result LoadConnection_ex6",
-                                  "restart ", "call as_zustand_ex6", "result as_zustand_ex6",
+                                  "call as_zustand_ex6", "result as_zustand_ex6", "restart ",
+                                  "call as_zustand_ex6", "result as_zustand_ex6",
                                   "call GetErrorMessage_ex6", "result GetErrorMessage_ex6"}));
     const k4::TraceRun &run = read[0].run;
     QCOMPARE(run.tool, QStringLiteral("k4monitor"));
@@ -553,7 +562,7 @@ void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
     QVERIFY(run.exportNames);
     QCOMPARE((*run.exportNames)[std::size_t(k4::Entry::as_zustand_ex6)],
              std::string("as_zustand_ex6"));
-    QVERIFY2(read[3].reason.contains(kCrash), qPrintable(read[3].reason));
+    QVERIFY2(read[5].reason.contains(kCrash), qPrintable(read[5].reason));
 
     // k4call replays it, into a fresh library at the run line and again at the restart line.
     QProcess k4call;
@@ -562,7 +571,7 @@ void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
                   QStringLiteral("--replay"), bench.sessionTrace()});
     QVERIFY(k4call.waitForFinished());
     QCOMPARE(QString::fromUtf8(k4call.readAllStandardOutput()),
-             QStringLiteral("3 calls replayed: all agree\n"));
+             QStringLiteral("4 calls replayed: all agree\n"));
     QCOMPARE(k4call.exitCode(), 0);
 }
 
