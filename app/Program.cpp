@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
+LibraryChoice ChooseLibrary(const QString &executableFolder, k4::LibraryKind controller)
 {
-    return {LibrarySearch::forProgram(executableFolder, controller == LibraryKind::Simulated),
+    return {LibrarySearch::forProgram(executableFolder, controller == k4::LibraryKind::Simulated),
             controller};
 }
 
@@ -31,17 +31,17 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
                        "its name."),
         QStringLiteral("path"));
     parser.addOption(file);
-    ProgramUsage usage;
+    k4::ProgramUsage usage;
     usage.name = QStringLiteral("k4test");
     usage.description = QStringLiteral(
         "K4 Test exercises the controller communication library one entry point at a time.");
     usage.windowed = true;
-    ReadProgramOptions(parser, usage, argc, argv);
+    k4::ReadProgramOptions(parser, usage, argc, argv);
     if (parser.isSet(library.simulator) && parser.isSet(file)) {
         std::fputs("k4test: --library and --simulator exclude each other\n", stderr);
         std::exit(usage.wrongUsageStatus);
     }
-    return {parser.isSet(library.simulator) ? LibraryKind::Simulated : LibraryKind::Real,
+    return {parser.isSet(library.simulator) ? k4::LibraryKind::Simulated : k4::LibraryKind::Real,
             parser.value(library.trace),
             parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host,
             parser.value(file)};
@@ -76,7 +76,7 @@ bool StartingLibrary::ready(MessagePresenter &presenter)
     QString text = m_started.failure;
     // The command on a line of its own, which no width of the box breaks.
     if (m_started.failed == StartedLibrary::Failure::Library &&
-        m_choice.controller == LibraryKind::Real)
+        m_choice.controller == k4::LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as:\nk4test --simulator");
     presenter.showWithApplicationTitle(text);
@@ -111,13 +111,13 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     if (!starting.ready(presenter))
         return 1;
     if (program.startupCall().state() == CallResult::State::NotCompleted)
-        presenter.showWithApplicationTitle(CallResultText(program.startupCall()));
+        presenter.showWithApplicationTitle(k4::CallResultText(program.startupCall()));
     program.mainForm().show();
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller,
-                 const QString &libraryFile)
+Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
+                 k4::LibraryKind controller, const QString &libraryFile)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}
 {
@@ -128,7 +128,7 @@ Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, Lib
     // The start-up call, the program's first into the library, after the caption is set and
     // before the window is shown: its result and the text it writes are deliberately not looked
     // at, except whether it completed (RunK4Test tells that before the window opens).
-    ErrorTextBuffer buffer{};
+    k4::ErrorTextBuffer buffer{};
     m_startup = library.GetErrorMessage_ex6(0, buffer.offered, buffer.data());
     for (auto &[command, form] : m_forms) {
         Form *opened = form.get();

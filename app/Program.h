@@ -13,20 +13,20 @@
 // runs (--in-process: in the tool itself).
 struct LibraryChoice {
     LibrarySearch search;
-    LibraryKind controller = LibraryKind::Real;
+    k4::LibraryKind controller = k4::LibraryKind::Real;
     LibraryPlace place = LibraryPlace::Host;
 };
 
 // The real library's search from the executable's folder, or the simulated controller's folders
 // (the executable's simulator/, then ../lib/k4test/simulator/) without the system's search path.
-LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller);
+LibraryChoice ChooseLibrary(const QString &executableFolder, k4::LibraryKind controller);
 
 // K4 Test's command line: --simulator, --library PATH, --trace FILE, --in-process, --help,
 // --version, read before the application object (no display needed). --help, --version, an
 // unknown option and --library with --simulator end the process there (the usage or the version
 // on standard output; an error and exit status 1).
 struct CommandLine {
-    LibraryKind controller = LibraryKind::Real;
+    k4::LibraryKind controller = k4::LibraryKind::Real;
     QString traceFile; // empty: no trace
     LibraryPlace place = LibraryPlace::Host;
     QString libraryFile; // --library; empty: the library is looked for
@@ -75,7 +75,7 @@ class Program final {
 public:
     // `libraryFile`: the library file the operator named, for the caption; empty when searched.
     Program(CommunicationLibrary &library, MessagePresenter &presenter,
-            LibraryKind controller = LibraryKind::Real, const QString &libraryFile = {});
+            k4::LibraryKind controller = k4::LibraryKind::Real, const QString &libraryFile = {});
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 

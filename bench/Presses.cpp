@@ -123,8 +123,8 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
     floorEdit.setVerticalScrollBarPolicy(shown.verticalScrollBarPolicy());
     const auto floor = [&] {
         return TimedMilliseconds([&] {
-            DataBuffer buffer{};
-            std::int32_t amount = kBytes, bufferLength = DataBuffer::offered, spare = 0;
+            k4::DataBuffer buffer{};
+            std::int32_t amount = kBytes, bufferLength = k4::DataBuffer::offered, spare = 0;
             if (library
                     .db_read_ex6(kBlock, kByteType, 0, &amount, &bufferLength, buffer.data(),
                                  &spare)
@@ -175,7 +175,7 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
     floorList.setUniformItemSizes(list.uniformItemSizes());
     const auto floor = [&] {
         return TimedMilliseconds([&] {
-            DiagnosticBuffer buffer{};
+            k4::DiagnosticBuffer buffer{};
             std::int32_t count = 0;
             if (library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count).code() != 0)
                 Fail("the floor's read_diag_buf_ex6 failed");
@@ -249,7 +249,7 @@ Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPre
     if (!file)
         Fail(error.toStdString());
     CallTrace trace(library, *file);
-    Program traced(trace, boxes, LibraryKind::Simulated);
+    Program traced(trace, boxes, k4::LibraryKind::Simulated);
     traced.mainForm().show();
     Settle();
     const auto ours = DbReadPresser(traced, boxes);
@@ -272,14 +272,15 @@ Figure HostPress(const std::string &executableFolder, Program &program, Recordin
                  const PressRuns &runs)
 {
     RecordingPresenter hostBoxes;
-    const auto hosted = LoadCommunicationLibrary(
-        hostBoxes, ChooseLibrary(QString::fromStdString(executableFolder), LibraryKind::Simulated));
+    const auto hosted =
+        LoadCommunicationLibrary(hostBoxes, ChooseLibrary(QString::fromStdString(executableFolder),
+                                                          k4::LibraryKind::Simulated));
     if (!hosted)
         Fail("the library host did not load the simulator: " +
              hostBoxes.texts().join(u' ').toStdString());
     if (const CallResult opened = OpenTestConnection(*hosted); opened.code() != 0)
         Fail("the simulator in the host refused the connection: " + std::to_string(opened.code()));
-    Program inHost(*hosted, hostBoxes, LibraryKind::Simulated);
+    Program inHost(*hosted, hostBoxes, k4::LibraryKind::Simulated);
     inHost.mainForm().show();
     Settle();
     const auto ours = DbReadPresser(inHost, hostBoxes);
@@ -299,7 +300,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
     RecordingPresenter boxes;
     // In this process: these figures set the dialogs against Qt alone.
     LibraryChoice choice =
-        ChooseLibrary(QString::fromStdString(executableFolder), LibraryKind::Simulated);
+        ChooseLibrary(QString::fromStdString(executableFolder), k4::LibraryKind::Simulated);
     choice.place = LibraryPlace::InProcess;
     const auto loaded = LoadCommunicationLibrary(boxes, choice);
     if (!loaded)
@@ -308,7 +309,7 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
     if (const CallResult opened = OpenTestConnection(library); opened.code() != 0)
         Fail("the simulator refused the connection: " + std::to_string(opened.code()));
 
-    Program program(library, boxes, LibraryKind::Simulated);
+    Program program(library, boxes, k4::LibraryKind::Simulated);
     program.mainForm().show();
     Settle();
     std::vector<Figure> figures;

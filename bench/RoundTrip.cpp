@@ -169,7 +169,7 @@ double TimedMicroseconds(const std::function<void()> &work)
 Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps)
 {
     const QString folder = QString::fromStdString(executableFolder);
-    const LibraryChoice choice = ChooseLibrary(folder, LibraryKind::Simulated);
+    const LibraryChoice choice = ChooseLibrary(folder, k4::LibraryKind::Simulated);
     HostClient::Outcome started =
         HostClient::start(HostClient::hostBeside(folder), choice.search, nullptr);
     if (!started.client)

@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
     QtMessagePresenter presenter;
     // As the program starts with --simulator: the host loads it while the main window is built.
     StartingLibrary starting(
-        ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
-    Program program(*starting.library(), presenter, LibraryKind::Simulated);
+        ChooseLibrary(QApplication::applicationDirPath(), k4::LibraryKind::Simulated));
+    Program program(*starting.library(), presenter, k4::LibraryKind::Simulated);
     if (!starting.ready(presenter))
         return 1;
     new AfterFirstPaint(program.mainForm(), [&program, everyDialog] {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 CallFrame::CallFrame(const k4::EntryInfo &entry)
-    : m_entry(entry)
+    : m_call(entry)
 {
     const k4::CallProfile profile = k4::Profile(entry.entry);
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
@@ -21,62 +21,58 @@ CallFrame::CallFrame(const k4::EntryInfo &entry)
 
 void CallFrame::setScalar(std::size_t index, std::int64_t value)
 {
-    m_scalars[index] = 0;
-    k4::WriteScalar(m_entry.params[index], &m_scalars[index], value);
+    m_call.setScalar(index, value);
 }
 
 void CallFrame::setBytes(std::size_t index, std::vector<std::uint8_t> bytes)
 {
-    m_bytes[index] = std::move(bytes);
+    if (entry().params[index].kind == k4::ParamKind::Text)
+        m_call.setText(
+            index, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    else
+        m_bytes[index] = std::move(bytes);
 }
 
 bool CallFrame::prepare(QString &error)
 {
-    for (std::size_t i = 0; i < m_entry.params.size(); ++i) {
-        const k4::ParamInfo &param = m_entry.params[i];
-        if (param.isScalar()) {
-            m_arguments[i] = &m_scalars[i];
+    const k4::EntryInfo &info = entry();
+    for (std::size_t i = 0; i < info.params.size(); ++i) {
+        const k4::ParamInfo &param = info.params[i];
+        if (!param.isBytes())
             continue;
-        }
-        std::vector<std::uint8_t> &bytes = m_bytes[i];
-        if (param.kind == k4::ParamKind::Text) {
-            bytes.push_back(0);
-            m_arguments[i] = bytes.data();
-            continue;
-        }
         const std::int64_t offered = scalar(param.length);
         if (offered > kMostOffered) {
             error = QStringLiteral("%1: at most %2 bytes can be offered")
-                        .arg(NameText(param.length))
+                        .arg(k4::NameText(param.length))
                         .arg(kMostOffered);
             return false;
         }
+        std::vector<std::uint8_t> &bytes = m_bytes[i];
         const auto held = std::size_t(std::max<std::int64_t>(offered, 0)) + 1;
         bytes.resize(std::max(bytes.size(), held), 0);
-        m_arguments[i] = bytes.data();
+        m_call.place(i, bytes.data());
     }
-    m_offered = k4::OfferedBytesOf(m_entry, m_arguments.data());
+    m_call.takeOffered();
     return true;
 }
 
 std::size_t CallFrame::indexOf(std::string_view name) const
 {
-    const int index = m_entry.indexOf(name);
+    const int index = entry().indexOf(name);
     if (index < 0)
-        qFatal("%s has no parameter %.*s", m_entry.name.data(), int(name.size()), name.data());
+        qFatal("%s has no parameter %.*s", entry().name.data(), int(name.size()), name.data());
     return std::size_t(index);
 }
 
 std::int64_t CallFrame::scalar(std::string_view name) const
 {
-    const std::size_t index = indexOf(name);
-    return k4::ReadScalar(m_entry.params[index], &m_scalars[index]);
+    return m_call.scalar(indexOf(name));
 }
 
 std::span<const std::uint8_t> CallFrame::offeredBytes(std::string_view name) const
 {
     const std::size_t index = indexOf(name);
-    return std::span(m_bytes[index]).first(std::size_t(m_offered[index]));
+    return std::span(m_bytes[index]).first(std::size_t(m_call.offered(index)));
 }
 
 std::span<const std::uint8_t> CallFrame::heldBytes(std::string_view name) const

@@ -31,12 +31,12 @@ std::optional<std::int64_t> ParseScalar(const k4::ParamInfo &param, QStringView 
 {
     std::optional<std::int64_t> value;
     if (param.width == 1 && !param.isSigned) {
-        if (const auto parsed = ParseNumber<std::uint8_t>(text))
+        if (const auto parsed = k4::ParseNumber<std::uint8_t>(text))
             value = *parsed;
     } else if (param.width == 2 && param.isSigned) {
-        if (const auto parsed = ParseNumber<std::int16_t>(text))
+        if (const auto parsed = k4::ParseNumber<std::int16_t>(text))
             value = *parsed;
-    } else if (const auto parsed = ParseNumber<std::int32_t>(text)) {
+    } else if (const auto parsed = k4::ParseNumber<std::int32_t>(text)) {
         value = *parsed;
     }
     // A width the parser does not serve is held to its own range.
@@ -54,17 +54,17 @@ struct CodeNames {
 };
 
 const CodeNames kCodeNames[] = {
-    {"dataTypeCode", DataTypeNames,
+    {"dataTypeCode", k4::DataTypeNames,
      [](QStringView name) -> std::int64_t {
-         return DataTypeCodeOf(name).value_or(0);
+         return k4::DataTypeCodeOf(name).value_or(0);
      }},
-    {"fieldTypeCode", FieldTypeNames,
+    {"fieldTypeCode", k4::FieldTypeNames,
      [](QStringView name) -> std::int64_t {
-         return FieldTypeCodeOf(name);
+         return k4::FieldTypeCodeOf(name);
      }},
-    {"blockTypeCode", BlockTypeNames,
+    {"blockTypeCode", k4::BlockTypeNames,
      [](QStringView name) -> std::int64_t {
-         return BlockTypeCode(name);
+         return k4::BlockTypeCode(name);
      }},
 };
 
@@ -92,7 +92,7 @@ std::optional<std::int64_t> CodeOfName(const k4::ParamInfo &param, const CodeNam
     }
     if (beginning.size() == 1)
         return codes.code(beginning.first());
-    const QString parameter = NameText(param.name);
+    const QString parameter = k4::NameText(param.name);
     error = beginning.isEmpty()
                 ? QStringLiteral("%1: %2 is not a number from %3, nor one of %4")
                       .arg(parameter, k4::QuotedWord(word), k4::RangeText(param),
@@ -109,7 +109,7 @@ std::optional<std::uint8_t> CodePageByte(QChar character)
         std::array<char16_t, 256> characters{};
         for (int byte = 0; byte < 256; ++byte) {
             const std::uint8_t one[] = {std::uint8_t(byte)};
-            characters[std::size_t(byte)] = BufferToText(one, 0).at(0).unicode();
+            characters[std::size_t(byte)] = k4::BufferToText(one, 0).at(0).unicode();
         }
         return characters;
     }();
@@ -140,7 +140,7 @@ std::vector<std::uint8_t> Bytes(const QByteArray &array)
 int ParameterNamed(const k4::EntryInfo &entry, const QString &name)
 {
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
-        if (NameText(entry.params[i].name) == name || ShortName(entry, i) == name)
+        if (k4::NameText(entry.params[i].name) == name || ShortName(entry, i) == name)
             return int(i);
     }
     return -1;
@@ -150,14 +150,14 @@ QString ParameterList(const k4::EntryInfo &entry)
 {
     QStringList names;
     for (const k4::ParamInfo &param : entry.params)
-        names.append(NameText(param.name));
+        names.append(k4::NameText(param.name));
     return names.join(QStringLiteral(", "));
 }
 
 bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &error)
 {
     const k4::ParamInfo &param = frame.entry().params[index];
-    const QString name = NameText(param.name);
+    const QString name = k4::NameText(param.name);
     if (param.isScalar()) {
         auto number = ParseScalar(param, value);
         if (const CodeNames *codes = CodeNamesOf(param); !number && codes) {
@@ -205,7 +205,7 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
     QStringList matches;
     const k4::EntryInfo *found = nullptr;
     for (const k4::EntryInfo &entry : k4::kEntries) {
-        const QString name = NameText(entry.name);
+        const QString name = k4::NameText(entry.name);
         if (name == word)
             return &entry;
         if (!word.isEmpty() && name.startsWith(word)) {
@@ -225,11 +225,11 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
 QString ShortName(const k4::EntryInfo &entry, std::size_t index)
 {
     const QString initials = Initials(entry.params[index].name);
-    if (initials == NameText(entry.params[index].name))
+    if (initials == k4::NameText(entry.params[index].name))
         return {};
     for (std::size_t other = 0; other < entry.params.size(); ++other) {
         if (other != index && (Initials(entry.params[other].name) == initials ||
-                               NameText(entry.params[other].name) == initials))
+                               k4::NameText(entry.params[other].name) == initials))
             return {};
     }
     return initials;
@@ -249,11 +249,11 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
         const int index = ParameterNamed(entry, name);
         if (index < 0) {
             error = QStringLiteral("%1 has no parameter %2 (its parameters: %3)")
-                        .arg(NameText(entry.name), k4::QuotedWord(name), ParameterList(entry));
+                        .arg(k4::NameText(entry.name), k4::QuotedWord(name), ParameterList(entry));
             return false;
         }
         if (given[std::size_t(index)]) {
-            error = QStringLiteral("%1: given twice").arg(NameText(entry.params[index].name));
+            error = QStringLiteral("%1: given twice").arg(k4::NameText(entry.params[index].name));
             return false;
         }
         given[std::size_t(index)] = true;
@@ -291,7 +291,7 @@ std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString 
 {
     if (const CodeNames *codes = CodeNamesOf(param))
         return CodeOfName(param, *codes, word, error);
-    error = QStringLiteral("%1 takes no names").arg(NameText(param.name));
+    error = QStringLiteral("%1 takes no names").arg(k4::NameText(param.name));
     return std::nullopt;
 }
 
@@ -304,7 +304,7 @@ void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
             frame.setBytes(i, {});
             continue;
         }
-        const QJsonValue value = call.values.value(NameText(param.name));
+        const QJsonValue value = call.values.value(k4::NameText(param.name));
         if (param.isScalar())
             frame.setScalar(i, value.toInteger());
         else if (param.kind == k4::ParamKind::Text)
@@ -323,10 +323,10 @@ QString EntryUsage()
                                    "a beginning that no other name has):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
         // Two blanks after the name, as after an option: one entry a paragraph in the manual.
-        usage += QStringLiteral("  ") + NameText(entry.name) + u' ';
+        usage += QStringLiteral("  ") + k4::NameText(entry.name) + u' ';
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
-            usage += u' ' + NameText(param.name);
+            usage += u' ' + k4::NameText(param.name);
             const QString alias = ShortName(entry, i);
             if (!alias.isEmpty())
                 usage += u'(' + alias + u')';

@@ -41,7 +41,7 @@ bool PrintLibraryInfo(const CommunicationLibrary &library, bool json, std::FILE 
             const std::string &name = exports->names[std::size_t(entry.entry)];
             text +=
                 QStringLiteral("  %1  %2\n")
-                    .arg(NameText(entry.name), -int(widest))
+                    .arg(k4::NameText(entry.name), -int(widest))
                     .arg(name.empty()
                              ? QStringLiteral("missing (looked for %1)").arg(NamesLookedFor(entry))
                              : QString::fromStdString(name));

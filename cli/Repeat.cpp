@@ -39,7 +39,7 @@ private:
 std::optional<std::int64_t> RepetitionValue(const QString &text, bool mayBeZero, QString &error)
 {
     // The tool's one number rule; a day of milliseconds and a billion calls are plenty.
-    const auto value = ParseNumber<std::int32_t>(text);
+    const auto value = k4::ParseNumber<std::int32_t>(text);
     if (!value || *value < (mayBeZero ? 0 : 1)) {
         error = QStringLiteral("\"%1\" is no whole number from %2 to 2147483647")
                     .arg(text)
@@ -127,7 +127,7 @@ RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repe
 QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetition,
                              const RepeatOutcome &outcome, bool json, std::int64_t scriptLine)
 {
-    const QString entry = NameText(frame.entry().name);
+    const QString entry = k4::NameText(frame.entry().name);
     if (json) {
         QJsonObject line{
             {QStringLiteral("event"), QStringLiteral("statistics")},

@@ -29,7 +29,7 @@ QString CodeText(const QJsonValue &code)
 {
     if (!code.isDouble())
         return QStringLiteral("no call (the entry point is missing)");
-    return CallResultText(CallResult(std::int32_t(code.toInteger())));
+    return k4::CallResultText(CallResult(std::int32_t(code.toInteger())));
 }
 
 // Both values, for a reader: numbers as they are, bytes from their first difference on.
@@ -72,7 +72,7 @@ QString DifferenceText(const Difference &difference)
 std::vector<Difference> Compare(const TraceCall &recorded, const CallResult &result,
                                 const QJsonObject &outputs, const QSet<QString> &ignored)
 {
-    const QString entry = NameText(recorded.call.entry->name);
+    const QString entry = k4::NameText(recorded.call.entry->name);
     const auto wanted = [&](const QString &name) {
         return !ignored.contains(name) && !ignored.contains(entry + u'.' + name);
     };
@@ -112,7 +112,7 @@ bool Blank(const QByteArray &line)
 
 QString ReportText(const TraceCall &recorded, const Difference &difference, bool json)
 {
-    const QString entry = NameText(recorded.call.entry->name);
+    const QString entry = k4::NameText(recorded.call.entry->name);
     if (json) {
         const QJsonObject line{{"seq", qint64(recorded.call.sequence)},
                                {"line", qint64(recorded.lineNumber())},
@@ -137,8 +137,8 @@ QStringList ResultNames(const k4::EntryInfo *only)
         if (only && &entry != only)
             continue;
         for (const k4::ParamInfo &param : entry.params) {
-            if (param.isOutput() && !names.contains(NameText(param.name)))
-                names.append(NameText(param.name));
+            if (param.isOutput() && !names.contains(k4::NameText(param.name)))
+                names.append(k4::NameText(param.name));
         }
     }
     return names;
@@ -174,7 +174,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
             if (!pending || pending->call.sequence != read->sequence ||
                 pending->call.entry != read->entry)
                 return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
-                                  .arg(NameText(read->entry->name))
+                                  .arg(k4::NameText(read->entry->name))
                                   .arg(read->sequence));
             pending->result = std::move(read);
             hand();
@@ -222,12 +222,13 @@ std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &er
             }
             const QStringList known = ResultNames(entry);
             if (!known.contains(dot < 0 ? name : name.mid(dot + 1))) {
-                error = entry ? QStringLiteral("--ignore: %1 has no output %2 (it has %3)")
-                                    .arg(NameText(entry->name), k4::QuotedWord(name.mid(dot + 1)),
-                                         known.join(QStringLiteral(", ")))
-                              : QStringLiteral("--ignore: no entry point has an output %1 "
-                                               "(there are %2)")
-                                    .arg(k4::QuotedWord(name), known.join(QStringLiteral(", ")));
+                error = entry
+                            ? QStringLiteral("--ignore: %1 has no output %2 (it has %3)")
+                                  .arg(k4::NameText(entry->name), k4::QuotedWord(name.mid(dot + 1)),
+                                       known.join(QStringLiteral(", ")))
+                            : QStringLiteral("--ignore: no entry point has an output %1 "
+                                             "(there are %2)")
+                                  .arg(k4::QuotedWord(name), known.join(QStringLiteral(", ")));
                 return std::nullopt;
             }
             names.insert(name);
@@ -287,9 +288,9 @@ ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<
         if (result.state() == CallResult::State::NotCompleted) {
             notCompleted = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
                                .arg(recorded.call.sequence)
-                               .arg(NameText(frame.entry().name))
+                               .arg(k4::NameText(frame.entry().name))
                                .arg(recorded.call.lineNumber)
-                               .arg(path, CallResultText(result).simplified());
+                               .arg(path, k4::CallResultText(result).simplified());
             return;
         }
         const QJsonObject outputs =

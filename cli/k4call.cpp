@@ -321,17 +321,18 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
 {
     const k4::EntryInfo &entry = frame.entry();
     const QString name = (scriptLine > 0 ? QStringLiteral("%1: ").arg(scriptLine) : QString()) +
-                         NameText(entry.name);
+                         k4::NameText(entry.name);
     if (!result.returned()) {
-        Output((name + QStringLiteral(": ") + CallResultText(result) + u'\n').toUtf8(), lacking);
+        Output((name + QStringLiteral(": ") + k4::CallResultText(result) + u'\n').toUtf8(),
+               lacking);
         return false;
     }
     if (!entry.succeeded(result.code())) {
-        const ErrorTextLookup error = LookUpErrorText(library, result.code());
+        const k4::ErrorTextLookup error = k4::LookUpErrorText(library, result.code());
         lookup = error.lookup;
         // On one line, also the reason of a lookup that did not complete.
         Output(QStringLiteral("%1: %2 %3\n")
-                   .arg(name, ResultCodeTitle(result.code()),
+                   .arg(name, k4::ResultCodeTitle(result.code()),
                         error.lookup.returned() ? error.text : error.text.simplified())
                    .toUtf8(),
                lacking);
@@ -339,12 +340,13 @@ bool PrintResult(const CallFrame &frame, const CallResult &result, Communication
     }
     QString text =
         name + (result.code() == 0 ? QStringLiteral(": OK\n")
-                                   : QStringLiteral(": OK, %1\n").arg(CallResultText(result)));
+                                   : QStringLiteral(": OK, %1\n").arg(k4::CallResultText(result)));
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
         if (param.kind == k4::ParamKind::Result)
-            text +=
-                QStringLiteral("%1: %2\n").arg(NameText(param.name)).arg(frame.scalar(param.name));
+            text += QStringLiteral("%1: %2\n")
+                        .arg(k4::NameText(param.name))
+                        .arg(frame.scalar(param.name));
     }
     if (const auto shown = k4::Profile(entry.entry).shown) {
         for (const QString &line : shown(frame))
@@ -406,7 +408,7 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("entry"),
                                  QStringLiteral("The entry point, or the beginning of its name."),
                                  QStringLiteral("[ENTRY name=value ...]"));
-    ProgramUsage usage;
+    k4::ProgramUsage usage;
     usage.name = QStringLiteral("k4call");
     usage.description = QStringLiteral(
         "Makes calls into the controller communication library and prints their results as "
@@ -418,7 +420,7 @@ int main(int argc, char *argv[])
         "reason on standard error).");
     usage.wrongUsageStatus = int(ExitStatus::Usage);
     usage.moreHelp = EntryUsage();
-    ReadProgramOptions(parser, usage, argc, argv);
+    k4::ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
     const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
                       int(parser.isSet(replay)) + int(parser.isSet(libraryInfo)) +
@@ -513,7 +515,7 @@ int main(int argc, char *argv[])
                           .arg(lineNumber > 0
                                    ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
                                    : QString(),
-                               CallResultText(result).simplified()));
+                               k4::CallResultText(result).simplified()));
         // The script stops here: what follows relied on this call. The library and the
         // evidence are closed first.
         called.reset();
@@ -533,7 +535,7 @@ int main(int argc, char *argv[])
                 std::exit(int(StatusOfCalls(allSucceeded, allCompleted)));
             return;
         }
-        const QString name = NameText(frame.entry().name);
+        const QString name = k4::NameText(frame.entry().name);
         const QString lacking = lineNumber > 0 ? QStringLiteral("the result of %1 on line %2 of %3")
                                                      .arg(name)
                                                      .arg(lineNumber)
@@ -547,7 +549,7 @@ int main(int argc, char *argv[])
         if (evidence.printed) {
             // The failure report's lookup, as the dialogs make it, is among the lines.
             if (!succeeded && result.returned())
-                lookup = LookUpErrorText(*called, result.code()).lookup;
+                lookup = k4::LookUpErrorText(*called, result.code()).lookup;
         } else {
             succeeded = PrintResult(frame, result, *called, lineNumber, lacking, lookup);
         }

@@ -49,10 +49,10 @@ int main(int argc, char *argv[])
     // Boxes are confirmed at once, so that the presses run through.
     RecordingPresenter presenter;
     const auto library = LoadCommunicationLibrary(
-        presenter, ChooseLibrary(QApplication::applicationDirPath(), LibraryKind::Simulated));
+        presenter, ChooseLibrary(QApplication::applicationDirPath(), k4::LibraryKind::Simulated));
     if (!library)
         return 1;
-    Program program(*library, presenter, LibraryKind::Simulated);
+    Program program(*library, presenter, k4::LibraryKind::Simulated);
     MainForm &mainForm = program.mainForm();
     bool saved = Save(mainForm, folder + QStringLiteral("/main-window.png"));
 

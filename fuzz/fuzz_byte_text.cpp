@@ -12,15 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // An exact-size heap copy, so that any read past its end is caught.
     const std::vector<std::uint8_t> buffer(input.rest().begin(), input.rest().end());
 
-    const QString list = ByteListText(buffer, count);
+    const QString list = k4::ByteListText(buffer, count);
     if (list.count(u' ') > qsizetype(buffer.size()))
         std::abort();
-    const QString pairs = WordPairText(buffer, count);
+    const QString pairs = k4::WordPairText(buffer, count);
     if (pairs.count(u' ') > qsizetype(buffer.size() / 2 + 1))
         std::abort();
-    const QString text = BufferToText(buffer, count);
+    const QString text = k4::BufferToText(buffer, count);
     if (text.size() > qsizetype(buffer.size()))
         std::abort();
-    (void)TextBeforeFirstZero(text);
+    (void)k4::TextBeforeFirstZero(text);
     return 0;
 }

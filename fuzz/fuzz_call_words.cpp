@@ -21,14 +21,14 @@ void RequireWordsWritten(const CallFrame &frame, const QStringList &words,
         const qsizetype equals = word.indexOf(u'=');
         const QString name = word.left(equals), value = word.mid(equals + 1);
         std::size_t i = 0;
-        while (i < entry.params.size() && NameText(entry.params[i].name) != name &&
+        while (i < entry.params.size() && k4::NameText(entry.params[i].name) != name &&
                ShortName(entry, i) != name)
             ++i;
         FUZZ_REQUIRE(i < entry.params.size());
         const k4::ParamInfo &param = entry.params[i];
         if (!param.isInput())
             continue; // the bytes of a buffer to be filled are not written
-        const QJsonValue written = inputs.value(NameText(param.name));
+        const QJsonValue written = inputs.value(k4::NameText(param.name));
         if (param.isScalar()) {
             // A number as given, or the code of the name given.
             bool decimal = false;

@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Exact-size heap copies, so that any read past their ends is caught.
     const std::vector<std::uint8_t> buffer(input.rest().begin(), input.rest().end());
 
-    const QStringList directory = DirectoryLines(buffer, count);
+    const QStringList directory = k4::DirectoryLines(buffer, count);
     if (directory.size() > qsizetype(buffer.size() / 2))
         std::abort();
 
-    const QStringList lines = DiagnosticLines(buffer, count);
-    if (lines.size() > qsizetype(buffer.size() / kDiagnosticEntrySize))
+    const QStringList lines = k4::DiagnosticLines(buffer, count);
+    if (lines.size() > qsizetype(buffer.size() / k4::kDiagnosticEntrySize))
         std::abort();
     for (const QString &line : lines) {
         if (line.size() != 98)
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::vector<std::uint8_t> record(buffer.begin(),
                                      buffer.begin() + std::min<std::ptrdiff_t>(28, buffer.size()));
-    if (OrderNumberText(record).size() > 20)
+    if (k4::OrderNumberText(record).size() > 20)
         std::abort();
-    if (StatRecordText(buffer, offset).count(u' ') > kStatRecordSize)
+    if (k4::StatRecordText(buffer, offset).count(u' ') > k4::kStatRecordSize)
         std::abort();
-    (void)StatRecordBlockNumber(buffer, offset);
-    (void)StatRecordFollows(buffer, offset, count);
+    (void)k4::StatRecordBlockNumber(buffer, offset);
+    (void)k4::StatRecordFollows(buffer, offset, count);
     return 0;
 }

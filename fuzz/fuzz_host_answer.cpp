@@ -2,15 +2,14 @@
 // entry point is encoded as the tool sends it, then the input is the host's byte stream, taken
 // apart into frames as the host client does and each decoded as the client decodes it. A
 // decoded answer never writes past what the call offered, nor into what the library is only
-// given; an answer refused writes nothing; each one accepted encodes back to its own bytes (the
-// flag bytes normalised to 0 or 1, so: the encoding of what was decoded is a fixed point).
+// given; an answer refused writes nothing; each one accepted encodes back to its own bytes.
 #include "FuzzInput.h"
 #include "FuzzRequire.h"
 #include "HostMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,38 +22,34 @@ constexpr std::uint8_t kUntouched = 0xA5;
 // Behind each buffer: a write past the bytes offered changes them.
 constexpr std::size_t kBehind = 32;
 
-// One call's arguments, as the tool holds them: 8-byte slots for the scalars, each buffer and
-// record with bytes behind the offered ones.
+// One call's arguments, as the tool holds them, each buffer and record with bytes behind the
+// offered ones.
 struct Call {
     explicit Call(const k4::EntryInfo &entry, FuzzInput &input)
-        : entry(entry)
+        : held(entry)
     {
-        std::memset(slots.data(), kUntouched, sizeof slots);
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
-            if (param.isScalar()) {
-                // Lengths small, so that answers of their size are found.
-                k4::WriteScalar(param, &slots[i], input.take<std::uint8_t>());
-                arguments[i] = &slots[i];
-            } else if (param.kind == k4::ParamKind::Text) {
-                texts[i] = "K4";
-                arguments[i] = texts[i].data();
-            }
+            if (param.isScalar())
+                held.setScalar(i, input.take<std::uint8_t>()); // small, so that answers fit
+            else if (param.kind == k4::ParamKind::Text)
+                held.setText(i, "K4");
         }
+        held.takeOffered();
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             if (!entry.params[i].isBytes())
                 continue;
-            bytes[i].assign(std::size_t(k4::OfferedBytes(entry, i, arguments.data())) + kBehind,
-                            kUntouched);
-            arguments[i] = bytes[i].data();
+            bytes[i].assign(std::size_t(held.offered(i)) + kBehind, kUntouched);
+            held.place(i, bytes[i].data());
         }
     }
 
     // The memory the answer may write, and the memory it may not.
     std::vector<std::uint8_t> snapshot() const
     {
-        std::vector<std::uint8_t> all(sizeof slots);
-        std::memcpy(all.data(), slots.data(), sizeof slots);
+        std::vector<std::uint8_t> all(kSlots);
+        for (std::size_t i = 0; i < k4::kMostParameters; ++i)
+            std::memcpy(all.data() + i * kSlot, held.slot(i), kSlot);
         for (const auto &held : bytes)
             all.insert(all.end(), held.begin(), held.end());
         return all;
@@ -64,14 +59,15 @@ struct Call {
     void requireWithinOutputs(const std::vector<std::uint8_t> &before, const Offered &offered) const
     {
         const std::vector<std::uint8_t> after = snapshot();
-        for (std::size_t i = 0; i < slots.size(); ++i) {
+        const k4::EntryInfo &entry = held.entry();
+        for (std::size_t i = 0; i < k4::kMostParameters; ++i) {
             const bool output =
                 i < entry.params.size() && entry.params[i].isScalar() && entry.params[i].isOutput();
             const std::size_t from = output ? entry.params[i].width : 0;
-            for (std::size_t b = from; b < sizeof slots[i]; ++b)
-                FUZZ_REQUIRE(after[i * sizeof slots[i] + b] == before[i * sizeof slots[i] + b]);
+            for (std::size_t b = from; b < kSlot; ++b)
+                FUZZ_REQUIRE(after[i * kSlot + b] == before[i * kSlot + b]);
         }
-        std::size_t at = sizeof slots;
+        std::size_t at = kSlots;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const bool output = i < entry.params.size() && entry.params[i].isOutput();
             const std::size_t from = output ? offered[i] : 0;
@@ -81,46 +77,28 @@ struct Call {
         }
     }
 
-    const k4::EntryInfo &entry;
-    std::array<std::int64_t, k4::kMostParameters> slots{};
-    std::array<std::string, k4::kMostParameters> texts;
-    std::array<std::vector<std::uint8_t>, k4::kMostParameters> bytes;
-    std::array<void *, k4::kMostParameters> arguments{};
-};
+    // A scalar's slot, written beyond its width by no answer.
+    static constexpr std::size_t kSlot = 8;
+    static constexpr std::size_t kSlots = kSlot * k4::kMostParameters;
 
-// The frame's bytes with its flag bytes (at offsets into the payload) as 0 or 1.
-std::vector<std::uint8_t> Normalised(std::span<const std::uint8_t> frame,
-                                     std::initializer_list<std::size_t> flags)
-{
-    std::vector<std::uint8_t> bytes(frame.begin(), frame.end());
-    for (const std::size_t flag : flags) {
-        std::uint8_t &byte = bytes[kFrameHeader + flag];
-        byte = byte != 0 ? 1 : 0;
-    }
-    return bytes;
-}
+    k4::CallArguments held;
+    std::array<std::vector<std::uint8_t>, k4::kMostParameters> bytes;
+};
 
 void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> frame)
 {
     const std::vector<std::uint8_t> before = call.snapshot();
     Reader payload(frame.data() + kFrameHeader, frame.size() - kFrameHeader);
     CallResult result;
-    if (!DecodeReturned(call.entry, call.arguments.data(), offered, payload, result)) {
+    if (!DecodeReturned(call.held.entry(), call.held.arguments(), offered, payload, result)) {
         FUZZ_REQUIRE(call.snapshot() == before);
         return;
     }
     call.requireWithinOutputs(before, offered);
-    HostCall answered;
-    answered.entry = &call.entry;
-    answered.arguments = call.arguments;
-    answered.offered = offered;
+    // The held call's bytes offered are those taken before it was sent, as `offered` is.
     std::vector<std::uint8_t> again;
-    EncodeReturned(answered, result, again);
-    std::vector<std::uint8_t> expected = Normalised(frame, {4});
-    // A missing entry point has no code: the one the frame gave is not kept.
-    if (expected[kFrameHeader + 4] != 0)
-        std::memset(expected.data() + kFrameHeader, 0, 4);
-    FUZZ_REQUIRE(again == expected);
+    EncodeReturned(call.held, result, again);
+    FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
 void Overran(const Call &call, std::span<const std::uint8_t> frame)
@@ -133,8 +111,7 @@ void Overran(const Call &call, std::span<const std::uint8_t> frame)
     if (!decoded)
         return;
     const auto again = OverrunFrame(overrun);
-    FUZZ_REQUIRE(std::vector<std::uint8_t>(again.begin(), again.end()) ==
-                 Normalised(frame, {9, 10}));
+    FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
 void Readied(std::span<const std::uint8_t> frame)
@@ -145,7 +122,7 @@ void Readied(std::span<const std::uint8_t> frame)
         return;
     std::vector<std::uint8_t> again;
     EncodeReady(ready, again);
-    FUZZ_REQUIRE(again == Normalised(frame, {0}));
+    FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
 } // namespace
@@ -157,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Call call(entry, input);
     std::vector<std::uint8_t> request;
     Offered offered{};
-    EncodeCall(entry, call.arguments.data(), request, offered);
+    EncodeCall(entry, call.held.arguments(), request, offered);
 
     // The host's stream, frame by frame, up to the first that cannot start one or is cut short.
     std::span<const std::uint8_t> stream = input.rest();

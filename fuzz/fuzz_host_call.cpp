@@ -1,8 +1,8 @@
 // What the library host reads from the tool: a call. The memory for each buffer and record is
 // asked for once, for the bytes the call offers, and an exact-size block is given (so that a
 // write past it is caught); a call decoded points every argument at its own memory, holds each
-// text with its zero byte, and encodes back as the tool would send it: the tool's encoding of a
-// decoded call, decoded and encoded again, is the same (the flag byte of a text is normalised).
+// text with its zero byte, and encodes back to its own bytes: the host takes only a call as the
+// tool encodes it.
 #include "FuzzRequire.h"
 #include "HostMessages.h"
 
@@ -36,25 +36,24 @@ bool Decode(std::span<const std::uint8_t> bytes, HostCall &call, Placed &placed)
 // Every argument where it belongs.
 void RequireHeld(const HostCall &call, const Placed &placed)
 {
-    const k4::EntryInfo &entry = *call.entry;
+    const k4::EntryInfo &entry = call.entry();
     int bytes = 0;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
         if (param.isScalar()) {
-            FUZZ_REQUIRE(call.arguments[i] == &call.scalars[i]);
+            FUZZ_REQUIRE(call.argument(i) == call.slot(i));
             // Read as wide as the parameter, no more.
-            FUZZ_REQUIRE(param.width >= 8 ||
-                         (std::uint64_t(call.scalars[i]) >> (8 * param.width)) == 0);
+            std::uint64_t slot = 0;
+            std::memcpy(&slot, call.slot(i), sizeof slot);
+            FUZZ_REQUIRE(param.width >= 8 || (slot >> (8 * param.width)) == 0);
         } else if (param.kind == k4::ParamKind::Text) {
-            FUZZ_REQUIRE(!call.arguments[i] || (call.arguments[i] == call.texts[i].data() &&
-                                                call.texts[i].back() == '\0'));
+            FUZZ_REQUIRE(!call.argument(i) || call.argument(i) == call.text(i).c_str());
         } else {
             ++bytes;
-            FUZZ_REQUIRE(call.arguments[i] == placed.blocks[i].get());
-            FUZZ_REQUIRE(std::int64_t(call.offered[i]) == placed.sizes[i]);
+            FUZZ_REQUIRE(call.argument(i) == placed.blocks[i].get());
+            FUZZ_REQUIRE(call.offered(i) == placed.sizes[i]);
             // The library is told as many bytes as it is given.
-            FUZZ_REQUIRE(std::int64_t(call.offered[i]) ==
-                         k4::OfferedBytes(entry, i, call.arguments.data()));
+            FUZZ_REQUIRE(call.offered(i) == k4::OfferedBytes(entry, i, call.arguments()));
         }
     }
     FUZZ_REQUIRE(placed.asked == bytes);
@@ -64,9 +63,9 @@ std::vector<std::uint8_t> Encoded(const HostCall &call)
 {
     std::vector<std::uint8_t> frame;
     Offered offered{};
-    EncodeCall(*call.entry, call.arguments.data(), frame, offered);
-    for (std::size_t i = 0; i < call.entry->params.size(); ++i)
-        FUZZ_REQUIRE(offered[i] == call.offered[i]);
+    EncodeCall(call.entry(), call.arguments(), frame, offered);
+    for (std::size_t i = 0; i < call.entry().params.size(); ++i)
+        FUZZ_REQUIRE(offered[i] == call.offered(i));
     return {frame.begin() + kFrameHeader, frame.end()};
 }
 
@@ -81,11 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!Decode(bytes, call, placed))
         return 0;
     RequireHeld(call, placed);
-    const std::vector<std::uint8_t> sent = Encoded(call);
-    HostCall again;
-    Placed placedAgain;
-    FUZZ_REQUIRE(Decode(sent, again, placedAgain));
-    RequireHeld(again, placedAgain);
-    FUZZ_REQUIRE(Encoded(again) == sent);
+    FUZZ_REQUIRE(Encoded(call) == bytes);
     return 0;
 }

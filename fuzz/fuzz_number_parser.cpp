@@ -7,11 +7,11 @@ namespace {
 
 template <typename T> void Check(const QString &text)
 {
-    const auto value = ParseNumber<T>(text);
+    const auto value = k4::ParseNumber<T>(text);
     if (!value)
         return;
     // The decimal text of an accepted value converts to the same value again.
-    if (ParseNumber<T>(DecimalText(*value)) != value)
+    if (k4::ParseNumber<T>(k4::DecimalText(*value)) != value)
         std::abort();
     for (const QChar c : text) {
         if (c != u'-' && (c < u'0' || c > u'9'))

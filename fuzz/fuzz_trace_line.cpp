@@ -32,7 +32,7 @@ void RequireEntrysValues(const k4::TraceLine &read)
         if (!(call ? param.isInput() : param.isOutput()))
             continue;
         ++expected;
-        FUZZ_REQUIRE(read.values.contains(NameText(param.name)));
+        FUZZ_REQUIRE(read.values.contains(k4::NameText(param.name)));
     }
     FUZZ_REQUIRE(read.values.size() == expected);
 }
@@ -45,7 +45,7 @@ void RequireSameInputs(const CallFrame &frame, const QJsonObject &read, const QJ
         const k4::ParamInfo &param = entry.params[i];
         if (!param.isInput())
             continue;
-        const QString name = NameText(param.name);
+        const QString name = k4::NameText(param.name);
         const QJsonValue before = read.value(name), after = written.value(name);
         if (param.isScalar()) {
             FUZZ_REQUIRE(after.isDouble() && before.toInteger() == after.toInteger());

@@ -10,7 +10,7 @@ constexpr int kTrappedExit = 125;
 FaultWriter g_write = nullptr;
 
 // The buffers and records of the call in flight, for the fault handler.
-std::array<GuardedBytes *, k4::kMostParameters> g_guarded{};
+std::array<k4::GuardedBytes *, k4::kMostParameters> g_guarded{};
 
 } // namespace
 
@@ -20,7 +20,7 @@ void WatchFaults(FaultWriter write)
     faultwatch::InstallHandlers();
 }
 
-void WatchCallMemory(const std::array<GuardedBytes *, k4::kMostParameters> &memory)
+void WatchCallMemory(const std::array<k4::GuardedBytes *, k4::kMostParameters> &memory)
 {
     g_guarded = memory;
 }

@@ -16,7 +16,7 @@ using FaultWriter = bool (*)(const void *from, std::size_t count);
 // Installs the watch, once, before the library is loaded; `write` sends an overrun's frame.
 void WatchFaults(FaultWriter write);
 // The buffers and records of the call in flight, for the watch; none (all null) between calls.
-void WatchCallMemory(const std::array<GuardedBytes *, k4::kMostParameters> &memory);
+void WatchCallMemory(const std::array<k4::GuardedBytes *, k4::kMostParameters> &memory);
 
 // The platforms' parts.
 namespace faultwatch {

@@ -207,27 +207,27 @@ bool Send(const std::vector<std::uint8_t> &frame)
 }
 
 // The guarded memory of each parameter, kept for the next call that offers as many bytes.
-std::array<std::unique_ptr<GuardedBytes>, k4::kMostParameters> g_memory;
+std::array<std::unique_ptr<k4::GuardedBytes>, k4::kMostParameters> g_memory;
 
 // Makes one call in guarded memory and sends its answer. False when the tool is gone.
 bool Serve(NativeLibrary &library, k4::host::Reader &payload)
 {
-    std::array<GuardedBytes *, k4::kMostParameters> memory{};
+    std::array<k4::GuardedBytes *, k4::kMostParameters> memory{};
     k4::host::HostCall call;
     const bool decoded =
         k4::host::DecodeCall(payload, call, [&](std::size_t index, std::uint32_t bytes) {
-            std::unique_ptr<GuardedBytes> &kept = g_memory[index];
+            std::unique_ptr<k4::GuardedBytes> &kept = g_memory[index];
             if (kept && kept->offered() == bytes)
                 kept->rearm();
             else
-                kept = std::make_unique<GuardedBytes>(bytes);
+                kept = std::make_unique<k4::GuardedBytes>(bytes);
             memory[index] = kept.get();
             return kept->valid() ? kept->data() : nullptr;
         });
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
     WatchCallMemory(memory);
-    const CallResult result = library.call(call.entry->entry, call.arguments.data());
+    const CallResult result = library.call(call.entry().entry, call.arguments());
     WatchCallMemory({});
 
     for (std::size_t i = 0; i < memory.size(); ++i) {

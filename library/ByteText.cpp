@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace k4 {
+
 namespace {
 // Windows-1252 differs from Latin-1 only in bytes 0x80 to 0x9F. Decoded by this table rather
 // than by a Qt codec, which exists only where Qt was built with ICU (not on Windows). The five
@@ -67,3 +69,5 @@ QString WordPairText(std::span<const std::uint8_t> buffer, std::int32_t amount)
     }
     return text;
 }
+
+} // namespace k4

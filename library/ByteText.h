@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace k4 {
+
 // Texts made from bytes that the library handed back. Each routine reads only inside the span
 // it is given, whatever count the library reported.
 
@@ -26,3 +28,5 @@ QString ByteListText(std::span<const std::uint8_t> bytes, std::int64_t count);
 // of the word whose high byte is byte i + 1 and whose low byte is byte i (0 to 65535). Only whole
 // pairs inside the span.
 QString WordPairText(std::span<const std::uint8_t> buffer, std::int32_t amount);
+
+} // namespace k4

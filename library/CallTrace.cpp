@@ -33,7 +33,7 @@ QString CallTrace::lacking(Line kind, const k4::EntryInfo *entry) const
     return QStringLiteral("%1call %2 (%3) and every call after it")
         .arg(kind == Line::Result ? QStringLiteral("the result of ") : QString())
         .arg(m_sequence)
-        .arg(NameText(entry->name));
+        .arg(k4::NameText(entry->name));
 }
 
 void CallTrace::write(const QByteArray &line, Line kind, const k4::EntryInfo *entry)

@@ -169,7 +169,7 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
     if (m_inCall)
         return NotCompleted(
             QStringLiteral("%1 was not called: another call was still waiting for the library.")
-                .arg(NameText(k4::Info(entry).name)));
+                .arg(k4::NameText(k4::Info(entry).name)));
     lookForEnd();
     CallResult result;
     {
@@ -184,7 +184,7 @@ CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
-    const QString name = NameText(info.name);
+    const QString name = k4::NameText(info.name);
     if (m_starting) {
         if (const QString failure = waitUntilReady(); !failure.isEmpty())
             return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, failure));
@@ -233,10 +233,11 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
     const QString what =
         QStringLiteral("%1 the %2 bytes offered for its %3")
             .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
-                 QString::number(overrun.offered), NameText(entry.params[overrun.parameter].name));
+                 QString::number(overrun.offered),
+                 k4::NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
         return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
-                                .arg(NameText(entry.name), Bytes(overrun.beyond), what));
+                                .arg(k4::NameText(entry.name), Bytes(overrun.beyond), what));
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
         endProcess(false);
@@ -244,7 +245,7 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
     const QString text = QStringLiteral("%1 went at least %2 %3 and was stopped there; "
                                         "nothing it returned is used.\n\nThe library's process "
                                         "has ended. %4")
-                             .arg(NameText(entry.name), Bytes(overrun.beyond), what, gone());
+                             .arg(k4::NameText(entry.name), Bytes(overrun.beyond), what, gone());
     tellEnded(QStringLiteral("stopped where it wrote outside what it was offered"), text, false);
     return NotCompleted(text);
 }

@@ -52,6 +52,22 @@ std::uint32_t Reader::u32()
     return value;
 }
 
+bool Reader::flag()
+{
+    const std::uint8_t value = u8();
+    if (value > 1)
+        m_ok = false;
+    return value == 1;
+}
+
+std::string Reader::stringText()
+{
+    std::string value = text();
+    if (value.find('\0') != std::string::npos)
+        m_ok = false;
+    return value;
+}
+
 std::string Reader::text()
 {
     const std::uint32_t length = u32();
@@ -99,11 +115,11 @@ void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out)
 
 bool DecodeReady(Reader &payload, Ready &ready)
 {
-    ready.loaded = payload.u8() != 0;
-    ready.text = payload.text();
+    ready.loaded = payload.flag();
+    ready.text = payload.stringText();
     if (ready.loaded) {
         for (std::string &name : ready.exportNames)
-            name = payload.text();
+            name = payload.stringText();
     }
     return payload.atEnd();
 }
@@ -135,7 +151,10 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
 {
     std::int32_t code = 0;
     payload.bytes(&code, 4);
-    const bool missing = payload.u8() != 0;
+    const bool missing = payload.flag();
+    // The host sends no code for an entry point that the library lacks.
+    if (missing && code != 0)
+        return false;
     // Checked whole before anything is written back.
     Reader check = payload;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
@@ -150,7 +169,7 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
             check.take(offered[i]);
         }
     }
-    if (!check.atEnd())
+    if (!payload.ok() || !check.atEnd())
         return false;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
@@ -173,37 +192,36 @@ bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
     if (!payload.ok() || index >= kEntryCount)
         return false;
     const EntryInfo &entry = kEntries[index];
-    call.entry = &entry;
+    call.start(entry);
+    Offered given{};
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
         if (param.isScalar()) {
-            call.scalars[i] = 0;
-            payload.bytes(&call.scalars[i], param.width);
-            call.arguments[i] = &call.scalars[i];
+            payload.bytes(call.slot(i), param.width);
         } else if (param.kind == ParamKind::Text) {
-            const bool present = payload.u8() != 0;
-            const std::string text = payload.text();
-            // A copy of the caller's text: whatever the library does to it stays here.
-            call.texts[i].assign(text.begin(), text.end());
-            call.texts[i].push_back('\0');
-            call.arguments[i] = present ? call.texts[i].data() : nullptr;
+            const bool present = payload.flag();
+            const std::string text = payload.stringText();
+            // A null text is sent empty.
+            if (!present && !text.empty())
+                return false;
+            call.setText(i, text, present);
         } else {
-            call.offered[i] = payload.u32();
-            const std::uint8_t *from = payload.take(call.offered[i]);
+            given[i] = payload.u32();
+            const std::uint8_t *from = payload.take(given[i]);
             if (!from)
                 return false;
-            std::uint8_t *to = place(i, call.offered[i]);
+            std::uint8_t *to = place(i, given[i]);
             if (!to)
                 return false;
-            std::memcpy(to, from, call.offered[i]);
-            call.arguments[i] = to;
+            std::memcpy(to, from, given[i]);
+            call.place(i, to);
         }
     }
     // The library is told the bytes by their length: the memory given must hold as many, else
     // a write within them would be reported as an overrun, or one beyond them go unseen.
+    call.takeOffered();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
-        if (entry.params[i].isBytes() &&
-            std::int64_t(call.offered[i]) != OfferedBytes(entry, i, call.arguments.data()))
+        if (entry.params[i].isBytes() && std::int64_t(given[i]) != call.offered(i))
             return false;
     }
     return payload.atEnd();
@@ -215,16 +233,17 @@ void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<
     const std::int32_t code = result.code();
     frame.bytes(&code, 4);
     frame.u8(result.state() == CallResult::State::Missing ? 1 : 0);
-    const EntryInfo &entry = *call.entry;
+    const EntryInfo &entry = call.entry();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
         if (!param.isOutput())
             continue;
         if (param.isScalar()) {
-            frame.bytes(call.arguments[i], param.width);
+            frame.bytes(call.argument(i), param.width);
         } else {
-            frame.u32(call.offered[i]);
-            frame.bytes(call.arguments[i], call.offered[i]);
+            const auto offered = std::uint32_t(call.offered(i));
+            frame.u32(offered);
+            frame.bytes(call.argument(i), offered);
         }
     }
     frame.finish();
@@ -249,8 +268,8 @@ bool DecodeOverrun(Reader &payload, Overrun &overrun)
     overrun.parameter = payload.u8();
     overrun.offered = payload.u32();
     overrun.beyond = payload.u32();
-    overrun.trapped = payload.u8() != 0;
-    overrun.before = payload.u8() != 0;
+    overrun.trapped = payload.flag();
+    overrun.before = payload.flag();
     return payload.atEnd();
 }
 

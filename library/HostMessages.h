@@ -17,6 +17,7 @@
 // A text is u32 length + its bytes.
 #pragma once
 
+#include "CallArguments.h"
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
 #include "ExportNames.h"
@@ -66,7 +67,11 @@ public:
     const std::uint8_t *take(std::size_t count);
     std::uint8_t u8();
     std::uint32_t u32();
+    // A flag byte as it is written: 0 or 1; any other value fails the reader.
+    bool flag();
     std::string text();
+    // A text as a C string makes it: one with a zero byte before its end fails the reader.
+    std::string stringText();
 
 private:
     const std::uint8_t *m_at;
@@ -107,16 +112,11 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
                     Reader &payload, CallResult &result);
 
 // The host: where one decoded call lives. `place` gives the memory for a buffer or record of
-// `bytes` bytes (parameter `index`); scalars and texts are held here.
-struct HostCall {
-    const EntryInfo *entry = nullptr;
-    std::array<void *, kMostParameters> arguments{};
-    Offered offered{};
-    std::array<std::int64_t, kMostParameters> scalars{};
-    std::array<std::vector<char>, kMostParameters> texts;
-};
+// `bytes` bytes (parameter `index`); scalars and texts are held in the call.
+using HostCall = CallArguments;
 // False when the payload is not a call as EncodeCall makes it: cut short, longer, or a buffer
-// or record whose bytes are not as many as its length offers.
+// or record whose bytes are not as many as its length offers, a flag byte other than 0 or 1, a
+// text with a zero byte in it or one that is missing but not empty.
 using PlaceBytes = std::function<std::uint8_t *(std::size_t index, std::uint32_t bytes)>;
 bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place);
 void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<std::uint8_t> &out);

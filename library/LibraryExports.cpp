@@ -31,9 +31,9 @@ QJsonObject ExportNamesObject(const k4::FoundExports &names)
     QJsonObject object;
     for (const k4::EntryInfo &entry : k4::kEntries) {
         const std::string &name = names[std::size_t(entry.entry)];
-        object.insert(NameText(entry.name), name.empty()
-                                                ? QJsonValue(QJsonValue::Null)
-                                                : QJsonValue(QString::fromStdString(name)));
+        object.insert(k4::NameText(entry.name), name.empty()
+                                                    ? QJsonValue(QJsonValue::Null)
+                                                    : QJsonValue(QString::fromStdString(name)));
     }
     return object;
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace k4 {
+
 namespace {
 
 std::optional<std::int64_t> ParseInRange(QStringView text, std::int64_t min, std::int64_t max)
@@ -44,3 +46,5 @@ QString DecimalText(std::int64_t value)
 {
     return QString::number(value);
 }
+
+} // namespace k4

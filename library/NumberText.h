@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace k4 {
+
 // The tool's one number parser: an optional minus sign followed by decimal digits, nothing else,
 // inside the range of T. Used by the validated number fields and by every press that converts.
 template <typename T> std::optional<T> ParseNumber(QStringView text);
@@ -16,3 +18,5 @@ extern template std::optional<std::int32_t> ParseNumber<std::int32_t>(QStringVie
 
 // Decimal text: digits without leading zeros or blanks, "-" before a negative value.
 QString DecimalText(std::int64_t value);
+
+} // namespace k4

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace k4 {
+
 // A zero-filled byte buffer of which the library is offered one byte less than it holds, so
 // that the library's last byte is never the buffer's end and a text in it always ends.
 template <std::int32_t Offered>
@@ -19,3 +21,5 @@ using DataBuffer = OfferedBuffer<1024>;
 using DiagnosticBuffer = OfferedBuffer<8191>;
 // The time stamp of one block.
 using BlockTimeBuffer = OfferedBuffer<256>;
+
+} // namespace k4

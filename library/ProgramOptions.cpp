@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+namespace k4 {
+
 namespace {
 
 // Qt's own options of a program with windows (QGuiApplication's and QApplication's), taken out
@@ -105,3 +107,5 @@ void ReadProgramOptions(QCommandLineParser &parser, const ProgramUsage &usage, i
         PrintAndEnd(stdout, text, EXIT_SUCCESS, usage, QStringLiteral("the help"));
     }
 }
+
+} // namespace k4

@@ -4,6 +4,8 @@
 
 class QCommandLineParser;
 
+namespace k4 {
+
 // What a program's usage says and how it refuses a wrong command line.
 struct ProgramUsage {
     QString name;        // "k4test": the usage's and every message's program name
@@ -24,3 +26,5 @@ struct ProgramUsage {
 // `wrongUsageStatus`. Returns when the program is to run.
 void ReadProgramOptions(QCommandLineParser &parser, const ProgramUsage &usage, int &argc,
                         char *argv[]);
+
+} // namespace k4

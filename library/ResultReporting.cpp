@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace k4 {
+
 QString ResultCodeTitle(std::int32_t code)
 {
     return QStringLiteral("0x") + QString::number(std::uint32_t(code), 16).toUpper();
@@ -36,6 +38,8 @@ QString CallResultText(const CallResult &result)
     return QStringLiteral("%1 (%2)").arg(result.code()).arg(ResultCodeTitle(result.code()));
 }
 
+} // namespace k4
+
 ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter &presenter)
     : m_library(library)
     , m_presenter(presenter)
@@ -45,7 +49,7 @@ ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter
 std::optional<std::int32_t> ResultReporting::store(const CallResult &result)
 {
     if (!result.returned()) {
-        m_presenter.showWithApplicationTitle(CallResultText(result));
+        m_presenter.showWithApplicationTitle(k4::CallResultText(result));
         return std::nullopt;
     }
     m_lastResult = result.code();
@@ -64,20 +68,20 @@ bool ResultReporting::succeeded(const CallResult &result,
     return false;
 }
 
-ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code)
+k4::ErrorTextLookup k4::LookUpErrorText(CommunicationLibrary &library, std::int32_t code)
 {
-    ErrorTextBuffer errorBuffer{};
+    k4::ErrorTextBuffer errorBuffer{};
     const CallResult lookup =
         library.GetErrorMessage_ex6(code, errorBuffer.offered, errorBuffer.data());
     if (!lookup.returned())
-        return {lookup, CallResultText(lookup)};
-    return {lookup, TextBeforeFirstZero(BufferToText(errorBuffer, 200))};
+        return {lookup, k4::CallResultText(lookup)};
+    return {lookup, k4::TextBeforeFirstZero(k4::BufferToText(errorBuffer, 200))};
 }
 
 void ResultReporting::ReportLibraryError(std::int32_t code)
 {
-    const QString title = ResultCodeTitle(code);
-    const ErrorTextLookup error = LookUpErrorText(m_library, code);
+    const QString title = k4::ResultCodeTitle(code);
+    const k4::ErrorTextLookup error = k4::LookUpErrorText(m_library, code);
     if (error.lookup.returned())
         m_lastResult = error.lookup.code();
     m_presenter.showMessage(title, error.text);

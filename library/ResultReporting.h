@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+namespace k4 {
+
 // The title of a failure report: "0x" and the code's 32-bit pattern in upper-case hexadecimal.
 QString ResultCodeTitle(std::int32_t code);
 
@@ -27,6 +29,8 @@ struct ErrorTextLookup {
     QString text;
 };
 ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code);
+
+} // namespace k4
 
 // How every dialog ends a library call: the code goes into lastResult, then the dialog shows
 // its data or hands the code to ReportLibraryError, which shows the library's own error text.

@@ -20,7 +20,7 @@ QString BufferBytesText(const QByteArray &bytes)
             hex += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0'));
             decimal += QStringLiteral("%1 ").arg(byte, 3);
             const std::uint8_t one[] = {byte, 0};
-            const QString character = BufferToText(std::span<const std::uint8_t>(one), 0);
+            const QString character = k4::BufferToText(std::span<const std::uint8_t>(one), 0);
             characters += byte < 32 || byte == 127 || character.isEmpty() ? QStringLiteral(".")
                                                                           : character.left(1);
         }

@@ -119,7 +119,7 @@ bool CallTable::passes(std::int64_t row)
         const auto call = k4::ReadTraceLine(m_index.callText(row), m_index.lineNumber(row), error);
         if (!call)
             return false;
-        if (!m_filter.entry.isEmpty() && NameText(call->entry->name) != m_filter.entry)
+        if (!m_filter.entry.isEmpty() && k4::NameText(call->entry->name) != m_filter.entry)
             return false;
         if (m_filter.failedOnly) {
             const auto result = m_index.result(row);
@@ -196,7 +196,7 @@ const CallTable::Shown &CallTable::shown(std::int64_t row) const
     }
     m_last.cells[Sequence] = QString::number(call->sequence);
     m_last.cells[Time] = call->time;
-    m_last.cells[EntryPoint] = NameText(call->entry->name);
+    m_last.cells[EntryPoint] = k4::NameText(call->entry->name);
     m_last.cells[Inputs] = ValuesText(call->values);
     // A replay names a call by its result's line, the one after its call line.
     const auto different =
@@ -225,7 +225,7 @@ const CallTable::Shown &CallTable::shown(std::int64_t row) const
     } else if (call->entry->succeeded(*result->code)) {
         m_last.cells[Code] = result->code == 0
                                  ? QStringLiteral("0 OK")
-                                 : QStringLiteral("%1 OK").arg(ResultCodeTitle(*result->code));
+                                 : QStringLiteral("%1 OK").arg(k4::ResultCodeTitle(*result->code));
     } else {
         QString text = QStringLiteral("failed");
         if (m_codeTexts) {
@@ -233,7 +233,7 @@ const CallTable::Shown &CallTable::shown(std::int64_t row) const
             if (known != m_codeTexts->end())
                 text = known->second;
         }
-        m_last.cells[Code] = QStringLiteral("%1 %2").arg(ResultCodeTitle(*result->code), text);
+        m_last.cells[Code] = QStringLiteral("%1 %2").arg(k4::ResultCodeTitle(*result->code), text);
         m_last.failed = true;
     }
     return m_last;

@@ -16,13 +16,13 @@ MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
         QStringLiteral("the monitor's own calls go to a new file in the folder for temporary "
                        "files, named in the status bar and kept."));
     parser.addOptions(library.options());
-    ProgramUsage usage;
+    k4::ProgramUsage usage;
     usage.name = QStringLiteral("k4monitor");
     usage.description = QStringLiteral(
         "K4 Monitor watches values of the controller at an interval, shows the calls of a "
         "trace (also while another program writes it), their statistics, and replays a trace.");
     usage.windowed = true;
-    ReadProgramOptions(parser, usage, argc, argv);
+    k4::ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(library.simulator),
             parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host,
             parser.value(library.trace)};

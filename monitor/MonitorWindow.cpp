@@ -69,7 +69,7 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
     m_ui->txtDetail->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_ui->cmbEntry->addItem(tr("every entry point"));
     for (const k4::EntryInfo &entry : k4::kEntries)
-        m_ui->cmbEntry->addItem(NameText(entry.name));
+        m_ui->cmbEntry->addItem(k4::NameText(entry.name));
     m_ui->tblStatistics->setColumnCount(11);
     m_ui->tblStatistics->setHorizontalHeaderLabels(
         {tr("run"), tr("entry point"), tr("calls"), tr("failed"), tr("not completed"), tr("min µs"),
@@ -189,10 +189,10 @@ void MonitorWindow::openConnection()
     const auto number = TakeNumber<std::int16_t>(*m_ui->txtConNr, m_presenter);
     if (!number)
         return;
-    ConnectionRecord record{};
+    k4::ConnectionRecord record{};
     record.addressKind = 1;
-    const CallResult call = m_called.LoadConnection_ex6(*number, kAccessPointName,
-                                                        kConnectionRecordLength, record.data());
+    const CallResult call = m_called.LoadConnection_ex6(*number, k4::kAccessPointName,
+                                                        k4::kConnectionRecordLength, record.data());
     if (!m_results->succeeded(call))
         return;
     m_connection = *number;
@@ -423,7 +423,7 @@ void MonitorWindow::statisticsReady()
         const auto d = figures.durations();
         QStringList failures;
         for (const auto &[code, count] : figures.failuresByCode())
-            failures.append(QStringLiteral("%1 × %2").arg(ResultCodeTitle(code)).arg(count));
+            failures.append(QStringLiteral("%1 × %2").arg(k4::ResultCodeTitle(code)).arg(count));
         if (figures.missing() > 0)
             failures.append(tr("missing × %1").arg(figures.missing()));
         const QStringList cells{QString::number(run.number),
@@ -444,7 +444,7 @@ void MonitorWindow::statisticsReady()
         for (const k4::EntryInfo &info : k4::kEntries) {
             const CallStatistics &figures = run.entries[std::size_t(info.entry)];
             if (figures.calls() > 0)
-                addRow(run, NameText(info.name), figures);
+                addRow(run, k4::NameText(info.name), figures);
         }
         addRow(run, tr("all"), run.all);
     }

@@ -32,7 +32,7 @@ std::int64_t ShownByteCount(const CallFrame &frame)
 {
     const std::int64_t amount = std::max<std::int64_t>(0, frame.scalar("amount"));
     if (frame.entry().entry == k4::Entry::db_read_ex6)
-        return amount * ElementSize(std::uint8_t(frame.scalar("dataTypeCode")));
+        return amount * k4::ElementSize(std::uint8_t(frame.scalar("dataTypeCode")));
     const auto field = frame.scalar("fieldTypeCode");
     return field == 't' || field == 'z' ? amount * 2 : amount;
 }
@@ -87,7 +87,7 @@ bool WatchTable::addRow(const QString &call, int intervalMillis, QString &error)
     if (!Watchable(entry->entry)) {
         error = QStringLiteral("%1 is no read: a watch row reads with db_read_ex6, "
                                "field_read_ex6, mb_bittest_ex6 or as_zustand_ex6")
-                    .arg(NameText(entry->name));
+                    .arg(k4::NameText(entry->name));
         return false;
     }
     auto row = std::make_unique<Row>();
@@ -222,25 +222,26 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
     if (!succeeded) {
         auto known = m_codeTexts.find(code);
         if (known == m_codeTexts.end()) {
-            const ErrorTextLookup lookup = LookUpErrorText(m_library, code);
+            const k4::ErrorTextLookup lookup = k4::LookUpErrorText(m_library, code);
             // A lookup that did not complete is made again at the code's next failure.
             if (lookup.lookup.state() == CallResult::State::NotCompleted) {
-                row.code =
-                    QStringLiteral("%1 %2").arg(ResultCodeTitle(code), lookup.text.simplified());
+                row.code = QStringLiteral("%1 %2").arg(k4::ResultCodeTitle(code),
+                                                       lookup.text.simplified());
                 return true;
             }
             known = m_codeTexts.emplace(code, lookup.text).first;
         }
-        row.code = QStringLiteral("%1 %2").arg(ResultCodeTitle(code), known->second);
+        row.code = QStringLiteral("%1 %2").arg(k4::ResultCodeTitle(code), known->second);
         return true;
     }
     row.code =
-        code == 0 ? QStringLiteral("0 OK") : QStringLiteral("%1 OK").arg(ResultCodeTitle(code));
+        code == 0 ? QStringLiteral("0 OK") : QStringLiteral("%1 OK").arg(k4::ResultCodeTitle(code));
     QStringList shown;
     for (const k4::ParamInfo &param : frame.entry().params) {
         if (param.kind == k4::ParamKind::Result && param.name != "amount")
-            shown.append(
-                QStringLiteral("%1 %2").arg(NameText(param.name)).arg(frame.scalar(param.name)));
+            shown.append(QStringLiteral("%1 %2")
+                             .arg(k4::NameText(param.name))
+                             .arg(frame.scalar(param.name)));
     }
     if (const auto lines = k4::Profile(frame.entry().entry).shown)
         shown.append(lines(frame));

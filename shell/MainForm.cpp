@@ -8,14 +8,14 @@
 #include <QMenuBar>
 #include <QShortcut>
 
-MainForm::MainForm(LibraryKind controller, const QString &libraryFile, QWidget *parent)
+MainForm::MainForm(k4::LibraryKind controller, const QString &libraryFile, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainForm>())
 {
     m_ui->setupUi(this);
     // The whole path of a file named: two versions of a library often share the file's name.
     setWindowTitle(
-        controller == LibraryKind::Simulated
+        controller == k4::LibraryKind::Simulated
             ? QStringLiteral("VELMORA K4 v6.0 (simulated controller)")
         : libraryFile.isEmpty()
             ? QStringLiteral("VELMORA K4 v6.0")

@@ -20,8 +20,8 @@ class MainForm final : public QMainWindow {
 
 public:
     // `libraryFile`: the file the operator named (k4test --library), empty when it was looked for.
-    explicit MainForm(LibraryKind controller = LibraryKind::Real, const QString &libraryFile = {},
-                      QWidget *parent = nullptr);
+    explicit MainForm(k4::LibraryKind controller = k4::LibraryKind::Real,
+                      const QString &libraryFile = {}, QWidget *parent = nullptr);
     ~MainForm() override;
     MainForm(const MainForm &) = delete;
     MainForm &operator=(const MainForm &) = delete;

@@ -8,7 +8,7 @@
 
 template <typename T> std::optional<T> TakeNumber(QLineEdit &box, MessagePresenter &presenter)
 {
-    const auto value = ParseNumber<T>(box.text());
+    const auto value = k4::ParseNumber<T>(box.text());
     if (!value) {
         presenter.showWithApplicationTitle(kValueNotCorrect);
         box.setFocus(Qt::OtherFocusReason);

@@ -23,7 +23,7 @@ void ValidatedNumberField::textChanged(const QString &text)
         return;
     const bool stored = std::visit(
         [&text](auto *variable) {
-            const auto value = ParseNumber<std::remove_pointer_t<decltype(variable)>>(text);
+            const auto value = k4::ParseNumber<std::remove_pointer_t<decltype(variable)>>(text);
             if (value)
                 *variable = *value;
             return value.has_value();
@@ -34,6 +34,6 @@ void ValidatedNumberField::textChanged(const QString &text)
     // This change runs the handling again, nested; the decimal text converts to the same value.
     const auto current =
         std::visit([](auto *variable) { return std::int64_t(*variable); }, m_variable);
-    m_box.setText(DecimalText(current));
+    m_box.setText(k4::DecimalText(current));
     m_presenter.showWithApplicationTitle(kValueNotCorrect);
 }

@@ -48,7 +48,7 @@ void BITTEST_FRM::testBit()
         return;
     // The operator types one character here, but the library may hand back any byte: the box
     // widens to the whole decimal text, which the maximum length would otherwise cut.
-    const QString shown = DecimalText(bitValue);
+    const QString shown = k4::DecimalText(bitValue);
     ui->txtValue->setMaxLength(std::max<qsizetype>(1, shown.size()));
     ui->txtValue->setText(shown);
 }

@@ -24,7 +24,7 @@ LOAD_FRM::LOAD_FRM(Services services)
 
 LOAD_FRM::~LOAD_FRM() = default;
 
-const ConnectionRecord &LOAD_FRM::record() const
+const k4::ConnectionRecord &LOAD_FRM::record() const
 {
     return connectionRecord;
 }
@@ -39,7 +39,7 @@ void LOAD_FRM::buildWindow(QDialog &window)
     QObject::connect(ui->IDCANCEL, &QPushButton::clicked, &window, [this] { hideWindow(); });
 
     for (int connectionNumber = 0; connectionNumber <= 63; ++connectionNumber)
-        ui->ComboConNr->addItem(DecimalText(connectionNumber));
+        ui->ComboConNr->addItem(k4::DecimalText(connectionNumber));
     ui->ComboConNr->setCurrentIndex(0);
     ui->STATIONADR->setText(QStringLiteral("0"));
     ui->SLOTNO->setText(QStringLiteral("0"));
@@ -61,8 +61,9 @@ void LOAD_FRM::openConnection()
     connectionRecord.rackNumber = *rackNumber;
     std::fill(connectionRecord.stationAddress.begin() + 1, connectionRecord.stationAddress.end(),
               std::uint8_t(0));
-    const CallResult call = services().library.LoadConnection_ex6(
-        *connectionNumber, kAccessPointName, kConnectionRecordLength, connectionRecord.data());
+    const CallResult call =
+        services().library.LoadConnection_ex6(*connectionNumber, k4::kAccessPointName,
+                                              k4::kConnectionRecordLength, connectionRecord.data());
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();

@@ -16,12 +16,12 @@ public:
     ~LOAD_FRM() override;
 
     // The record as the last press sent it (and as the two bound boxes keep it since).
-    const ConnectionRecord &record() const;
+    const k4::ConnectionRecord &record() const;
 
 private:
     void buildWindow(QDialog &window) override;
     void openConnection();
 
     // Lives as long as the dialog, not its window: the bound boxes write into it.
-    ConnectionRecord connectionRecord;
+    k4::ConnectionRecord connectionRecord;
 };

@@ -27,7 +27,7 @@ void UNLOAD_FRM::buildWindow(QDialog &window)
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { unload(); });
 
     for (int connectionNumber = 0; connectionNumber <= 63; ++connectionNumber)
-        ui->ComboConNr->addItem(DecimalText(connectionNumber));
+        ui->ComboConNr->addItem(k4::DecimalText(connectionNumber));
     ui->ComboConNr->setCurrentIndex(0);
 }
 

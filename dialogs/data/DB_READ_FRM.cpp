@@ -30,7 +30,7 @@ void DB_READ_FRM::read()
     std::int32_t spare = 0;
     bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
-    if (const auto code = DataTypeCodeOf(ui->ComboDatTyp->currentText()))
+    if (const auto code = k4::DataTypeCodeOf(ui->ComboDatTyp->currentText()))
         dataTypeCode = *code;
 
     const std::int32_t passed = numbers.amount;
@@ -41,5 +41,5 @@ void DB_READ_FRM::read()
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();
-    ui->txtBuffer->setPlainText(DataBlockText(buffer, dataTypeCode, numbers.amount));
+    ui->txtBuffer->setPlainText(k4::DataBlockText(buffer, dataTypeCode, numbers.amount));
 }

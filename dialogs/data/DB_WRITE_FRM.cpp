@@ -27,11 +27,12 @@ void DB_WRITE_FRM::buildWindow(QDialog &window)
 
 void DB_WRITE_FRM::write()
 {
-    k4::BufferOf<kProfile.entry> buffer = TestPattern();
+    k4::BufferOf<kProfile.entry> buffer = k4::TestPattern();
     std::int32_t bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
     // Unlike the read dialog, a text that matches no type sends 0 rather than an earlier code.
-    const std::uint8_t dataTypeCode = DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
+    const std::uint8_t dataTypeCode =
+        k4::DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
 
     const std::int32_t passed = numbers.amount;
     const CallResult call =
@@ -41,5 +42,5 @@ void DB_WRITE_FRM::write()
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();
-    ui->txtBuffer->setPlainText(DataBlockText(buffer, dataTypeCode, numbers.amount));
+    ui->txtBuffer->setPlainText(k4::DataBlockText(buffer, dataTypeCode, numbers.amount));
 }

@@ -30,7 +30,7 @@ void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit
     new ValidatedNumberField(txtStartNr, &numbers.startNumber, presenter);
     new ValidatedNumberField(txtAmount, &numbers.amount, presenter);
 
-    ComboDatTyp.addItems(DataTypeNames());
+    ComboDatTyp.addItems(k4::DataTypeNames());
     ComboDatTyp.setEditText(QStringLiteral("BYTE"));
     PutZeros(txtblkNr, txtStartNr, txtAmount);
 }
@@ -39,14 +39,14 @@ void ShowAmountLeft(QLineEdit &txtAmount, std::int32_t passed, std::int32_t left
 {
     // The bound field converts the decimal text back to the same number.
     if (left != passed)
-        txtAmount.setText(DecimalText(left));
+        txtAmount.setText(k4::DecimalText(left));
 }
 
 void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
                       QLineEdit &txtAmount)
 {
     KeepTypedText(ComboFieldTyp);
-    ComboFieldTyp.addItems(FieldTypeNames());
+    ComboFieldTyp.addItems(k4::FieldTypeNames());
     ComboFieldTyp.setCurrentIndex(-1);
     ComboFieldTyp.clearEditText();
     PutZeros(txtblkNr, txtStartNr, txtAmount);

@@ -34,12 +34,12 @@ void FIELD_READ_FRM::read()
         return;
     std::int32_t bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
-    const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
+    const std::uint8_t fieldTypeCode = k4::FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
     const CallResult call =
         services().library.field_read_ex6(fieldTypeCode, numbers->blockNumber, numbers->startNumber,
                                           numbers->amount, &bufferLength, buffer.data(), &spare);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
-    ui->txtBuffer->setPlainText(FieldText(buffer, fieldTypeCode, numbers->amount));
+    ui->txtBuffer->setPlainText(k4::FieldText(buffer, fieldTypeCode, numbers->amount));
 }

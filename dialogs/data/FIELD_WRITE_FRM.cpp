@@ -33,13 +33,13 @@ void FIELD_WRITE_FRM::write()
         return;
     std::int32_t bufferLength = kProfile.bufferLength;
     ui->txtBuffer->clear();
-    k4::BufferOf<kProfile.entry> buffer = TestPattern();
-    const std::uint8_t fieldTypeCode = FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
+    k4::BufferOf<kProfile.entry> buffer = k4::TestPattern();
+    const std::uint8_t fieldTypeCode = k4::FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
     const CallResult call = services().library.field_write_ex6(
         fieldTypeCode, numbers->blockNumber, numbers->startNumber, numbers->amount, &bufferLength,
         buffer.data());
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
-    ui->txtBuffer->setPlainText(FieldText(buffer, fieldTypeCode, numbers->amount));
+    ui->txtBuffer->setPlainText(k4::FieldText(buffer, fieldTypeCode, numbers->amount));
 }

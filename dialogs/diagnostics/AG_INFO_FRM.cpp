@@ -27,7 +27,7 @@ void AG_INFO_FRM::buildWindow(QDialog &window)
 
 void AG_INFO_FRM::read()
 {
-    ControllerInfoRecord record;
+    k4::ControllerInfoRecord record;
     std::int32_t spare = 0;
     std::uint8_t state = 0;
 
@@ -38,12 +38,12 @@ void AG_INFO_FRM::read()
         return;
     // A failed order number is shown in its text box, not reported: the state is still read.
     if (kInfo.succeeded(*infoCode))
-        ui->txtMLFB->setText(OrderNumberText(record.bytes()));
+        ui->txtMLFB->setText(k4::OrderNumberText(record.bytes()));
     else
         ui->txtMLFB->setText(QStringLiteral("MLFB lesen nicht möglich"));
 
     const CallResult stateCall = services().library.as_zustand_ex6(&state);
     if (!services().results.succeeded(stateCall, kState.successCodes()))
         return;
-    ui->txtZustand->setText(DecimalText(state));
+    ui->txtZustand->setText(k4::DecimalText(state));
 }

@@ -46,20 +46,20 @@ void BST_DIAG_FRM::buildWindow(QDialog &window)
     KeepTypedText(*ui->ComboBlkTyp);
     QObject::connect(ui->IDOK, &QPushButton::clicked, &window, [this] { read(); });
 
-    ui->ComboBlkTyp->addItems(BlockTypeNames());
+    ui->ComboBlkTyp->addItems(k4::BlockTypeNames());
     // The first item added becomes current; the operator starts from an empty type.
     ui->ComboBlkTyp->setCurrentIndex(-1);
     ui->txtBlkNr->setText(QStringLiteral("0"));
 
     // The largest value each box can be given: a byte, and the year of the largest byte.
     for (QLineEdit *box : {ui->txtHour, ui->txtMin, ui->txtSec, ui->txtDay, ui->txtMon})
-        showWhole(*box, DecimalText(255));
-    showWhole(*ui->txtYear, DecimalText(255 + BlockTime::kYearBase));
+        showWhole(*box, k4::DecimalText(255));
+    showWhole(*ui->txtYear, k4::DecimalText(255 + k4::BlockTime::kYearBase));
 }
 
 void BST_DIAG_FRM::read()
 {
-    const std::int32_t blockTypeCode = BlockTypeCode(ui->ComboBlkTyp->currentText());
+    const std::int32_t blockTypeCode = k4::BlockTypeCode(ui->ComboBlkTyp->currentText());
     const auto blockNumber = TakeNumber<std::int16_t>(*ui->txtBlkNr, services().presenter);
     if (!blockNumber)
         return;
@@ -73,10 +73,10 @@ void BST_DIAG_FRM::read()
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
 
-    ui->txtHour->setText(DecimalText(buffer[BlockTime::kHour]));
-    ui->txtMin->setText(DecimalText(buffer[BlockTime::kMinute]));
-    ui->txtSec->setText(DecimalText(buffer[BlockTime::kSecond]));
-    ui->txtDay->setText(DecimalText(buffer[BlockTime::kDay]));
-    ui->txtMon->setText(DecimalText(buffer[BlockTime::kMonth]));
-    ui->txtYear->setText(DecimalText(buffer[BlockTime::kYear] + BlockTime::kYearBase));
+    ui->txtHour->setText(k4::DecimalText(buffer[k4::BlockTime::kHour]));
+    ui->txtMin->setText(k4::DecimalText(buffer[k4::BlockTime::kMinute]));
+    ui->txtSec->setText(k4::DecimalText(buffer[k4::BlockTime::kSecond]));
+    ui->txtDay->setText(k4::DecimalText(buffer[k4::BlockTime::kDay]));
+    ui->txtMon->setText(k4::DecimalText(buffer[k4::BlockTime::kMonth]));
+    ui->txtYear->setText(k4::DecimalText(buffer[k4::BlockTime::kYear] + k4::BlockTime::kYearBase));
 }

@@ -28,7 +28,7 @@ void BST_STAT_FRM::buildWindow(QDialog &window)
     QObject::connect(ui->cmpPrev, &QPushButton::clicked, &window, [this] { previous(); });
 
     recordOffset = 0;
-    ui->ComboBlkTyp->addItems(BlockTypeNames());
+    ui->ComboBlkTyp->addItems(k4::BlockTypeNames());
     // The first item added becomes current; the operator starts from an empty type.
     ui->ComboBlkTyp->setCurrentIndex(-1);
 }
@@ -36,7 +36,7 @@ void BST_STAT_FRM::buildWindow(QDialog &window)
 void BST_STAT_FRM::read()
 {
     statSize = kProfile.bufferLength;
-    const std::int32_t blockTypeCode = BlockTypeCode(ui->ComboBlkTyp->currentText());
+    const std::int32_t blockTypeCode = k4::BlockTypeCode(ui->ComboBlkTyp->currentText());
     const CallResult call =
         services().library.bst_read_stat_ex6(blockTypeCode, statSize, statBuffer.data(), &spare);
     if (!services().results.succeeded(call, kProfile.successCodes()))
@@ -47,24 +47,24 @@ void BST_STAT_FRM::read()
 
 void BST_STAT_FRM::next()
 {
-    recordOffset += kStatRecordSize;
-    if (StatRecordFollows(statBuffer, recordOffset, statSize))
+    recordOffset += k4::kStatRecordSize;
+    if (k4::StatRecordFollows(statBuffer, recordOffset, statSize))
         ShowStatRecord();
     else
-        recordOffset -= kStatRecordSize;
+        recordOffset -= k4::kStatRecordSize;
 }
 
 void BST_STAT_FRM::previous()
 {
     if (recordOffset <= 0)
         return;
-    recordOffset -= kStatRecordSize;
+    recordOffset -= k4::kStatRecordSize;
     ShowStatRecord();
 }
 
 void BST_STAT_FRM::ShowStatRecord()
 {
     ui->lblBstNr->setText(QStringLiteral(" ") +
-                          DecimalText(StatRecordBlockNumber(statBuffer, recordOffset)));
-    ui->txtBuffer->setPlainText(StatRecordText(statBuffer, recordOffset));
+                          k4::DecimalText(k4::StatRecordBlockNumber(statBuffer, recordOffset)));
+    ui->txtBuffer->setPlainText(k4::StatRecordText(statBuffer, recordOffset));
 }

@@ -37,5 +37,5 @@ void DB_BUCH_FRM::read()
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
     AppendLines(*ui->ID_DBBUCH_LIST,
-                DirectoryLines(std::span(buffer).first(buffer.offered), count));
+                k4::DirectoryLines(std::span(buffer).first(buffer.offered), count));
 }

@@ -40,5 +40,5 @@ void DIAG_BUF_FRM::read()
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.
-    AppendLines(*ui->lstDiagBuf, DiagnosticLines(buffer, count));
+    AppendLines(*ui->lstDiagBuf, k4::DiagnosticLines(buffer, count));
 }

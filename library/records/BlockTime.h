@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace k4 {
+
 // Where the block diagnosis leaves a block's time stamp in its buffer, one byte each; the year
 // counts from 1900.
 namespace BlockTime {
@@ -13,3 +15,5 @@ inline constexpr std::size_t kMonth = 20;
 inline constexpr std::size_t kYear = 24;
 inline constexpr int kYearBase = 1900;
 } // namespace BlockTime
+
+} // namespace k4

@@ -2,6 +2,8 @@
 
 #include "CodeTable.h"
 
+namespace k4 {
+
 namespace {
 
 struct BlockType {
@@ -24,3 +26,5 @@ std::int32_t BlockTypeCode(QStringView text)
     const BlockType *type = kBlockTypes.named(text);
     return type ? type->code : 0;
 }
+
+} // namespace k4

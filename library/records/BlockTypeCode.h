@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace k4 {
+
 // The block types of the block diagnosis and block statistics dialogs, chosen by the exact text
 // of their editable combo box.
 
@@ -14,3 +16,5 @@ QStringList BlockTypeNames();
 // 10 for "DB", 14 for "FB", 12 for "FC", compared case-sensitively; 0 for any other text (the
 // empty text included), which the library receives like any code.
 std::int32_t BlockTypeCode(QStringView text);
+
+} // namespace k4

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace k4 {
+
 // The 9 bytes that LoadConnection_ex6 reads: where the controller is and how to reach it.
 struct ConnectionRecord {
     // Byte 0 is the station address; bytes 1 to 5 are always sent as 0.
@@ -27,3 +29,5 @@ static_assert(sizeof(ConnectionRecord) == kConnectionRecordLength);
 static_assert(offsetof(ConnectionRecord, addressKind) == 6);
 static_assert(offsetof(ConnectionRecord, slotNumber) == 7);
 static_assert(offsetof(ConnectionRecord, rackNumber) == 8);
+
+} // namespace k4

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <type_traits>
 
+namespace k4 {
+
 // Its bytes are read as the object's own representation, which needs a plain layout.
 static_assert(std::is_standard_layout_v<ControllerInfoRecord>);
 static_assert(std::is_trivially_copyable_v<ControllerInfoRecord>);
@@ -28,3 +30,5 @@ QString OrderNumberText(std::span<const std::uint8_t> record)
     const auto mlfb = record.subspan(offset, std::min(length, record.size() - offset));
     return TextBeforeFirstZero(BufferToText(mlfb, std::int32_t(length) - 1));
 }
+
+} // namespace k4

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace k4 {
+
 // The 28 bytes that as_info_ex6 fills, laid out as the library sees them (4-byte alignment).
 struct alignas(4) ControllerInfoRecord {
     // Passed as 0; the dialog never reads them.
@@ -29,3 +31,5 @@ static_assert(offsetof(ControllerInfoRecord, padding) == 26);
 // The order number as its box shows it: the 20 bytes from offset 6 of the record as characters,
 // up to the first zero byte, blanks kept. Reads only inside the span it is given.
 QString OrderNumberText(std::span<const std::uint8_t> record);
+
+} // namespace k4

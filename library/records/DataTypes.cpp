@@ -3,6 +3,8 @@
 #include "ByteText.h"
 #include "CodeTable.h"
 
+namespace k4 {
+
 namespace {
 
 struct DataType {
@@ -40,3 +42,5 @@ QString DataBlockText(std::span<const std::uint8_t> buffer, std::uint8_t dataTyp
     // 64 bits: any amount the library leaves, times 4, still fits.
     return ByteListText(buffer, std::int64_t(amount) * ElementSize(dataTypeCode));
 }
+
+} // namespace k4

@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+namespace k4 {
+
 // The data types of a data block access, chosen by the exact text of the combo box.
 
 // "BYTE", "WORD", "DWORD", in the order of the combo box's list.
@@ -22,3 +24,5 @@ int ElementSize(std::uint8_t dataTypeCode);
 // Byte list text of the bytes of amount elements of the type, as far as the buffer reaches.
 QString DataBlockText(std::span<const std::uint8_t> buffer, std::uint8_t dataTypeCode,
                       std::int32_t amount);
+
+} // namespace k4

@@ -2,6 +2,8 @@
 
 #include "ByteText.h"
 
+namespace k4 {
+
 namespace {
 
 // Ends a column that began at start: a shorter text is filled with blanks, a longer one cut.
@@ -52,3 +54,5 @@ QStringList DiagnosticLines(std::span<const std::uint8_t> buffer, std::int32_t c
     }
     return lines;
 }
+
+} // namespace k4

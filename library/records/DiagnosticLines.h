@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace k4 {
+
 // One entry of the controller's diagnostic buffer: event ID (high byte first), 10 bytes of event
 // information, 8 bytes of time stamp.
 inline constexpr std::size_t kDiagnosticEntrySize = 20;
@@ -20,3 +22,5 @@ QString DiagnosticLine(std::span<const std::uint8_t, kDiagnosticEntrySize> entry
 // reported and the entry lies wholly inside the buffer. A partial last entry is read with the
 // buffer's own (zero) bytes after it.
 QStringList DiagnosticLines(std::span<const std::uint8_t> buffer, std::int32_t count);
+
+} // namespace k4

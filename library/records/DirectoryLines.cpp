@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace k4 {
+
 QStringList DirectoryLines(std::span<const std::uint8_t> offered, std::int32_t count)
 {
     const auto filled =
@@ -14,3 +16,5 @@ QStringList DirectoryLines(std::span<const std::uint8_t> offered, std::int32_t c
         lines.append(DecimalText(offered[i] + 256 * offered[i + 1]));
     return lines;
 }
+
+} // namespace k4

@@ -3,6 +3,8 @@
 #include "ByteText.h"
 #include "CodeTable.h"
 
+namespace k4 {
+
 namespace {
 
 enum class Display { ByteList, WordPairs };
@@ -42,3 +44,5 @@ QString FieldText(std::span<const std::uint8_t> buffer, std::uint8_t fieldTypeCo
     return type->display == Display::ByteList ? ByteListText(buffer, amount)
                                               : WordPairText(buffer, amount);
 }
+
+} // namespace k4

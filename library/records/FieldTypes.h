@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace k4 {
+
 // The memory areas of a field access, chosen by the exact German name in the combo box.
 
 // "Ausgangsbyte", "Datenbyte", "Eingangsbyte", "Merkerbyte", "Timerwort", "Zählerwort".
@@ -20,3 +22,5 @@ std::uint8_t FieldTypeCodeOf(QStringView text);
 // word pair text for timers and counters, nothing for any other code; never beyond the buffer.
 QString FieldText(std::span<const std::uint8_t> buffer, std::uint8_t fieldTypeCode,
                   std::int32_t amount);
+
+} // namespace k4

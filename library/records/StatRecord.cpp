@@ -2,6 +2,8 @@
 
 #include "ByteText.h"
 
+namespace k4 {
+
 namespace {
 
 bool Inside(std::span<const std::uint8_t> buffer, std::int64_t offset)
@@ -32,3 +34,5 @@ bool StatRecordFollows(std::span<const std::uint8_t> buffer, std::int64_t offset
 {
     return StatRecordBlockNumber(buffer, offset) != 0 && offset <= statSize;
 }
+
+} // namespace k4

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace k4 {
+
 // The block statistics as the library leaves them: records of 96 bytes one after the other from
 // the start of the buffer. Each routine takes the whole buffer and the offset of a record, and
 // reads only inside the buffer, whatever offset it is given.
@@ -24,3 +26,5 @@ QString StatRecordText(std::span<const std::uint8_t> buffer, std::int64_t offset
 // goes on) and the offset is at most statSize, the bytes that the reads offer.
 bool StatRecordFollows(std::span<const std::uint8_t> buffer, std::int64_t offset,
                        std::int32_t statSize);
+
+} // namespace k4

@@ -1,5 +1,7 @@
 #include "TestPattern.h"
 
+namespace k4 {
+
 DataBuffer TestPattern()
 {
     DataBuffer buffer{};
@@ -7,3 +9,5 @@ DataBuffer TestPattern()
         buffer[i] = std::uint8_t(i);
     return buffer;
 }
+
+} // namespace k4

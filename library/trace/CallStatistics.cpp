@@ -78,7 +78,7 @@ QString CallStatistics::text(bool withLate) const
     QString failed = QStringLiteral("%1 failed").arg(failures());
     QStringList codes;
     for (const auto &[code, count] : m_failures)
-        codes.append(QStringLiteral("%1 × %2").arg(ResultCodeTitle(code)).arg(count));
+        codes.append(QStringLiteral("%1 × %2").arg(k4::ResultCodeTitle(code)).arg(count));
     if (m_missing > 0)
         codes.append(QStringLiteral("missing entry point × %1").arg(m_missing));
     if (!codes.isEmpty())

@@ -126,7 +126,8 @@ QString TraceStatistics::text() const
         for (const k4::EntryInfo &info : k4::kEntries) {
             const CallStatistics &entry = run.entries[std::size_t(info.entry)];
             if (entry.calls() > 0)
-                text += QStringLiteral("  %1: %2\n").arg(NameText(info.name), entry.text(false));
+                text +=
+                    QStringLiteral("  %1: %2\n").arg(k4::NameText(info.name), entry.text(false));
         }
     }
     if (m_runs.empty())
@@ -147,7 +148,7 @@ std::vector<QJsonObject> TraceStatistics::json() const
         for (const k4::EntryInfo &info : k4::kEntries) {
             const CallStatistics &entry = run.entries[std::size_t(info.entry)];
             if (entry.calls() > 0)
-                entries.insert(NameText(info.name), entry.json(false));
+                entries.insert(k4::NameText(info.name), entry.json(false));
         }
         lines.push_back(QJsonObject{{QStringLiteral("run"), run.number},
                                     {QStringLiteral("line"), qint64(run.firstLine)},

@@ -13,7 +13,7 @@ QList<int> ListOf(const std::vector<std::uint8_t> &bytes)
     return {bytes.begin(), bytes.end()};
 }
 
-QList<int> ListOf(const ConnectionRecord &record)
+QList<int> ListOf(const k4::ConnectionRecord &record)
 {
     return ListOf(std::vector<std::uint8_t>(record.data(), record.data() + 9));
 }

@@ -473,17 +473,17 @@ void BstStatFrmTest::recordRoutinesStayInsideTheBuffer()
         buffer[i] = std::uint8_t(i);
     const std::span<const std::uint8_t> bytes(buffer);
 
-    QCOMPARE(int(StatRecordBlockNumber(bytes, offset)), blockNumber);
-    const QString text = StatRecordText(bytes, offset);
+    QCOMPARE(int(k4::StatRecordBlockNumber(bytes, offset)), blockNumber);
+    const QString text = k4::StatRecordText(bytes, offset);
     QCOMPARE(text.count(u' '), numbers);
     if (numbers > 0)
         QVERIFY(text.startsWith(u' ' + QString::number(offset % 256)));
-    QCOMPARE(StatRecordFollows(bytes, offset, std::numeric_limits<std::int32_t>::max()),
+    QCOMPARE(k4::StatRecordFollows(bytes, offset, std::numeric_limits<std::int32_t>::max()),
              blockNumber != 0);
     // The offset may reach the size offered, not pass it.
     if (offset >= 0 && offset <= std::numeric_limits<std::int32_t>::max()) {
-        QCOMPARE(StatRecordFollows(bytes, offset, std::int32_t(offset)), blockNumber != 0);
-        QVERIFY(!StatRecordFollows(bytes, offset, std::int32_t(offset) - 1));
+        QCOMPARE(k4::StatRecordFollows(bytes, offset, std::int32_t(offset)), blockNumber != 0);
+        QVERIFY(!k4::StatRecordFollows(bytes, offset, std::int32_t(offset) - 1));
     }
 }
 

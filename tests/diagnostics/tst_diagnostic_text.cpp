@@ -42,7 +42,7 @@ void DiagnosticTextTest::directoryStaysInsideTheSpan()
     QFETCH(Bytes, bytes);
     QFETCH(int, count);
     QFETCH(QStringList, lines);
-    QCOMPARE(DirectoryLines(bytes, count), lines);
+    QCOMPARE(k4::DirectoryLines(bytes, count), lines);
 }
 
 void DiagnosticTextTest::diagnosticEntriesStayInsideTheSpan_data()
@@ -63,7 +63,7 @@ void DiagnosticTextTest::diagnosticEntriesStayInsideTheSpan()
     QFETCH(int, count);
     QFETCH(int, lineCount);
     const Bytes bytes(std::size_t(size), 255);
-    const QStringList lines = DiagnosticLines(bytes, count);
+    const QStringList lines = k4::DiagnosticLines(bytes, count);
     QCOMPARE(lines.size(), lineCount);
     for (const QString &line : lines)
         QCOMPARE(line.size(), 98);
@@ -87,7 +87,7 @@ void DiagnosticTextTest::orderNumberStaysInsideTheSpan()
     QFETCH(QByteArray, record);
     QFETCH(QString, text);
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(record.constData());
-    QCOMPARE(OrderNumberText({bytes, std::size_t(record.size())}), text);
+    QCOMPARE(k4::OrderNumberText({bytes, std::size_t(record.size())}), text);
 }
 
 QTEST_MAIN(DiagnosticTextTest)

@@ -488,7 +488,7 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     QTemporaryDir empty;
     RecordingPresenter presenter;
     const LibraryChoice choice{{{empty.path()}, false},
-                               LibraryKind::Simulated,
+                               k4::LibraryKind::Simulated,
                                inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
     QCOMPARE(BoxTexts(presenter),
@@ -598,7 +598,7 @@ void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox()
     });
     closer.start(20);
     const LibraryChoice choice{{{QStringLiteral(K4_MISBEHAVING_DIR)}, false},
-                               LibraryKind::Simulated};
+                               k4::LibraryKind::Simulated};
     QCOMPARE(RunK4Test(presenter, choice), 0);
     plan({});
 

@@ -129,9 +129,9 @@ void ByteTextTest::parserTakesOnlyAMinusAndDigitsInRange()
     const auto shown = [](auto value) {
         return value ? QString::number(std::int64_t(*value)) : QString();
     };
-    QCOMPARE(shown(ParseNumber<std::uint8_t>(text)), asByte);
-    QCOMPARE(shown(ParseNumber<std::int16_t>(text)), as16);
-    QCOMPARE(shown(ParseNumber<std::int32_t>(text)), as32);
+    QCOMPARE(shown(k4::ParseNumber<std::uint8_t>(text)), asByte);
+    QCOMPARE(shown(k4::ParseNumber<std::int16_t>(text)), as16);
+    QCOMPARE(shown(k4::ParseNumber<std::int32_t>(text)), as32);
 }
 
 void ByteTextTest::byteListStopsAtTheBuffersEnd_data()
@@ -154,7 +154,7 @@ void ByteTextTest::byteListStopsAtTheBuffersEnd()
     std::iota(buffer.begin(), buffer.begin() + 256, 0);
     buffer[1024] = 9;
 
-    const QString text = ByteListText(buffer, count);
+    const QString text = k4::ByteListText(buffer, count);
 
     QCOMPARE(text.count(u' '), numbersShown);
     if (numbersShown == 3)
@@ -188,17 +188,17 @@ void ByteTextTest::wordPairsRunWhileTheIndexIsAtMostTheAmount()
     QFETCH(QString, text);
     std::array<std::uint8_t, 1025> buffer{};
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    QCOMPARE(WordPairText(buffer, amount), text);
+    QCOMPARE(k4::WordPairText(buffer, amount), text);
 }
 
 void ByteTextTest::bufferToTextKeepsZeroCharacters()
 {
     const std::array<std::uint8_t, 6> bytes{'a', 0, 'b', 0xfc, 0, 0};
-    const QString text = BufferToText(bytes, 4);
+    const QString text = k4::BufferToText(bytes, 4);
     QCOMPARE(text.size(), 5);
     QCOMPARE(text, QString(QStringLiteral("a") + QChar(0) + QStringLiteral("bü") + QChar(0)));
-    QCOMPARE(TextBeforeFirstZero(text), QStringLiteral("a"));
-    QCOMPARE(BufferToText(bytes, 100).size(), 6); // never beyond the buffer
+    QCOMPARE(k4::TextBeforeFirstZero(text), QStringLiteral("a"));
+    QCOMPARE(k4::BufferToText(bytes, 100).size(), 6); // never beyond the buffer
 }
 
 // Qt's own Windows-1252 codec exists only where Qt was built with ICU; without it every text
@@ -207,7 +207,7 @@ void ByteTextTest::bufferToTextDecodesWindows1252Everywhere()
 {
     std::array<std::uint8_t, 256> bytes{};
     std::iota(bytes.begin(), bytes.end(), std::uint8_t(0));
-    const QString text = BufferToText(bytes, 255);
+    const QString text = k4::BufferToText(bytes, 255);
     QCOMPARE(text.size(), 256);
     for (int byte = 0; byte < 0x80; ++byte)
         QCOMPARE(text[byte].unicode(), char16_t(byte));

@@ -280,7 +280,7 @@ void ExportNamesTest::aMissingEntryPointIsNamedWithTheNamesLookedFor()
     const CallResult missing =
         loaded.library->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(QByteArray(missing.missingEntryPoint()), QByteArray("db_read_ex6"));
-    QCOMPARE(MissingEntryPointText(missing.missingEntryPoint()),
+    QCOMPARE(k4::MissingEntryPointText(missing.missingEntryPoint()),
              k4::kStdcallDecorations
                  ? QStringLiteral("The communication library has no entry point db_read_ex6 "
                                   "(looked for db_read_ex6, _db_read_ex6@28 or db_read_ex6@28).")
@@ -315,7 +315,8 @@ void ExportNamesTest::k4callListsTheNamesFound()
                  (QStringList{QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())),
                               QString::fromStdString(ExpectedName(entry, form))}));
     }
-    QCOMPARE(lines[qsizetype(k4::kEntryCount) + 1], QStringLiteral("15 of 15 entry points found."));
+    QCOMPARE(lines[qsizetype(k4::kEntryCount) + 1],
+             QStringLiteral("%1 of %1 entry points found.").arg(k4::kEntryCount));
 }
 
 // Each entry point that the library lacks is named with the names looked for; status 1.
@@ -329,8 +330,9 @@ void ExportNamesTest::k4callNamesWhatALibraryLacks()
         QStringLiteral("\n  db_read_ex6 +missing \\(looked for %1\\)\n")
             .arg(QRegularExpression::escape(NamesLookedFor(k4::Info(k4::Entry::db_read_ex6)))));
     QVERIFY2(text.out.contains(missing), qPrintable(text.out));
-    QVERIFY2(text.out.endsWith(QStringLiteral("\n4 of 15 entry points found.\n")),
-             qPrintable(text.out));
+    QVERIFY2(
+        text.out.endsWith(QStringLiteral("\n4 of %1 entry points found.\n").arg(k4::kEntryCount)),
+        qPrintable(text.out));
 
     const Run json = K4Call({QStringLiteral("--library-info"), QStringLiteral("--json"),
                              QStringLiteral("--library"), partial});

@@ -1,4 +1,5 @@
-// The host's reading of a call: only a call as the tool encodes it is made.
+// The host's reading of a call and the tool's reading of the host's answers: only a frame as the
+// other end encodes it is taken.
 #include "HostMessages.h"
 
 #include <QTest>
@@ -12,7 +13,34 @@ class HostMessagesTest : public QObject {
 private Q_SLOTS:
     void hostTakesOnlyBytesAsManyAsTheLengthOffers_data();
     void hostTakesOnlyBytesAsManyAsTheLengthOffers();
+    void hostTakesTextsAsTheToolSendsThem_data();
+    void hostTakesTextsAsTheToolSendsThem();
+    void toolTakesAnswersAsTheHostSendsThem_data();
+    void toolTakesAnswersAsTheHostSendsThem();
 };
+
+namespace {
+
+QByteArray Text(const QByteArray &text)
+{
+    QByteArray bytes(4, '\0');
+    const auto length = quint32(text.size());
+    std::memcpy(bytes.data(), &length, 4);
+    return bytes + text;
+}
+
+QByteArray Long(qint32 value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), 4);
+}
+
+k4::host::Reader PayloadOf(const QByteArray &payload)
+{
+    return {reinterpret_cast<const std::uint8_t *>(payload.constData()),
+            std::size_t(payload.size())};
+}
+
+} // namespace
 
 // Each row: GetErrorMessage's buffer length, the bytes the message brings for the buffer, and
 // whether the host makes the call. The library is told the length: memory of another size would
@@ -59,9 +87,124 @@ void HostMessagesTest::hostTakesOnlyBytesAsManyAsTheLengthOffers()
     });
     QCOMPARE(taken, made);
     if (made) {
-        QCOMPARE(decoded.entry, &entry);
-        QCOMPARE(decoded.offered[2], bytes);
-        QCOMPARE(k4::ReadScalar(entry.params[1], &decoded.scalars[1]), length);
+        QCOMPARE(&decoded.entry(), &entry);
+        QCOMPARE(decoded.offered(2), qint64(bytes));
+        QCOMPARE(decoded.scalar(1), qint64(length));
+    }
+}
+
+// Each row: the text's flag byte (present) and its bytes, in a LoadConnection call; whether the
+// host makes the call. The tool sends a text as a C string, and a null one empty with flag 0.
+void HostMessagesTest::hostTakesTextsAsTheToolSendsThem_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("a text") << 1 << QByteArray("K4ONLINE") << true;
+    QTest::newRow("an empty text") << 1 << QByteArray() << true;
+    QTest::newRow("no text") << 0 << QByteArray() << true;
+    QTest::newRow("a zero byte inside") << 1 << QByteArray("K4\0ONLINE", 9) << false;
+    QTest::newRow("a zero byte at the end") << 1 << QByteArray("K4\0", 3) << false;
+    QTest::newRow("no text, yet bytes") << 0 << QByteArray("K4") << false;
+    QTest::newRow("flag 2") << 2 << QByteArray("K4ONLINE") << false;
+    QTest::newRow("flag 255, no text") << 255 << QByteArray() << false;
+}
+
+void HostMessagesTest::hostTakesTextsAsTheToolSendsThem()
+{
+    QFETCH(int, flag);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, made);
+
+    const k4::EntryInfo &entry = k4::Info(k4::Entry::LoadConnection_ex6);
+    const qint16 connection = 1, recordLength = 2;
+    QByteArray payload(1, char(entry.entry));
+    payload += QByteArray(reinterpret_cast<const char *>(&connection), 2);
+    payload += char(flag) + Text(text);
+    payload += QByteArray(reinterpret_cast<const char *>(&recordLength), 2);
+    payload += Long(2) + QByteArray(2, '\x01');
+
+    k4::host::Reader reader = PayloadOf(payload);
+    k4::host::HostCall decoded;
+    std::vector<std::uint8_t> memory;
+    const bool taken = k4::host::DecodeCall(reader, decoded, [&](std::size_t, std::uint32_t size) {
+        memory.assign(size, 0);
+        return memory.data();
+    });
+    QCOMPARE(taken, made);
+    if (made && flag == 1)
+        QCOMPARE(QByteArray(static_cast<const char *>(decoded.argument(1))), text);
+    if (made && flag == 0)
+        QVERIFY(!decoded.argument(1));
+}
+
+// Each row: a frame's kind and payload as the host might send it for an as_zustand call, and
+// whether the tool takes it. Flag bytes are 0 or 1, a missing entry point has no code, a text
+// no zero byte.
+void HostMessagesTest::toolTakesAnswersAsTheHostSendsThem_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("taken");
+
+    const int returned = int(k4::host::Message::Returned);
+    QTest::newRow("returned") << returned << Long(5) + '\0' + '\x07' << true;
+    QTest::newRow("missing") << returned << Long(0) + '\x01' + '\x07' << true;
+    QTest::newRow("missing flag 2") << returned << Long(0) + '\x02' + '\x07' << false;
+    QTest::newRow("missing with a code") << returned << Long(5) + '\x01' + '\x07' << false;
+    QTest::newRow("returned, cut short") << returned << Long(5) + '\0' << false;
+
+    const int overrun = int(k4::host::Message::Overrun);
+    const QByteArray place = QByteArray(1, '\0') + Long(1) + Long(3);
+    QTest::newRow("overrun") << overrun << place + '\x01' + '\0' << true;
+    QTest::newRow("overrun, trapped 2") << overrun << place + '\x02' + '\0' << false;
+    QTest::newRow("overrun, before 9") << overrun << place + '\0' + '\x09' << false;
+
+    const int ready = int(k4::host::Message::Ready);
+    QByteArray names;
+    for (const k4::EntryInfo &entry : k4::kEntries)
+        names += Text(QByteArray(entry.name.data(), qsizetype(entry.name.size())));
+    QTest::newRow("ready") << ready << '\x01' + Text("/lib/libV.so") + names << true;
+    QTest::newRow("not ready") << ready << '\0' + Text("no file could be loaded") << true;
+    QTest::newRow("ready, loaded 3") << ready << '\x03' + Text("/lib/libV.so") + names << false;
+    QTest::newRow("ready, a zero in the file")
+        << ready << '\x01' + Text(QByteArray("/lib\0/libV.so", 13)) + names << false;
+    QTest::newRow("ready, a zero in a name")
+        << ready
+        << '\x01' + Text("/lib/libV.so") + names.replace("db_read", QByteArray("db\0read", 7))
+        << false;
+}
+
+void HostMessagesTest::toolTakesAnswersAsTheHostSendsThem()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, taken);
+
+    k4::host::Reader reader = PayloadOf(payload);
+    switch (k4::host::Message(kind)) {
+    case k4::host::Message::Returned: {
+        const k4::EntryInfo &entry = k4::Info(k4::Entry::as_zustand_ex6);
+        std::uint8_t state = 0x55;
+        void *arguments[] = {&state};
+        const k4::host::Offered offered{};
+        CallResult result;
+        QCOMPARE(k4::host::DecodeReturned(entry, arguments, offered, reader, result), taken);
+        // Nothing is written back from an answer that is refused.
+        QCOMPARE(state, std::uint8_t(taken ? 7 : 0x55));
+        break;
+    }
+    case k4::host::Message::Overrun: {
+        k4::host::Overrun overrun;
+        QCOMPARE(k4::host::DecodeOverrun(reader, overrun), taken);
+        break;
+    }
+    default: {
+        k4::host::Ready decoded;
+        QCOMPARE(k4::host::DecodeReady(reader, decoded), taken);
+        break;
+    }
     }
 }
 

@@ -103,7 +103,7 @@ void ResultReportingTest::titleIsTheCodeInHexadecimal()
 {
     QFETCH(int, code);
     QFETCH(QString, title);
-    QCOMPARE(ResultCodeTitle(code), title);
+    QCOMPARE(k4::ResultCodeTitle(code), title);
 }
 
 void ResultReportingTest::lastResultHoldsTheLookupsResult()

@@ -80,22 +80,23 @@ void MainFormTest::startUpMakesOneSilentLookup()
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
 {
-    QTest::addColumn<LibraryKind>("controller");
+    QTest::addColumn<k4::LibraryKind>("controller");
     QTest::addColumn<QString>("libraryFile");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("real") << LibraryKind::Real << QString() << QStringLiteral("VELMORA K4 v6.0");
-    QTest::newRow("simulated") << LibraryKind::Simulated << QString()
+    QTest::newRow("real") << k4::LibraryKind::Real << QString()
+                          << QStringLiteral("VELMORA K4 v6.0");
+    QTest::newRow("simulated") << k4::LibraryKind::Simulated << QString()
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
     const QString named = QDir::cleanPath(
         QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibrarySearch::fileName()));
-    QTest::newRow("a file named") << LibraryKind::Real << named
+    QTest::newRow("a file named") << k4::LibraryKind::Real << named
                                   << QStringLiteral("VELMORA K4 v6.0 - ") +
                                          QDir::toNativeSeparators(named);
 }
 
 void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 {
-    QFETCH(LibraryKind, controller);
+    QFETCH(k4::LibraryKind, controller);
     QFETCH(QString, libraryFile);
     QFETCH(QString, caption);
     FakeLibrary library;
@@ -109,18 +110,18 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown()
 
 void MainFormTest::theSimulatorIsLookedForOnlyInItsOwnFolders()
 {
-    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Real);
+    const LibraryChoice real = ChooseLibrary(QStringLiteral("/opt/k4/bin"), k4::LibraryKind::Real);
     QCOMPARE(real.search.folders,
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
     QVERIFY(real.search.systemSearchPath);
 
     const LibraryChoice simulated =
-        ChooseLibrary(QStringLiteral("/opt/k4/bin"), LibraryKind::Simulated);
+        ChooseLibrary(QStringLiteral("/opt/k4/bin"), k4::LibraryKind::Simulated);
     QCOMPARE(simulated.search.folders,
              (QStringList{QStringLiteral("/opt/k4/bin/simulator"),
                           QStringLiteral("/opt/k4/lib/k4test/simulator")}));
     QVERIFY(!simulated.search.systemSearchPath);
-    QCOMPARE(simulated.controller, LibraryKind::Simulated);
+    QCOMPARE(simulated.controller, k4::LibraryKind::Simulated);
 }
 
 void MainFormTest::menuHoldsEveryCommandInOrder()
@@ -416,7 +417,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
 {
     QTemporaryDir empty;
     RecordingPresenter presenter;
-    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), LibraryKind::Simulated)), 1);
+    QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), k4::LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));

@@ -47,7 +47,7 @@ struct FieldBench {
     {
         return std::visit(
             [&text](auto *bound) -> std::optional<std::int64_t> {
-                const auto number = ParseNumber<std::remove_pointer_t<decltype(bound)>>(text);
+                const auto number = k4::ParseNumber<std::remove_pointer_t<decltype(bound)>>(text);
                 if (!number)
                     return std::nullopt;
                 return std::int64_t(*number);

@@ -1,11 +1,12 @@
 // One call of any entry point, its arguments chosen by a source, made from the description
-// alone: each buffer and record holds exactly the bytes its length offers, with guard bytes
-// behind them, and any pointer may be null.
+// alone: each buffer and record holds exactly the bytes its length offers, in guarded memory
+// (check bytes before and after, then trapping pages), and any pointer may be null.
 #pragma once
 
+#include "CallArguments.h"
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
-#include "GuardedBuffer.h"
+#include "GuardedBytes.h"
 
 #include <array>
 #include <optional>
@@ -23,47 +24,46 @@ public:
 
     template <typename Source>
     AnyCall(const k4::EntryInfo &entry, Source &source)
-        : m_entry(entry)
+        : m_call(entry)
     {
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
             if (param.isScalar()) {
-                k4::WriteScalar(param, &m_scalars[i], source.scalar(param, isLength(i)));
-                const bool byValue = param.kind == k4::ParamKind::Value;
-                m_arguments[i] = byValue || !source.null(param) ? &m_scalars[i] : nullptr;
-            } else if (param.kind == k4::ParamKind::Text && !source.null(param)) {
-                m_texts[i] = source.text();
-                m_arguments[i] = m_texts[i].data();
+                m_call.setScalar(i, source.scalar(param, isLength(i)));
+                m_call.passScalar(i, param.kind == k4::ParamKind::Value || !source.null(param));
+            } else if (param.kind == k4::ParamKind::Text) {
+                const bool null = source.null(param);
+                m_call.setText(i, null ? std::string() : source.text(), !null);
             }
         }
         // Every length is known now, also one whose pointer is null.
+        m_call.takeOffered();
         for (std::size_t i = 0; i < entry.params.size(); ++i) {
             const k4::ParamInfo &param = entry.params[i];
             if (!param.isBytes())
                 continue;
-            const auto length = std::size_t(entry.indexOf(param.length));
-            const std::int64_t offered = k4::ReadScalar(entry.params[length], &m_scalars[length]);
+            const std::int64_t offered = m_call.offered(i);
             const bool null = source.null(param);
             if (offered > kMostBytes || null)
                 continue;
-            GuardedBuffer &bytes = m_bytes[i].emplace(int(offered));
+            k4::GuardedBytes &bytes = m_bytes[i].emplace(std::uint32_t(offered));
             source.fill(param, bytes.data(), bytes.offered());
-            m_arguments[i] = bytes.data();
+            m_call.place(i, bytes.data());
         }
     }
 
-    const k4::EntryInfo &entry() const { return m_entry; }
+    const k4::EntryInfo &entry() const { return m_call.entry(); }
 
     std::int32_t make(CommunicationLibrary &library)
     {
-        return library.call(m_entry.entry, m_arguments.data()).code();
+        return library.call(m_call.entry().entry, m_call.arguments()).code();
     }
 
-    // No call wrote beyond the bytes it was offered.
+    // No call wrote beyond or before the bytes it was offered.
     bool guardsIntact() const
     {
         for (const auto &bytes : m_bytes) {
-            if (bytes && !bytes->guardIntact())
+            if (bytes && !bytes->intact())
                 return false;
         }
         return true;
@@ -72,17 +72,14 @@ public:
 private:
     bool isLength(std::size_t index) const
     {
-        for (const k4::ParamInfo &param : m_entry.params) {
-            if (param.isBytes() && param.length == m_entry.params[index].name)
+        const k4::EntryInfo &entry = m_call.entry();
+        for (const k4::ParamInfo &param : entry.params) {
+            if (param.isBytes() && param.length == entry.params[index].name)
                 return true;
         }
         return false;
     }
 
-    const k4::EntryInfo &m_entry;
-    // 8-byte slots: each scalar's address suits every width.
-    std::array<std::int64_t, k4::kMostParameters> m_scalars{};
-    std::array<std::string, k4::kMostParameters> m_texts;
-    std::array<std::optional<GuardedBuffer>, k4::kMostParameters> m_bytes;
-    std::array<void *, k4::kMostParameters> m_arguments{};
+    k4::CallArguments m_call;
+    std::array<std::optional<k4::GuardedBytes>, k4::kMostParameters> m_bytes;
 };

@@ -102,7 +102,7 @@ bool NeedsNoConnection(k4::Entry entry)
 // The controller's own text for the code, German and English.
 bool HasText(std::int32_t code)
 {
-    GuardedBuffer text(256);
+    k4::GuardedBytes text(256);
     return GetErrorMessage_ex6(code, text.offered(), text.data()) == velmora::Ok &&
            text.text().find(" / ") != std::string::npos;
 }

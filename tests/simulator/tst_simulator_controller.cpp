@@ -1,7 +1,7 @@
 // The controller itself, each test on a fresh one whose clock stands still until the test moves
 // it, so that time stamps and running timers and counters can be compared exactly.
 #include "Controller.h"
-#include "GuardedBuffer.h"
+#include "GuardedBytes.h"
 #include "ResultCodes.h"
 
 #include <QTest>
@@ -27,7 +27,7 @@ std::array<std::uint8_t, 8> Stamp(std::initializer_list<std::uint8_t> bytes)
     return all;
 }
 
-std::array<std::uint8_t, 8> StampAt(const GuardedBuffer &buffer, int at)
+std::array<std::uint8_t, 8> StampAt(const k4::GuardedBytes &buffer, int at)
 {
     std::array<std::uint8_t, 8> bytes{};
     for (int i = 0; i < 8; ++i)
@@ -35,7 +35,7 @@ std::array<std::uint8_t, 8> StampAt(const GuardedBuffer &buffer, int at)
     return bytes;
 }
 
-int Word(const GuardedBuffer &buffer, int at)
+int Word(const k4::GuardedBytes &buffer, int at)
 {
     return buffer[at] | buffer[at + 1] << 8;
 }
@@ -72,7 +72,7 @@ void SimulatorController::connect()
 void SimulatorController::startIsTheSameEveryRun()
 {
     connect();
-    GuardedBuffer buffer(60);
+    k4::GuardedBytes buffer(60);
     std::int32_t count = 0;
     QCOMPARE(controller->diagnosticBuffer(60, buffer.data(), &count), Ok);
     QCOMPARE(count, 60);
@@ -94,7 +94,7 @@ void SimulatorController::changeTimesFollowTheClock()
     const std::uint8_t data[1] = {9};
     QCOMPARE(controller->dbWrite(10, 2, 0, &amount, &length, data), Ok);
 
-    GuardedBuffer time(32);
+    k4::GuardedBytes time(32);
     const std::int32_t one = 1;
     length = 32;
     QCOMPARE(controller->blockTime(10, 10, &one, &length, time.data()), BlockChanged);
@@ -102,7 +102,7 @@ void SimulatorController::changeTimesFollowTheClock()
     for (int i = 0; i < 8; ++i)
         QCOMPARE(time[4 * i] | time[4 * i + 1] << 8, expected[i]);
 
-    GuardedBuffer statistics(96 * 3);
+    k4::GuardedBytes statistics(96 * 3);
     std::int32_t records = 0;
     QCOMPARE(controller->blockStatistics(10, statistics.offered(), statistics.data(), &records),
              Ok);
@@ -117,7 +117,7 @@ void SimulatorController::changeTimesFollowTheClock()
 void SimulatorController::timersAndCountersRunWithTheClock()
 {
     connect();
-    GuardedBuffer words(16);
+    k4::GuardedBytes words(16);
     std::int32_t length = 16;
     const auto read = [&](std::uint8_t area) {
         length = 16;
@@ -152,7 +152,7 @@ void SimulatorController::diagnosticBufferKeepsTheNewestEntries()
     connect();
     for (int i = 0; i < 500; ++i)
         QCOMPARE(controller->setMarkerBit(std::int16_t(i % 256), 1, 1), Ok);
-    GuardedBuffer buffer(8191);
+    k4::GuardedBytes buffer(8191);
     std::int32_t count = 0;
     QCOMPARE(controller->diagnosticBuffer(8191, buffer.data(), &count), Ok);
     QCOMPARE(count, 400 * 20);

@@ -1,7 +1,7 @@
 // The simulated controller through its C entry points, as the tool calls them. Every test opens
 // and closes its own connection, so the tests run in any order; only data block 10 and the
 // program blocks are never written here, so that they still answer "unchanged".
-#include "GuardedBuffer.h"
+#include "GuardedBytes.h"
 #include "ResultCodes.h"
 #include "velmora6.h"
 
@@ -52,7 +52,7 @@ private:
 
 std::string ErrorText(std::int32_t code)
 {
-    GuardedBuffer text(256);
+    k4::GuardedBytes text(256);
     GetErrorMessage_ex6(code, text.offered(), text.data());
     return text.text();
 }
@@ -64,7 +64,7 @@ struct DiagEntry {
 
 DiagEntry NewestDiagEntry(int position = 0)
 {
-    GuardedBuffer buffer(8191);
+    k4::GuardedBytes buffer(8191);
     std::int32_t count = 0;
     const std::int32_t result = read_diag_buf_ex6(buffer.offered(), buffer.data(), &count);
     DiagEntry entry{-1, {}};
@@ -84,7 +84,7 @@ std::array<std::uint8_t, 10> Info(std::initializer_list<std::uint8_t> bytes)
     return all;
 }
 
-std::int32_t ReadLong(const GuardedBuffer &buffer, int at)
+std::int32_t ReadLong(const k4::GuardedBytes &buffer, int at)
 {
     return buffer[at] | buffer[at + 1] << 8 | buffer[at + 2] << 16 | buffer[at + 3] << 24;
 }
@@ -146,7 +146,7 @@ void SimulatorEntryPoints::connectionsAreKeptByNumberAndAddress()
 
 void SimulatorEntryPoints::everyEntryPointNeedsAConnection()
 {
-    GuardedBuffer buffer(1024);
+    k4::GuardedBytes buffer(1024);
     std::int32_t amount = 1, length = 1024, one = 1, count = 0;
     std::uint8_t value = 0;
     const std::vector<std::pair<const char *, std::function<std::int32_t()>>> calls = {
@@ -211,7 +211,7 @@ void SimulatorEntryPoints::failuresAnswerTheirOwnCodeWithAText()
 {
     OpenConnection connection;
     QCOMPARE(connection.result, Ok);
-    GuardedBuffer buffer(1024);
+    k4::GuardedBytes buffer(1024);
     std::uint8_t value = 0;
     auto record = ConnectionRecord(2, 2, 0);
     auto twoKinds = record;
@@ -346,11 +346,11 @@ void SimulatorEntryPoints::failuresAnswerTheirOwnCodeWithAText()
                                                 .arg(QLatin1String(c.what))
                                                 .arg(code)
                                                 .arg(c.code)));
-        GuardedBuffer text(256);
+        k4::GuardedBytes text(256);
         QCOMPARE(GetErrorMessage_ex6(code, text.offered(), text.data()), Ok);
         QVERIFY2(text.text().find(" / ") != std::string::npos, c.what);
     }
-    QVERIFY(buffer.guardIntact());
+    QVERIFY(buffer.intact());
     QCOMPARE(value, std::uint8_t(0));
     QCOMPARE(count, 0);
     QCOMPARE(ErrorText(NoDataBlock),
@@ -369,7 +369,7 @@ void SimulatorEntryPoints::errorTextsAreWindows1252AndKeepToTheirBuffer()
                          "erhalb des Bereichs / start address out of range"));
 
     // A code without a text of its own gets one that names it.
-    GuardedBuffer unknown(256);
+    k4::GuardedBytes unknown(256);
     QCOMPARE(GetErrorMessage_ex6(12345, unknown.offered(), unknown.data()), UnknownCode);
     QCOMPARE(unknown.text(), std::string("unbekannter Fehlercode 0x3039 (12345) / "
                                          "unknown error code 0x3039 (12345)"));
@@ -377,19 +377,19 @@ void SimulatorEntryPoints::errorTextsAreWindows1252AndKeepToTheirBuffer()
                                         "unknown error code 0xFFFFFFFF (-1)"));
 
     // Cut to the bytes offered, terminating zero included.
-    GuardedBuffer cut(5, 0xEE);
+    k4::GuardedBytes cut(5, 0xEE);
     QCOMPARE(GetErrorMessage_ex6(Ok, cut.offered(), cut.data()), BufferTooSmall);
     QCOMPARE(cut.text(), std::string("kein"));
-    QVERIFY(cut.guardIntact());
-    GuardedBuffer single(1, 0xEE);
+    QVERIFY(cut.intact());
+    k4::GuardedBytes single(1, 0xEE);
     QCOMPARE(GetErrorMessage_ex6(Ok, 1, single.data()), BufferTooSmall);
     QCOMPARE(single[0], std::uint8_t(0));
-    QVERIFY(single.guardIntact());
+    QVERIFY(single.intact());
 
-    GuardedBuffer none(0);
+    k4::GuardedBytes none(0);
     QCOMPARE(GetErrorMessage_ex6(Ok, 0, none.data()), BadBufferLength);
     QCOMPARE(GetErrorMessage_ex6(Ok, -256, none.data()), BadBufferLength);
-    QVERIFY(none.guardIntact());
+    QVERIFY(none.intact());
     QCOMPARE(GetErrorMessage_ex6(Ok, 256, nullptr), NullPointer);
 }
 
@@ -416,7 +416,7 @@ void SimulatorEntryPoints::dataBlocksKeepWhatIsWritten()
     OpenConnection connection;
     const int bytes = amount * (type == BYTE ? 1 : type == WORD ? 2 : 4);
 
-    GuardedBuffer pattern(1024);
+    k4::GuardedBytes pattern(1024);
     for (int i = 0; i < 1024; ++i)
         pattern.data()[i] = std::uint8_t(255 - i % 251);
     std::int32_t written = amount, length = 1024;
@@ -426,7 +426,7 @@ void SimulatorEntryPoints::dataBlocksKeepWhatIsWritten()
     QCOMPARE(written, amount);
     QCOMPARE(length, bytes);
 
-    GuardedBuffer back(1024);
+    k4::GuardedBytes back(1024);
     std::int32_t read = amount;
     length = 1024;
     std::int32_t spare = 0;
@@ -438,7 +438,7 @@ void SimulatorEntryPoints::dataBlocksKeepWhatIsWritten()
         QCOMPARE(back[i], pattern[i]);
     for (int i = bytes; i < 1024; ++i)
         QCOMPARE(back[i], std::uint8_t(0));
-    QVERIFY(back.guardIntact());
+    QVERIFY(back.intact());
 }
 
 void SimulatorEntryPoints::dataBlockAmountsAreShortened_data()
@@ -474,14 +474,14 @@ void SimulatorEntryPoints::dataBlockAmountsAreShortened()
     OpenConnection connection;
     const int size = type == BYTE ? 1 : type == WORD ? 2 : 4;
 
-    GuardedBuffer before(1024);
+    k4::GuardedBytes before(1024);
     std::int32_t all = 1024, length = 1024;
     const auto startNumber = std::int16_t(start);
     QCOMPARE(
         db_read_ex6(std::int16_t(block), BYTE, startNumber, &all, &length, before.data(), nullptr),
         Ok);
 
-    GuardedBuffer pattern(offered, 0x5A);
+    k4::GuardedBytes pattern(offered, 0x5A);
     std::int32_t written = amount;
     length = offered;
     QCOMPARE(db_write_ex6(std::int16_t(block), std::uint8_t(type), startNumber, &written, &length,
@@ -490,21 +490,21 @@ void SimulatorEntryPoints::dataBlockAmountsAreShortened()
     QCOMPARE(written, shortened);
     QCOMPARE(length, shortened * size);
 
-    GuardedBuffer back(offered, 0xEE);
+    k4::GuardedBytes back(offered, 0xEE);
     std::int32_t read = amount;
     length = offered;
     QCOMPARE(db_read_ex6(std::int16_t(block), std::uint8_t(type), startNumber, &read, &length,
                          back.data(), nullptr),
              Ok);
     QCOMPARE(read, shortened);
-    QVERIFY(back.guardIntact());
+    QVERIFY(back.intact());
     for (int i = 0; i < shortened * size; ++i)
         QCOMPARE(back[i], std::uint8_t(0x5A));
     for (int i = shortened * size; i < offered; ++i)
         QCOMPARE(back[i], std::uint8_t(0xEE)); // nothing written past the shortened amount
 
     // The block behind the shortened write is unchanged.
-    GuardedBuffer after(1024);
+    k4::GuardedBytes after(1024);
     all = 1024;
     length = 1024;
     QCOMPARE(
@@ -539,7 +539,7 @@ void SimulatorEntryPoints::fieldsKeepWhatIsWritten()
     OpenConnection connection;
     const auto code = std::uint8_t(area);
 
-    GuardedBuffer pattern(1024);
+    k4::GuardedBytes pattern(1024);
     for (int i = 0; i < 256; ++i)
         pattern.data()[i] = std::uint8_t(i ^ 0x3C);
     std::int32_t length = 1024;
@@ -548,7 +548,7 @@ void SimulatorEntryPoints::fieldsKeepWhatIsWritten()
              Ok);
     QCOMPARE(length, bytes);
 
-    GuardedBuffer back(1024, 0xEE);
+    k4::GuardedBytes back(1024, 0xEE);
     length = 1024;
     QCOMPARE(field_read_ex6(code, std::int16_t(block), std::int16_t(start), amount, &length,
                             back.data(), nullptr),
@@ -557,13 +557,13 @@ void SimulatorEntryPoints::fieldsKeepWhatIsWritten()
     for (int i = 0; i < bytes; ++i)
         QCOMPARE(back[i], pattern[i]);
     QCOMPARE(back[bytes], std::uint8_t(0xEE));
-    QVERIFY(back.guardIntact());
+    QVERIFY(back.intact());
 }
 
 void SimulatorEntryPoints::fieldsAreShortenedToAreaAndBuffer()
 {
     OpenConnection connection;
-    GuardedBuffer buffer(1024, 0xEE);
+    k4::GuardedBytes buffer(1024, 0xEE);
     std::int32_t length = 1024;
     QCOMPARE(field_read_ex6('a', 0, 120, 20, &length, buffer.data(), nullptr), Ok);
     QCOMPARE(length, 8); // outputs end at byte 127
@@ -573,15 +573,15 @@ void SimulatorEntryPoints::fieldsAreShortenedToAreaAndBuffer()
     QCOMPARE(field_read_ex6('t', 0, 250, 10, &length, buffer.data(), nullptr), Ok);
     QCOMPARE(length, 6); // three whole timer words
 
-    GuardedBuffer few(3, 0xEE);
+    k4::GuardedBytes few(3, 0xEE);
     length = few.offered();
     QCOMPARE(field_read_ex6('z', 0, 8, 100, &length, few.data(), nullptr), Ok);
     QCOMPARE(length, 2);
     QCOMPARE(few[2], std::uint8_t(0xEE));
-    QVERIFY(few.guardIntact());
+    QVERIFY(few.intact());
 
     // Data written through the field entry lands in the data block that db_read_ex6 reads.
-    GuardedBuffer pattern(4, 0x77);
+    k4::GuardedBytes pattern(4, 0x77);
     length = 4;
     QCOMPARE(field_write_ex6('d', 300, 124, 10, &length, pattern.data()), Ok);
     QCOMPARE(length, 4);
@@ -594,7 +594,7 @@ void SimulatorEntryPoints::fieldsAreShortenedToAreaAndBuffer()
 
 void SimulatorEntryPoints::controllerInfoHoldsTheOrderNumber()
 {
-    GuardedBuffer record(28, 0xEE);
+    k4::GuardedBytes record(28, 0xEE);
     std::uint8_t state = 0;
     {
         OpenConnection connection(3, 2, 2, 0);
@@ -606,31 +606,31 @@ void SimulatorEntryPoints::controllerInfoHoldsTheOrderNumber()
         QCOMPARE(record[5], std::uint8_t(2));
         QCOMPARE(record[26], std::uint8_t(0));
         QCOMPARE(record[27], std::uint8_t(0));
-        QVERIFY(record.guardIntact());
+        QVERIFY(record.intact());
         QCOMPARE(as_zustand_ex6(&state), Ok);
         QCOMPARE(state, std::uint8_t(3)); // RUN
     }
     {
         OpenConnection throughRack(3, 2, 0, 1);
-        GuardedBuffer partial(28, 0xEE);
+        k4::GuardedBytes partial(28, 0xEE);
         QCOMPARE(as_info_ex6(28, partial.data(), nullptr), FirmwareNotAvailable);
         for (int i = 6; i < 26; ++i)
             QCOMPARE(partial[i], record[i]);
         for (int i : {0, 1, 2, 3, 4, 5, 26, 27})
             QCOMPARE(partial[i], std::uint8_t(0));
-        QVERIFY(partial.guardIntact());
+        QVERIFY(partial.intact());
     }
-    GuardedBuffer small(27, 0xEE);
+    k4::GuardedBytes small(27, 0xEE);
     OpenConnection connection;
     QCOMPARE(as_info_ex6(27, small.data(), nullptr), BadRecordSize);
     QCOMPARE(small[0], std::uint8_t(0xEE));
-    QVERIFY(small.guardIntact());
+    QVERIFY(small.intact());
 }
 
 void SimulatorEntryPoints::dataBlockDirectoryListsAsManyAsFit()
 {
     OpenConnection connection;
-    GuardedBuffer buffer(1024, 0xEE);
+    k4::GuardedBytes buffer(1024, 0xEE);
     std::int32_t count = 0;
     QCOMPARE(db_buch_ex6(1024, buffer.data(), &count), Ok);
     QCOMPARE(count, 14);
@@ -639,16 +639,16 @@ void SimulatorEntryPoints::dataBlockDirectoryListsAsManyAsFit()
         QCOMPARE(buffer[2 * i] + 256 * buffer[2 * i + 1], numbers[i]);
     QCOMPARE(buffer[14], std::uint8_t(0xEE));
 
-    GuardedBuffer five(5, 0xEE);
+    k4::GuardedBytes five(5, 0xEE);
     QCOMPARE(db_buch_ex6(5, five.data(), &count), Ok);
     QCOMPARE(count, 4);
     QCOMPARE(five[4], std::uint8_t(0xEE));
-    QVERIFY(five.guardIntact());
+    QVERIFY(five.intact());
 
-    GuardedBuffer none(0);
+    k4::GuardedBytes none(0);
     QCOMPARE(db_buch_ex6(0, none.data(), &count), Ok);
     QCOMPARE(count, 0);
-    QVERIFY(none.guardIntact());
+    QVERIFY(none.intact());
 }
 
 void SimulatorEntryPoints::diagnosticBufferRecordsTheControllersWork()
@@ -658,7 +658,7 @@ void SimulatorEntryPoints::diagnosticBufferRecordsTheControllersWork()
     QCOMPARE(entry.eventId, 0x2001);
     QCOMPARE(entry.info, Info({9, 45, 2, 1}));
 
-    GuardedBuffer pattern(1024);
+    k4::GuardedBytes pattern(1024);
     std::int32_t amount = 3, length = 1024;
     QCOMPARE(db_write_ex6(20, WORD, 258, &amount, &length, pattern.data()), Ok);
     entry = NewestDiagEntry();
@@ -684,15 +684,15 @@ void SimulatorEntryPoints::diagnosticBufferRecordsTheControllersWork()
     QCOMPARE(NewestDiagEntry().info, Info({10}));
 
     // Whole entries only, as many as the bytes offered hold.
-    GuardedBuffer small(39, 0xEE);
+    k4::GuardedBytes small(39, 0xEE);
     std::int32_t count = -1;
     QCOMPARE(read_diag_buf_ex6(39, small.data(), &count), Ok);
     QCOMPARE(count, 20);
     QCOMPARE(small[0] * 256 + small[1], 0x2002);
     QCOMPARE(small[20], std::uint8_t(0xEE));
-    QVERIFY(small.guardIntact());
+    QVERIFY(small.intact());
 
-    GuardedBuffer all(8191);
+    k4::GuardedBytes all(8191);
     QCOMPARE(read_diag_buf_ex6(8191, all.data(), &count), Ok);
     QVERIFY(count > 0 && count % 20 == 0);
     // The controller's start is the oldest entry until the buffer runs full.
@@ -703,7 +703,7 @@ void SimulatorEntryPoints::diagnosticBufferRecordsTheControllersWork()
 void SimulatorEntryPoints::blockTimesAnswerChangedBlocks()
 {
     OpenConnection connection;
-    GuardedBuffer buffer(256);
+    k4::GuardedBytes buffer(256);
     std::int32_t one = 1, length = 256;
     // FB 1 was loaded before the start, on 22 April 2024 at 14:16:19.
     QCOMPARE(bst_read_diag_ex6(FB, 1, &one, &length, buffer.data(), nullptr), Ok);
@@ -724,24 +724,24 @@ void SimulatorEntryPoints::blockTimesAnswerChangedBlocks()
     QCOMPARE(bst_read_diag_ex6(FC, 256, &one, &length, buffer.data(), nullptr), Ok);
 
     // A written block answers 28774 with the time of the change, after the start.
-    GuardedBuffer pattern(1);
+    k4::GuardedBytes pattern(1);
     std::int32_t amount = 1;
     length = 1;
     QCOMPARE(db_write_ex6(2, BYTE, 0, &amount, &length, pattern.data()), Ok);
-    GuardedBuffer changed(32);
+    k4::GuardedBytes changed(32);
     length = 32;
     QCOMPARE(bst_read_diag_ex6(DB, 2, &one, &length, changed.data(), nullptr), BlockChanged);
     QCOMPARE(ReadLong(changed, 16), 6);
     QCOMPARE(ReadLong(changed, 20), 5);
     QCOMPARE(ReadLong(changed, 24), 124);
     QVERIFY(ReadLong(changed, 12) >= 8);
-    QVERIFY(changed.guardIntact());
+    QVERIFY(changed.intact());
 }
 
 void SimulatorEntryPoints::blockStatisticsFillWholeRecordsThenZeros()
 {
     OpenConnection connection;
-    GuardedBuffer buffer(2048, 0xEE);
+    k4::GuardedBytes buffer(2048, 0xEE);
     std::int32_t records = 0;
     QCOMPARE(bst_read_stat_ex6(DB, 2048, buffer.data(), &records), Ok);
     QCOMPARE(records, 7);
@@ -756,15 +756,15 @@ void SimulatorEntryPoints::blockStatisticsFillWholeRecordsThenZeros()
     }
     for (int i = 7 * 96; i < 2048; ++i)
         QCOMPARE(buffer[i], std::uint8_t(0));
-    QVERIFY(buffer.guardIntact());
+    QVERIFY(buffer.intact());
 
-    GuardedBuffer two(200, 0xEE);
+    k4::GuardedBytes two(200, 0xEE);
     QCOMPARE(bst_read_stat_ex6(FC, 200, two.data(), &records), Ok);
     QCOMPARE(records, 2);
     QCOMPARE(two[96 + 2], std::uint8_t(2));
     for (int i = 192; i < 200; ++i)
         QCOMPARE(two[i], std::uint8_t(0));
-    QVERIFY(two.guardIntact());
+    QVERIFY(two.intact());
 
     QCOMPARE(bst_read_stat_ex6(FB, 0, two.data(), nullptr), Ok);
     QCOMPARE(bst_read_stat_ex6(FB, 2048, buffer.data(), &records), Ok);
@@ -789,7 +789,7 @@ void SimulatorEntryPoints::markerBitsAreSetAndTested()
     const auto bitNumber = std::uint8_t(bit);
     const auto neighbour = std::uint8_t((bit + 1) % 8);
     std::uint8_t value = 0xEE;
-    GuardedBuffer marker(1);
+    k4::GuardedBytes marker(1);
     std::int32_t length = 1;
     QCOMPARE(field_write_ex6('m', 0, byteNumber, 1, &length, marker.data()), Ok);
 
@@ -815,7 +815,7 @@ void SimulatorEntryPoints::callsFromSeveralThreadsAreAnsweredOneAtATime()
     constexpr std::int16_t kMarker = 100;
     constexpr int kThreads = 4;
     OpenConnection connection;
-    GuardedBuffer clear(1);
+    k4::GuardedBytes clear(1);
     std::int32_t length = 1;
     QCOMPARE(field_write_ex6('m', 0, kMarker, 1, &length, clear.data()), Ok);
 
@@ -828,7 +828,7 @@ void SimulatorEntryPoints::callsFromSeveralThreadsAreAnsweredOneAtATime()
     const std::shared_future<void> start = go.get_future().share();
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &failures, start] {
-            GuardedBuffer diag(8191);
+            k4::GuardedBytes diag(8191);
             std::int32_t count = 0;
             start.wait();
             for (int i = 0; i < 2000; ++i) {
@@ -843,7 +843,7 @@ void SimulatorEntryPoints::callsFromSeveralThreadsAreAnsweredOneAtATime()
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         QCOMPARE(failures[std::size_t(t)], 0);
-    GuardedBuffer marker(1);
+    k4::GuardedBytes marker(1);
     length = 1;
     QCOMPARE(field_read_ex6('m', 0, kMarker, 1, &length, marker.data(), nullptr), Ok);
     QCOMPARE(marker[0], std::uint8_t(0)); // every thread ended with its bit cleared

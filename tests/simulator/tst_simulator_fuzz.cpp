@@ -152,7 +152,7 @@ void SimulatorFuzz::randomCallsKeepToTheirBuffers()
         const std::int32_t code = made.make(simulator);
         QVERIFY2(made.guardsIntact(),
                  qPrintable(QStringLiteral("call %1, %2").arg(call).arg(entry.name.data())));
-        GuardedBuffer text(256);
+        k4::GuardedBytes text(256);
         QVERIFY2(GetErrorMessage_ex6(code, text.offered(), text.data()) == velmora::Ok,
                  qPrintable(
                      QStringLiteral("call %1 answered %2, which has no text").arg(call).arg(code)));

@@ -4,11 +4,12 @@
 
 CallResult OpenTestConnection(CommunicationLibrary &library)
 {
-    ConnectionRecord record;
+    k4::ConnectionRecord record;
     record.stationAddress[0] = 2;
     record.addressKind = 1;
     record.slotNumber = 2;
-    return library.LoadConnection_ex6(1, kAccessPointName, kConnectionRecordLength, record.data());
+    return library.LoadConnection_ex6(1, k4::kAccessPointName, k4::kConnectionRecordLength,
+                                      record.data());
 }
 
 CallResult CloseTestConnection(CommunicationLibrary &library)

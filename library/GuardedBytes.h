@@ -1,10 +1,14 @@
 // Memory for one buffer or record of a call, so that a library writing beyond or before the
 // bytes offered is caught instead of trusted: the offered bytes lie between two runs of check
-// bytes, and those between pages that trap every access. Plain C++.
+// bytes, and those between pages that trap every access. The library host makes its calls in
+// them, and the tests that call the simulated controller directly. Plain C++.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+namespace k4 {
 
 class GuardedBytes {
 public:
@@ -15,7 +19,8 @@ public:
     // The fewest check bytes before the offered ones, when the offered bytes fill their pages.
     static constexpr std::size_t kLeadBytes = 256;
 
-    explicit GuardedBytes(std::uint32_t offered);
+    // The offered bytes are `fill` each.
+    explicit GuardedBytes(std::uint32_t offered, std::uint8_t fill = 0);
     ~GuardedBytes();
     GuardedBytes(const GuardedBytes &) = delete;
     GuardedBytes &operator=(const GuardedBytes &) = delete;
@@ -24,6 +29,9 @@ public:
     bool valid() const { return m_base != nullptr; }
     std::uint8_t *data() const { return m_data; }
     std::uint32_t offered() const { return m_offered; }
+    std::uint8_t operator[](std::size_t index) const { return m_data[index]; }
+    // The offered bytes up to the first zero byte among them.
+    std::string text() const;
 
     // Writes the check bytes again, for the next call that offers as many bytes.
     void rearm();
@@ -33,6 +41,8 @@ public:
     // How far before the offered bytes the first changed check byte lies (1 for the byte right
     // before them), 0 when those check bytes are whole.
     std::uint32_t underrun() const;
+    // The check bytes on both sides are whole.
+    bool intact() const { return overrun() == 0 && underrun() == 0; }
     // Whether `address` lies in the trapping memory; then `distance` is its distance from the
     // offered bytes, counted as overrun() or underrun() count, and `before` tells which.
     bool traps(const void *address, std::uint32_t &distance, bool &before) const;
@@ -51,3 +61,5 @@ private:
     std::size_t m_guardBytes = 0;
     std::uint32_t m_offered = 0;
 };
+
+} // namespace k4

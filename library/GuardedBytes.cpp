@@ -1,0 +1,226 @@
+#include "GuardedBytes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace k4 {
+
+namespace {
+
+std::uint8_t PatternAt(std::size_t index)
+{
+    // Neither 0 nor 0xFF nor a run of one value: the bytes a library is likeliest to write.
+    return std::uint8_t(0xA5 ^ (index * 0x3B));
+}
+
+std::size_t PageSize()
+{
+#if defined(_WIN32)
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    return system.dwPageSize;
+#else
+    return std::size_t(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+std::size_t RoundUp(std::size_t value, std::size_t step)
+{
+    return (value + step - 1) / step * step;
+}
+
+// Memory with trapping pages at both ends; null when the system gives none.
+std::uint8_t *MapGuarded(std::size_t mapped, std::size_t guardBytes)
+{
+    const std::size_t afterGuard = mapped - guardBytes;
+#if defined(_WIN32)
+    void *base = VirtualAlloc(nullptr, mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!base)
+        return nullptr;
+    auto *bytes = static_cast<std::uint8_t *>(base);
+    DWORD previous = 0;
+    if (!VirtualProtect(bytes, guardBytes, PAGE_NOACCESS, &previous) ||
+        !VirtualProtect(bytes + afterGuard, guardBytes, PAGE_NOACCESS, &previous)) {
+        VirtualFree(bytes, 0, MEM_RELEASE);
+        return nullptr;
+    }
+#else
+    void *base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    auto *bytes = static_cast<std::uint8_t *>(base);
+    if (mprotect(bytes, guardBytes, PROT_NONE) != 0 ||
+        mprotect(bytes + afterGuard, guardBytes, PROT_NONE) != 0) {
+        munmap(bytes, mapped);
+        return nullptr;
+    }
+#endif
+    return bytes;
+}
+
+void Unmap(std::uint8_t *base, std::size_t mapped)
+{
+#if defined(_WIN32)
+    (void)mapped;
+    VirtualFree(base, 0, MEM_RELEASE);
+#else
+    munmap(base, mapped);
+#endif
+}
+
+// Memory given back, kept for the next of its size: tests and fuzzers make a call's memory anew
+// for every call, and mapping it costs several times what the call does. Only small memory is
+// kept, so that what stays mapped never follows the largest buffer a call offered.
+class KeptMemory {
+public:
+    std::uint8_t *take(std::size_t mapped)
+    {
+        const std::lock_guard lock(m_lock);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (m_kept[i].mapped == mapped) {
+                std::uint8_t *base = m_kept[i].base;
+                m_kept[i] = m_kept[--m_count];
+                return base;
+            }
+        }
+        return nullptr;
+    }
+    // False when it is full or the memory is large: then it is the caller's to unmap.
+    bool keep(std::uint8_t *base, std::size_t mapped, std::size_t guardBytes)
+    {
+        if (mapped - 2 * guardBytes > kMostKept)
+            return false;
+        const std::lock_guard lock(m_lock);
+        if (m_count == m_kept.size())
+            return false;
+        m_kept[m_count++] = {base, mapped};
+        return true;
+    }
+
+private:
+    // The bytes between the trapping pages of a memory that is kept.
+    static constexpr std::size_t kMostKept = 64 * 1024;
+
+    struct Mapping {
+        std::uint8_t *base;
+        std::size_t mapped;
+    };
+    std::mutex m_lock;
+    std::array<Mapping, 16> m_kept{};
+    std::size_t m_count = 0;
+};
+
+KeptMemory &Kept()
+{
+    // Never destroyed: memory held in static storage is given back at exit, after it.
+    static KeptMemory *const kept = new KeptMemory;
+    return *kept;
+}
+
+} // namespace
+
+GuardedBytes::GuardedBytes(std::uint32_t offered, std::uint8_t fill)
+    : m_offered(offered)
+{
+    const std::size_t page = PageSize();
+    // At least one check byte, as the tool's own buffers hold one byte more than they offer.
+    const std::size_t span = RoundUp(std::size_t(offered) + 1, kAlignment);
+    const std::size_t dataPages = RoundUp(span + kLeadBytes, page);
+    // More than one trapping page, so that a long run of writes that skips ahead is still caught.
+    m_guardBytes = std::max(page, kGuardBytes);
+    m_mapped = m_guardBytes + dataPages + m_guardBytes;
+    m_base = Kept().take(m_mapped);
+    if (!m_base)
+        m_base = MapGuarded(m_mapped, m_guardBytes);
+    if (!m_base)
+        return;
+    m_front = m_base + m_guardBytes;
+    m_guard = m_front + dataPages;
+    m_data = m_guard - span;
+    rearm();
+    std::memset(m_data, fill, offered);
+}
+
+std::string GuardedBytes::text() const
+{
+    if (!valid())
+        return {};
+    const std::uint8_t *end = std::find(m_data, m_data + m_offered, 0);
+    return std::string(reinterpret_cast<const char *>(m_data), std::size_t(end - m_data));
+}
+
+std::size_t GuardedBytes::checkedAfter() const
+{
+    return valid() ? std::size_t(m_guard - m_data) - m_offered : 0;
+}
+
+std::size_t GuardedBytes::checkedBefore() const
+{
+    return valid() ? std::size_t(m_data - m_front) : 0;
+}
+
+void GuardedBytes::rearm()
+{
+    const std::size_t after = checkedAfter();
+    for (std::size_t i = 0; i < after; ++i)
+        m_data[m_offered + i] = PatternAt(i);
+    const std::size_t before = checkedBefore();
+    for (std::size_t i = 1; i <= before; ++i)
+        *(m_data - i) = PatternAt(i);
+}
+
+GuardedBytes::~GuardedBytes()
+{
+    if (m_base && !Kept().keep(m_base, m_mapped, m_guardBytes))
+        Unmap(m_base, m_mapped);
+}
+
+std::uint32_t GuardedBytes::overrun() const
+{
+    for (std::size_t i = checkedAfter(); i > 0; --i) {
+        if (m_data[m_offered + i - 1] != PatternAt(i - 1))
+            return std::uint32_t(i);
+    }
+    return 0;
+}
+
+std::uint32_t GuardedBytes::underrun() const
+{
+    for (std::size_t i = checkedBefore(); i > 0; --i) {
+        if (*(m_data - i) != PatternAt(i))
+            return std::uint32_t(i);
+    }
+    return 0;
+}
+
+bool GuardedBytes::traps(const void *address, std::uint32_t &distance, bool &before) const
+{
+    if (!m_base)
+        return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    const auto guard = reinterpret_cast<std::uintptr_t>(m_guard);
+    const auto front = reinterpret_cast<std::uintptr_t>(m_front);
+    const auto data = reinterpret_cast<std::uintptr_t>(m_data);
+    if (at >= guard && at < guard + m_guardBytes) {
+        before = false;
+        distance = std::uint32_t(at - (data + m_offered)) + 1;
+        return true;
+    }
+    if (at < front && at >= front - m_guardBytes) {
+        before = true;
+        distance = std::uint32_t(data - at);
+        return true;
+    }
+    return false;
+}
+
+} // namespace k4
