@@ -49,5 +49,7 @@ int main(int argc, char *argv[])
         QApplication::quit();
     });
     program.mainForm().show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    starting.endRun();
+    return status;
 }
