@@ -1,6 +1,7 @@
 #include "GuardedBytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -74,6 +75,12 @@ GuardedBytes::GuardedBytes(std::uint32_t offered)
     m_front = m_base + m_guardBytes;
     m_guard = m_front + dataPages;
     m_data = m_guard - span;
+    m_after.resize(checkedAfter());
+    for (std::size_t i = 0; i < m_after.size(); ++i)
+        m_after[i] = PatternAt(i);
+    m_before.resize(checkedBefore());
+    for (std::size_t i = 1; i <= m_before.size(); ++i)
+        m_before[m_before.size() - i] = PatternAt(i);
     rearm();
 }
 
@@ -89,12 +96,10 @@ std::size_t GuardedBytes::checkedBefore() const
 
 void GuardedBytes::rearm()
 {
-    const std::size_t after = checkedAfter();
-    for (std::size_t i = 0; i < after; ++i)
-        m_data[m_offered + i] = PatternAt(i);
-    const std::size_t before = checkedBefore();
-    for (std::size_t i = 1; i <= before; ++i)
-        *(m_data - i) = PatternAt(i);
+    if (!valid())
+        return;
+    std::memcpy(m_data + m_offered, m_after.data(), m_after.size());
+    std::memcpy(m_front, m_before.data(), m_before.size());
 }
 
 GuardedBytes::~GuardedBytes()
@@ -110,6 +115,8 @@ GuardedBytes::~GuardedBytes()
 
 std::uint32_t GuardedBytes::overrun() const
 {
+    if (!valid() || std::memcmp(m_data + m_offered, m_after.data(), m_after.size()) == 0)
+        return 0;
     for (std::size_t i = checkedAfter(); i > 0; --i) {
         if (m_data[m_offered + i - 1] != PatternAt(i - 1))
             return std::uint32_t(i);
@@ -119,6 +126,8 @@ std::uint32_t GuardedBytes::overrun() const
 
 std::uint32_t GuardedBytes::underrun() const
 {
+    if (!valid() || std::memcmp(m_front, m_before.data(), m_before.size()) == 0)
+        return 0;
     for (std::size_t i = checkedBefore(); i > 0; --i) {
         if (*(m_data - i) != PatternAt(i))
             return std::uint32_t(i);

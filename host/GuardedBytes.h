@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class GuardedBytes {
 public:
@@ -50,4 +51,8 @@ private:
     std::uint8_t *m_guard = nullptr; // the trapping memory after
     std::size_t m_guardBytes = 0;
     std::uint32_t m_offered = 0;
+    // The check bytes as they are written, in the order of their addresses: each call writes
+    // and compares them whole, and looks byte by byte only where they differ.
+    std::vector<std::uint8_t> m_after;
+    std::vector<std::uint8_t> m_before;
 };

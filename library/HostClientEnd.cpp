@@ -46,7 +46,8 @@ void HostClient::lookForEnd()
 {
     if (m_inCall || m_starting || !m_process)
         return;
-    m_process->waitForFinished(0);
+    if (mayHaveEnded())
+        m_process->waitForFinished(0);
     noticeEnd();
 }
 
