@@ -13,39 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// The wait indicator, made when a call first waits long enough to show it: most runs never
-// need it, and a start does not pay for a window that it does not show.
-class IndicatorWhenNeeded final : public CallWatcher {
-public:
-    void waitShown(const QString &entryPoint, std::function<void()> endProcess) override
-    {
-        if (!m_indicator)
-            m_indicator = std::make_unique<CallIndicator>();
-        m_indicator->waitShown(entryPoint, std::move(endProcess));
-    }
-    void waited(int seconds) override
-    {
-        if (m_indicator)
-            m_indicator->waited(seconds);
-    }
-    void waitEnded() override
-    {
-        if (m_indicator)
-            m_indicator->waitEnded();
-    }
-    bool takesInput(const QObject *receiver) const override
-    {
-        return m_indicator && m_indicator->takesInput(receiver);
-    }
-
-private:
-    std::unique_ptr<CallIndicator> m_indicator;
-};
-
-} // namespace
-
 LibraryChoice ChooseLibrary(const QString &executableFolder, LibraryKind controller)
 {
     return {LibrarySearch::forProgram(executableFolder, controller == LibraryKind::Simulated),
@@ -90,7 +57,7 @@ StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &tra
     options.place = choice.place;
     options.traceFile = traceFile;
     options.tool = QStringLiteral("k4test");
-    options.watcher = std::make_unique<IndicatorWhenNeeded>();
+    options.watcher = std::make_unique<CallIndicator>();
     options.events = events;
     options.early = true;
     m_started = StartLibrary(std::move(options));
@@ -146,10 +113,7 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     if (program.startupCall().state() == CallResult::State::NotCompleted)
         presenter.showWithApplicationTitle(CallResultText(program.startupCall()));
     program.mainForm().show();
-    const int status = QApplication::exec();
-    // The library's process ends itself while the windows go.
-    starting.endRun();
-    return status;
+    return QApplication::exec();
 }
 
 Program::Program(CommunicationLibrary &library, MessagePresenter &presenter, LibraryKind controller,

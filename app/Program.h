@@ -55,8 +55,6 @@ public:
     // LoadCommunicationLibrary shows and gives false.
     bool ready(MessagePresenter &presenter);
     std::unique_ptr<CommunicationLibrary> take() { return std::move(m_started.library); }
-    // The run is over (StartedLibrary::endRun).
-    void endRun() { m_started.endRun(); }
 
 private:
     LibraryChoice m_choice;

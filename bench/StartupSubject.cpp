@@ -49,7 +49,5 @@ int main(int argc, char *argv[])
         QApplication::quit();
     });
     program.mainForm().show();
-    const int status = QApplication::exec();
-    starting.endRun();
-    return status;
+    return QApplication::exec();
 }

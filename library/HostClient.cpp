@@ -2,13 +2,9 @@
 
 #include "NameText.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QProcess>
 #include <QScopedValueRollback>
-#include <QSemaphore>
-#include <QThread>
 
 #include <utility>
 
@@ -26,89 +22,34 @@ CallResult NotCompleted(const QString &text)
 
 } // namespace
 
-struct HostClient::Starter {
-    std::unique_ptr<QThread> thread;
-    QSemaphore started;
-    QSemaphore gone;
-    bool joined = false;
-};
-
 HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &search,
                                       std::unique_ptr<CallWatcher> watcher,
                                       const LibraryEvents *events, int timeoutMs)
 {
-    std::unique_ptr<HostClient> client = made(host, search, std::move(watcher), events, timeoutMs);
-    // The caller waits anyway: no thread to start it from.
-    client->m_begun = client->spawn(client->m_startFailure) == Launch::Loaded;
+    std::unique_ptr<HostClient> client = begin(host, search, std::move(watcher), events, timeoutMs);
     const QString failure = client->waitUntilReady();
     if (!failure.isEmpty())
         return {nullptr, failure};
     return {std::move(client), {}};
 }
 
-std::unique_ptr<HostClient> HostClient::made(const QString &host, const LibrarySearch &search,
-                                             std::unique_ptr<CallWatcher> watcher,
-                                             const LibraryEvents *events, int timeoutMs)
+std::unique_ptr<HostClient> HostClient::begin(const QString &host, const LibrarySearch &search,
+                                              std::unique_ptr<CallWatcher> watcher,
+                                              const LibraryEvents *events, int timeoutMs)
 {
     std::unique_ptr<HostClient> client(new HostClient(
         host, search.candidates(), search.systemSearchPath, std::move(watcher), events));
     client->m_search = search;
     client->m_timeoutMs = timeoutMs;
     client->m_starting = true;
+    client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
     return client;
-}
-
-std::unique_ptr<HostClient> HostClient::begin(const QString &host, const LibrarySearch &search,
-                                              std::unique_ptr<CallWatcher> watcher,
-                                              const LibraryEvents *events, int timeoutMs)
-{
-    std::unique_ptr<HostClient> client = made(host, search, std::move(watcher), events, timeoutMs);
-    // Starting a process holds the thread that starts it until the host's program is loaded
-    // (on Linux until its exec, on Windows for the whole CreateProcess): a thread of its own
-    // bears that while the caller goes on. Nothing here looks at the process until it is
-    // joined.
-    HostClient *self = client.get();
-    QThread *caller = QThread::currentThread();
-    auto starter = std::make_unique<Starter>();
-    Starter *own = starter.get();
-    starter->thread.reset(QThread::create([self, caller, own] {
-        self->m_begun = self->spawn(self->m_startFailure) == Launch::Loaded;
-        if (self->m_process)
-            self->m_process->moveToThread(caller);
-        own->started.release();
-        // On Linux the host's parent-death signal follows the thread that started it, not the
-        // process: this thread stays until that host has gone.
-        own->gone.acquire();
-    }));
-    starter->thread->start();
-    // A thread that could not be made started nothing: waitUntilReady() starts the host.
-    if (starter->thread->isRunning())
-        client->m_starter = std::move(starter);
-    return client;
-}
-
-void HostClient::joinStarter() const
-{
-    if (!m_starter || m_starter->joined)
-        return;
-    m_starter->started.acquire();
-    m_starter->joined = true;
-    if (!m_process)
-        return;
-    // A notifier moved to this thread is enabled again by a queued call, which would wait for
-    // the event loop: it is delivered now, so that the process is watched as one started here.
-    for (QObject *child : m_process->findChildren<QObject *>())
-        QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
 }
 
 QString HostClient::waitUntilReady()
 {
     if (!std::exchange(m_starting, false))
         return m_startFailure;
-    joinStarter();
-    // A thread that could not be made started nothing: the host is started here.
-    if (!m_begun && m_startFailure.isEmpty())
-        m_begun = spawn(m_startFailure) == Launch::Loaded;
     if (!m_begun)
         return m_startFailure; // the host itself could not be started
     QString why;
@@ -145,53 +86,27 @@ HostClient::HostClient(QString host, QStringList files, bool searchByName,
 
 HostClient::~HostClient()
 {
-    joinStarter();
     // The end that follows is the tool's own, not one to tell.
     QObject::disconnect(m_endWatch);
-    if (running()) {
-        // The host ends when its input closes; one that does not is ended.
-        m_process->closeWriteChannel();
-        if (!m_process->waitForFinished(1000)) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
-        }
-        endGroup();
+    if (!running())
+        return;
+    // The host ends when its input closes; one that does not is ended.
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(1000)) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
     }
-    releaseStarter();
-}
-
-void HostClient::endRun()
-{
-    joinStarter();
-    QObject::disconnect(m_endWatch);
-    if (running())
-        m_process->closeWriteChannel();
+    endGroup();
 }
 
 bool HostClient::running() const
 {
-    joinStarter();
     return m_process && m_process->state() != QProcess::NotRunning;
-}
-
-void HostClient::releaseStarter()
-{
-    if (!m_starter)
-        return;
-    joinStarter();
-    m_starter->gone.release();
-    m_starter->thread->wait();
-    m_starter.reset();
 }
 
 HostClient::Launch HostClient::startProcess(QString &why)
 {
     forget();
-    return spawn(why);
-}
-
-HostClient::Launch HostClient::spawn(QString &why)
-{
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(m_host);
     m_process->setArguments(m_arguments);
@@ -202,8 +117,7 @@ HostClient::Launch HostClient::spawn(QString &why)
     if (!m_process->waitForStarted(-1)) {
         why = QStringLiteral("The library host %1 could not be started: %2")
                   .arg(QDir::toNativeSeparators(m_host), m_process->errorString());
-        // Nothing started: nothing else to forget (this may run in begin()'s thread).
-        m_process.reset();
+        forget();
         return Launch::NoHost;
     }
     m_group = m_process->processId();

@@ -42,18 +42,13 @@ public:
                          std::unique_ptr<CallWatcher> watcher,
                          const LibraryEvents *events = nullptr, int timeoutMs = 0);
     // start() in two halves, so that the host loads the library while the tool goes on
-    // starting: begin() starts the host from a thread of its own and returns at once;
-    // waitUntilReady() (or the first call) waits for it and gives why the library could not be
-    // loaded, empty when it was.
+    // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
+    // call) waits for it and gives why the library could not be loaded, empty when it was.
     static std::unique_ptr<HostClient> begin(const QString &host, const LibrarySearch &search,
                                              std::unique_ptr<CallWatcher> watcher,
                                              const LibraryEvents *events = nullptr,
                                              int timeoutMs = 0);
     QString waitUntilReady();
-    // The run is over: the host is told so now and ends itself, its library's clean-up
-    // included, while the caller goes on ending; the destructor then waits for it. Its end is
-    // not told, as the destructor's is not.
-    void endRun();
 
     ~HostClient() override;
     HostClient(const HostClient &) = delete;
@@ -81,18 +76,9 @@ private:
 
     HostClient(QString host, QStringList files, bool searchByName,
                std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events);
-    static std::unique_ptr<HostClient> made(const QString &host, const LibrarySearch &search,
-                                            std::unique_ptr<CallWatcher> watcher,
-                                            const LibraryEvents *events, int timeoutMs);
-    // Waits until the thread that begin() started the host from has started it; the process
-    // is this thread's from then on.
-    void joinStarter() const;
-    // Ends that thread once its host has gone.
-    void releaseStarter();
 
     // The process and its frames (HostClient.cpp).
     Launch startProcess(QString &why);
-    Launch spawn(QString &why);
     Launch launch(QString &why);
     CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
@@ -148,10 +134,6 @@ private:
     // Between begin() and waitUntilReady(): the host started (m_begun) and loading.
     bool m_starting = false;
     bool m_begun = false;
-    // The thread that started the process for begin(); joined before anything here looks at
-    // the process.
-    struct Starter;
-    mutable std::unique_ptr<Starter> m_starter;
     QString m_startFailure;
     LibrarySearch m_search;
     std::vector<std::uint8_t> m_request;

@@ -90,8 +90,6 @@ void HostClient::forget()
     endGroup();
     m_group = 0;
     m_process.reset();
-    // The host that begin()'s thread started has gone with it.
-    releaseStarter();
     m_received.clear();
     m_broken = false;
     m_endedByOperator = false;

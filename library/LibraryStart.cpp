@@ -63,12 +63,6 @@ CommunicationLibrary &StartedLibrary::calls() const
     return *library;
 }
 
-void StartedLibrary::endRun()
-{
-    if (auto *host = dynamic_cast<HostClient *>(library.get()))
-        host->endRun();
-}
-
 StartedLibrary StartLibrary(LibraryStartOptions options)
 {
     StartedLibrary started;

@@ -57,9 +57,6 @@ struct StartedLibrary {
     bool finish();
     // What the front end calls: the trace when there is one, else the library.
     CommunicationLibrary &calls() const;
-    // The front end's run is over, no call follows: a library host ends itself now, while the
-    // front end goes on ending (its destructor waits for it).
-    void endRun();
 
     // The host's events when the front end gave none: the trace's restart lines need them.
     std::unique_ptr<LibraryEvents> ownEvents;

@@ -134,8 +134,6 @@ private Q_SLOTS:
     void hostThatEndsOutsideACallIsToldAtOnce();
     void startUpCallThatEndsTheHostIsToldInOneBox_data();
     void startUpCallThatEndsTheHostIsToldInOneBox();
-    void hostBegunFromItsOwnThreadOutlivesIt();
-    void hostEndsItselfUntoldAtTheEndOfTheRun();
 
 private:
     void plan(const QByteArray &faults);
@@ -502,13 +500,10 @@ void LibraryHostTest::missingHostIsNamed()
 {
     QTemporaryDir empty;
     const QString host = HostClient::hostBeside(empty.path());
-    const LibrarySearch search{{QStringLiteral(K4_SIMULATOR_DIR)}, false};
-    const HostClient::Outcome outcome = HostClient::start(host, search, nullptr);
+    const HostClient::Outcome outcome =
+        HostClient::start(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr);
     QVERIFY(!outcome.client);
     QVERIFY2(outcome.failure.contains(QDir::toNativeSeparators(host)), qPrintable(outcome.failure));
-    // Begun from a thread of its own, alike.
-    const QString failure = HostClient::begin(host, search, nullptr)->waitUntilReady();
-    QVERIFY2(failure.contains(QDir::toNativeSeparators(host)), qPrintable(failure));
 }
 
 void LibraryHostTest::hostThatEndsOutsideACallIsToldAtOnce_data()
@@ -613,47 +608,6 @@ void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox()
     for (const QString &word : words)
         QVERIFY2(presenter.boxes[0].text.contains(word),
                  qPrintable(presenter.boxes[0].text + QStringLiteral(" lacks ") + word));
-}
-
-void LibraryHostTest::hostBegunFromItsOwnThreadOutlivesIt()
-{
-    const QString host = HostClient::hostBeside(QCoreApplication::applicationDirPath());
-    LibraryEvents events;
-    std::vector<qint64> started;
-    events.onHostStarted(
-        [&](const LibraryEvents::HostStarted &event) { started.push_back(event.processId); });
-    int ended = 0;
-    events.onHostEnded([&](const LibraryEvents::HostEnded &) { ++ended; });
-    std::unique_ptr<HostClient> client =
-        HostClient::begin(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr, &events);
-    // Long after the thread that started it has done so: the host must not go with it.
-    QTest::qWait(300);
-    const QString failure = client->waitUntilReady();
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(started.size(), std::size_t(1));
-    QTest::qWait(300);
-    QVERIFY(client->running());
-    QCOMPARE(OpenTestConnection(*client).code(), 0);
-    QCOMPARE(ended, 0);
-    QCOMPARE(started.size(), std::size_t(1));
-}
-
-void LibraryHostTest::hostEndsItselfUntoldAtTheEndOfTheRun()
-{
-    HostBench bench(QStringLiteral(K4_SIMULATOR_DIR));
-    QVERIFY2(bench.client, qPrintable(bench.failure));
-    QCOMPARE(bench.openConnection(), 0);
-    const qint64 host = bench.started.at(0).processId;
-    bench.client->endRun();
-    // It ends by itself, as when the tool's own end closes its input, and no one is told.
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(host), 2000);
-    QTest::qWait(100);
-    QVERIFY(bench.ended.empty());
-    QElapsedTimer ending;
-    ending.start();
-    bench.client.reset();
-    QVERIFY(ending.elapsed() < 500);
-    QVERIFY(bench.ended.empty());
 }
 
 QTEST_MAIN(LibraryHostTest)
