@@ -105,9 +105,6 @@ private:
     static void formGroup(QProcess &process);
     // Ends what the host started: its process group (on Windows the host's job does).
     void endGroup();
-    // Whether the host may have ended since it was last looked at: a look that costs less than
-    // the process object's own, and leaves the end for it to take.
-    bool mayHaveEnded() const;
     // The fault that ended the host, named; empty when it ended by itself.
     QString faultName() const;
     // The host's file names are the system's own bytes; on Windows it turns them into UTF-8.

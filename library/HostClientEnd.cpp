@@ -46,8 +46,7 @@ void HostClient::lookForEnd()
 {
     if (m_inCall || m_starting || !m_process)
         return;
-    if (mayHaveEnded())
-        m_process->waitForFinished(0);
+    m_process->waitForFinished(0);
     noticeEnd();
 }
 

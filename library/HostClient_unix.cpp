@@ -9,7 +9,6 @@
 #include <csignal>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,17 +53,6 @@ void HostClient::endGroup()
     // Whatever the library started ends with its process.
     if (m_group > 0)
         ::kill(-m_group, SIGKILL);
-}
-
-bool HostClient::mayHaveEnded() const
-{
-    if (m_group <= 0)
-        return true;
-    // WNOWAIT reaps nothing: the process object still takes the end itself.
-    siginfo_t info{};
-    if (::waitid(P_PID, id_t(m_group), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-        return true;
-    return info.si_pid != 0;
 }
 
 QString HostClient::faultName() const

@@ -55,12 +55,6 @@ void HostClient::endGroup()
     // The host's job ends what it started with the host itself.
 }
 
-bool HostClient::mayHaveEnded() const
-{
-    // The process object's own look is the one at hand.
-    return true;
-}
-
 QString HostClient::faultName() const
 {
     // An exception's code is the status, whatever Qt makes of it.
