@@ -8,6 +8,7 @@
 
 #include "CallTable.h"
 #include "CommunicationLibrary.h"
+#include "MonitorLibrary.h"
 #include "MonitorWindow.h"
 #include "StatisticsPass.h"
 #include "WatchTable.h"
@@ -46,6 +47,16 @@ public:
         std::exit(4);
     }
 };
+
+// The quiet library as the monitor starts its own, with the session's trace in `folder`.
+StartedLibrary StartedAround(CommunicationLibrary &library, MessagePresenter &presenter,
+                             const QTemporaryDir &folder)
+{
+    LibraryStartOptions options;
+    options.given = &library;
+    options.traceFile = folder.filePath(QStringLiteral("session.jsonl"));
+    return StartMonitorLibrary(presenter, std::move(options));
+}
 
 double CpuSeconds()
 {
@@ -140,7 +151,8 @@ int Open(int argc, char *argv[], const char *path, const char *figure)
     QuietLibrary library;
     QTemporaryDir folder;
     NoBoxes presenter;
-    MonitorWindow window(library, presenter, folder.filePath(QStringLiteral("session.jsonl")));
+    const StartedLibrary started = StartedAround(library, presenter, folder);
+    MonitorWindow window(started, presenter);
     window.show();
     QCoreApplication::processEvents();
     auto &table = *window.findChild<QTableView *>(QStringLiteral("tblCalls"));
@@ -169,11 +181,12 @@ int Watch(int argc, char *argv[], const char *figure, bool window)
     constexpr int kRows = 20;
     constexpr int kSeconds = 5;
     NoBoxes presenter;
+    StartedLibrary started;
     std::unique_ptr<MonitorWindow> monitor;
     QTimer bare;
     if (window) {
-        monitor = std::make_unique<MonitorWindow>(library, presenter,
-                                                  folder.filePath(QStringLiteral("session.jsonl")));
+        started = StartedAround(library, presenter, folder);
+        monitor = std::make_unique<MonitorWindow>(started, presenter);
         monitor->show();
         QString error;
         for (int row = 0; row < kRows; ++row) {

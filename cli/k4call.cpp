@@ -49,7 +49,15 @@ namespace {
 // asks for something that cannot be done or the evidence cannot be written, a call did not
 // complete (the library's process ended, it wrote beyond or before what it was offered, the time
 // allowed ran out).
-enum Status { kSucceeded = 0, kFailed = 1, kUsage = 2, kNotCompleted = 3 };
+enum class ExitStatus { Succeeded = 0, Failed = 1, Usage = 2, NotCompleted = 3 };
+
+// What the calls made give: a call that did not complete outweighs one that failed.
+ExitStatus StatusOfCalls(bool allSucceeded, bool allCompleted)
+{
+    if (!allCompleted)
+        return ExitStatus::NotCompleted;
+    return allSucceeded ? ExitStatus::Succeeded : ExitStatus::Failed;
+}
 
 void Print(std::FILE *out, const QString &text)
 {
@@ -60,7 +68,7 @@ void Print(std::FILE *out, const QString &text)
 [[noreturn]] void Refuse(const QString &message)
 {
     Print(stderr, QStringLiteral("k4call: %1\n").arg(message));
-    std::exit(kUsage);
+    std::exit(int(ExitStatus::Usage));
 }
 
 // Standard output, flushed at each result: what is printed is never lost in a buffer when the
@@ -158,7 +166,7 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
                           .arg(name)
                           .arg(wrongLines - kMostWrongLinesTold));
     if (wrongLines > 0)
-        std::exit(kUsage);
+        std::exit(int(ExitStatus::Usage));
 }
 
 // Makes the calls of a script: a file is checked whole before its first call, standard input
@@ -408,7 +416,7 @@ int main(int argc, char *argv[])
         "cannot be written, 3 a call did not complete (the library's process ended, it wrote "
         "beyond or before what it was offered, or --timeout ran out; a script stops there, the "
         "reason on standard error).");
-    usage.wrongUsageStatus = kUsage;
+    usage.wrongUsageStatus = int(ExitStatus::Usage);
     usage.moreHelp = EntryUsage();
     ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
@@ -442,7 +450,7 @@ int main(int argc, char *argv[])
         if (!report)
             Refuse(error);
         Output(*report, QStringLiteral("the statistics"));
-        return kSucceeded;
+        return int(ExitStatus::Succeeded);
     }
     // A call given on the command line is checked before anything is opened.
     std::unique_ptr<CallFrame> single;
@@ -459,7 +467,7 @@ int main(int argc, char *argv[])
         const Loaded loaded = LoadLibrary(request, nullptr);
         const bool complete = PrintLibraryInfo(*loaded.library, parser.isSet(json), stdout);
         Output({}, QStringLiteral("the library's listing"));
-        return complete ? kSucceeded : kFailed;
+        return int(complete ? ExitStatus::Succeeded : ExitStatus::Failed);
     }
     // With --json the trace's own lines are the output (a replay's report is JSON instead).
     QFile standardOutput;
@@ -489,9 +497,9 @@ int main(int argc, char *argv[])
             Refuse(error);
         if (outcome == ReplayOutcome::NotCompleted) {
             Print(stderr, QStringLiteral("k4call: %1\n").arg(error));
-            return kNotCompleted;
+            return int(ExitStatus::NotCompleted);
         }
-        return outcome == ReplayOutcome::Agrees ? kSucceeded : kFailed;
+        return int(outcome == ReplayOutcome::Agrees ? ExitStatus::Succeeded : ExitStatus::Failed);
     }
 
     std::unique_ptr<CalledLibrary> called;
@@ -509,7 +517,7 @@ int main(int argc, char *argv[])
         // The script stops here: what follows relied on this call. The library and the
         // evidence are closed first.
         called.reset();
-        std::exit(kNotCompleted);
+        std::exit(int(ExitStatus::NotCompleted));
     };
     const auto make = [&](CallFrame &frame, std::int64_t lineNumber, const Repetition &repetition) {
         if (!called)
@@ -522,7 +530,7 @@ int main(int argc, char *argv[])
             allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
             allCompleted = allCompleted && outcome.statistics.notCompleted() == 0;
             if (outcome.interrupted)
-                std::exit(allCompleted ? (allSucceeded ? kSucceeded : kFailed) : kNotCompleted);
+                std::exit(int(StatusOfCalls(allSucceeded, allCompleted)));
             return;
         }
         const QString name = NameText(frame.entry().name);
@@ -552,7 +560,5 @@ int main(int argc, char *argv[])
         make(*single, 0, repeated);
     else
         RunScript(scriptName, make);
-    if (!allCompleted)
-        return kNotCompleted;
-    return allSucceeded ? kSucceeded : kFailed;
+    return int(StatusOfCalls(allSucceeded, allCompleted));
 }

@@ -32,11 +32,14 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(file));
     };
     RecordingPresenter presenter;
-    const auto library = StartMonitorLibrary(presenter, true, false);
+    QTemporaryDir session;
+    LibraryStartOptions options =
+        LibraryStartOptions::forProgram(QApplication::applicationDirPath(), true);
+    options.traceFile = session.filePath(QStringLiteral("session.jsonl"));
+    const StartedLibrary library = StartMonitorLibrary(presenter, std::move(options));
     if (!library)
         return 1;
-    QTemporaryDir session;
-    MonitorWindow window(*library, presenter, session.filePath(QStringLiteral("session.jsonl")));
+    MonitorWindow window(library, presenter);
     window.setWindowTitle(window.windowTitle() + QStringLiteral(" (simulated controller)"));
     window.resize(1100, 620);
     window.show();

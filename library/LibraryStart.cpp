@@ -22,13 +22,15 @@ LibraryStartOptions LibraryStartOptions::forProgram(const QString &programFolder
     return options;
 }
 
-LibraryCommandLine::LibraryCommandLine(const QString &program)
+LibraryCommandLine::LibraryCommandLine(const QString &program, const QString &withoutTrace)
     : simulator(QStringLiteral("simulator"),
                 QStringLiteral("Talk to the simulated controller that comes with K4 Test instead "
                                "of the real library."))
-    , trace(QStringLiteral("trace"),
-            QStringLiteral("Append every call into the library to <file>, as JSON Lines."),
-            QStringLiteral("file"))
+    , trace(
+          QStringLiteral("trace"),
+          QStringLiteral("Append every call into the library to <file>, as JSON Lines.") +
+              (withoutTrace.isEmpty() ? QString() : QStringLiteral(" Without it: ") + withoutTrace),
+          QStringLiteral("file"))
     , inProcess(QStringLiteral("in-process"),
                 QStringLiteral("Load the library into %1 itself rather than into a process of "
                                "its own (for debugging a library: a fault of the library then "
@@ -78,7 +80,11 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
         started.ownEvents = std::make_unique<LibraryEvents>();
         options.events = started.ownEvents.get();
     }
-    if (options.place == LibraryPlace::InProcess) {
+    if (options.given) {
+        started.library = std::make_unique<ForwardingLibrary>(*options.given);
+        if (const std::optional<LibraryExports> exports = ExportsOf(*options.given))
+            started.path = exports->file;
+    } else if (options.place == LibraryPlace::InProcess) {
         LibraryBinding::Outcome outcome = LibraryBinding::load(options.search);
         if (outcome.binding)
             started.path = outcome.binding->path();
@@ -116,7 +122,8 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
     run.library = QDir::toNativeSeparators(started.path);
     run.inProcess = options.place == LibraryPlace::InProcess;
     run.processId = QCoreApplication::applicationPid();
-    if (const std::optional<LibraryExports> exports = ExportsOf(*started.library))
+    if (const std::optional<LibraryExports> exports =
+            ExportsOf(options.given ? *options.given : *started.library))
         run.exportNames = exports->names;
     started.trace->writeRun(run);
     // The trace lives on the heap, where it stays while the library runs.

@@ -35,6 +35,10 @@ struct LibraryStartOptions {
     // In the host and without a trace: the host is started and loads the library while the
     // caller goes on; StartedLibrary::finish() (or the first call) waits for it.
     bool early = false;
+    // Not null: this library, made and kept alive by the caller (a test's scripted fake, a host
+    // it started itself), is started in place of one that `search` finds: only the trace is
+    // put around it.
+    CommunicationLibrary *given = nullptr;
 
     // As a program in `programFolder` starts it, with the simulated controller or the real
     // library.
@@ -70,9 +74,10 @@ struct StartedLibrary {
 };
 
 // The options of the library start that every front end takes alike: --simulator, --trace FILE,
-// --in-process; `program` is the name that the help gives the program.
+// --in-process; `program` is the name that the help gives the program, `withoutTrace` where a
+// program that traces its calls anyway puts them when --trace names no file.
 struct LibraryCommandLine {
-    explicit LibraryCommandLine(const QString &program);
+    explicit LibraryCommandLine(const QString &program, const QString &withoutTrace = {});
     QList<QCommandLineOption> options() const { return {simulator, trace, inProcess}; }
 
     QCommandLineOption simulator;

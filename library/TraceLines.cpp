@@ -318,6 +318,22 @@ bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs
     return true;
 }
 
+// A whole number of at least `least`, as a count, an id or a duration is written; nothing for a
+// fraction, a number beyond 64 bits, one below `least`, or anything that is no number.
+std::optional<qint64> WholeNumber(const QJsonValue &value, qint64 least)
+{
+    const qint64 number = value.toInteger(least - 1);
+    if (!value.isDouble() || number < least)
+        return std::nullopt;
+    return number;
+}
+
+// A number as the line wrote it, for a refusal.
+QString NumberWritten(const QJsonValue &value)
+{
+    return QString::number(value.toDouble(), 'g', 17);
+}
+
 std::optional<QString> TextField(const QJsonObject &object, const char *key, QString &error)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -346,11 +362,17 @@ bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
         error = QStringLiteral("no process id \"pid\"");
         return false;
     }
+    const std::optional<qint64> processId = WholeNumber(pid, 0);
+    if (!processId) {
+        error = QStringLiteral("\"pid\" is %1, not a process id (a whole number, 0 or more)")
+                    .arg(NumberWritten(pid));
+        return false;
+    }
     read.run.tool = *tool;
     read.run.version = *version;
     read.run.library = *library;
     read.run.inProcess = *place == QStringLiteral("in process");
-    read.run.processId = pid.toInteger();
+    read.run.processId = *processId;
     const QJsonValue names = object.value(QStringLiteral("exportNames"));
     // Older run lines have none.
     if (names.isUndefined())
@@ -381,9 +403,18 @@ bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
 bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
 {
     const QJsonValue notCompleted = object.value(QStringLiteral("notCompleted"));
-    const QJsonValue duration = object.value(QStringLiteral("durationMicros"));
-    if (duration.isDouble())
-        read.durationMicros = duration.toInteger();
+    // Older result lines may lack it; one that is there is a whole number of µs.
+    if (const QJsonValue duration = object.value(QStringLiteral("durationMicros"));
+        !duration.isUndefined()) {
+        read.durationMicros = WholeNumber(duration, 0);
+        if (!read.durationMicros) {
+            error = QStringLiteral("\"durationMicros\" is %1, not a duration (a whole number of "
+                                   "µs, 0 or more)")
+                        .arg(duration.isDouble() ? NumberWritten(duration)
+                                                 : QStringLiteral("no number"));
+            return false;
+        }
+    }
     if (notCompleted.isString()) {
         // An empty reason would read as a call that completed, without its code.
         if (notCompleted.toString().isEmpty()) {
@@ -462,19 +493,20 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNum
                                  : QStringLiteral("no \"event\"");
         return std::nullopt;
     }
-    const QJsonValue sequence = object.value(QStringLiteral("seq"));
-    if (!sequence.isDouble() || sequence.toInteger(0) < 1) {
+    const std::optional<qint64> sequence = WholeNumber(object.value(QStringLiteral("seq")), 1);
+    if (!sequence) {
         error = QStringLiteral("no sequence number \"seq\" (1 or more)");
         return std::nullopt;
     }
-    read.sequence = sequence.toInteger();
+    read.sequence = *sequence;
     if (const QJsonValue scriptLine = object.value(QStringLiteral("scriptLine"));
         !scriptLine.isUndefined()) {
-        if (!scriptLine.isDouble() || scriptLine.toInteger(0) < 1) {
+        const std::optional<qint64> number = WholeNumber(scriptLine, 1);
+        if (!number) {
             error = QStringLiteral("\"scriptLine\" is not a line number (1 or more)");
             return std::nullopt;
         }
-        read.scriptLine = scriptLine.toInteger();
+        read.scriptLine = *number;
     }
     const QJsonValue name = object.value(QStringLiteral("entry"));
     read.entry = FindEntry(name.toString().toStdString());

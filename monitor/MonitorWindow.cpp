@@ -3,6 +3,7 @@
 #include "BufferBytes.h"
 #include "CallTable.h"
 #include "ConnectionRecord.h"
+#include "LibraryStart.h"
 #include "NameText.h"
 #include "ReplayMarks.h"
 #include "StatisticsPass.h"
@@ -12,6 +13,8 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
 
@@ -37,26 +41,18 @@ QTableWidgetItem *Cell(const QString &text)
 
 } // namespace
 
-MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &presenter,
-                             const QString &sessionTrace, QWidget *parent)
+MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &presenter,
+                             QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MonitorWindow>())
-    , m_library(library)
+    , m_library(*library.library)
+    , m_called(library.calls())
     , m_presenter(presenter)
-    , m_sessionPath(sessionTrace)
+    , m_sessionPath(library.traceFile ? library.traceFile->fileName() : QString())
 {
     m_ui->setupUi(this);
-    QString error;
-    m_sessionFile = OpenTraceFile(sessionTrace, error);
-    CommunicationLibrary *called = &library;
-    if (m_sessionFile)
-        called = &m_traced.emplace(library, *m_sessionFile, [this](const QString &text) {
-            m_presenter.showWithApplicationTitle(text);
-        });
-    else
-        presenter.showWithApplicationTitle(error);
-    m_results = std::make_unique<ResultReporting>(*called, presenter);
-    m_watch = new WatchTable(*called, *m_results, this);
+    m_results = std::make_unique<ResultReporting>(m_called, presenter);
+    m_watch = new WatchTable(m_called, *m_results, this);
     m_calls = new CallTable(this);
     m_calls->setCodeTexts(&m_watch->codeTexts());
     m_statistics = new StatisticsPass(this);
@@ -115,8 +111,10 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
     connect(m_ui->cmbEntry, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
     connect(m_ui->chkFailed, &QCheckBox::toggled, this, [this] { applyFilter(); });
     connect(m_ui->txtFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
-    connect(m_ui->btnWatchCalls, &QPushButton::clicked, this,
-            [this] { showTrace(m_sessionPath, true), m_source = Source::Watch; });
+    connect(m_ui->btnWatchCalls, &QPushButton::clicked, this, [this] {
+        if (!m_sessionPath.isEmpty() && showTrace(m_sessionPath, true))
+            m_source = Source::Watch;
+    });
     connect(m_ui->btnOpenTrace, &QPushButton::clicked, this, [this] {
         const QString path = chooseFile(tr("Open a trace"), false, tr("Traces (*.jsonl *.json *)"));
         if (!path.isEmpty() && showTrace(path, false))
@@ -153,7 +151,21 @@ MonitorWindow::MonitorWindow(CommunicationLibrary &library, MessagePresenter &pr
     });
     m_follow.setInterval(kFollowMillis);
     connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
+    // A library host that ends while no call waits is a fault of the library as one during a
+    // call is: one box, and the watch stops (an end during a call is told by the call's box).
+    // The events outlive the window, which may be gone when the host ends.
+    if (LibraryEvents *events = library.ownEvents.get()) {
+        events->onHostEnded(
+            [window = QPointer<MonitorWindow>(this)](const LibraryEvents::HostEnded &ended) {
+                if (!window || !ended.outsideCall)
+                    return;
+                window->m_watch->stop();
+                window->m_presenter.showWithApplicationTitle(ended.text);
+            });
+    }
 
+    if (m_sessionPath.isEmpty())
+        return;
     showTrace(m_sessionPath, true);
     m_source = Source::Watch;
     statusBar()->showMessage(
@@ -179,10 +191,8 @@ void MonitorWindow::openConnection()
         return;
     ConnectionRecord record{};
     record.addressKind = 1;
-    CommunicationLibrary &library =
-        m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
-    const CallResult call = library.LoadConnection_ex6(*number, kAccessPointName,
-                                                       kConnectionRecordLength, record.data());
+    const CallResult call = m_called.LoadConnection_ex6(*number, kAccessPointName,
+                                                        kConnectionRecordLength, record.data());
     if (!m_results->succeeded(call))
         return;
     m_connection = *number;
@@ -195,9 +205,7 @@ void MonitorWindow::closeConnection()
     if (!m_connection)
         return;
     m_watch->stop();
-    CommunicationLibrary &library =
-        m_traced ? static_cast<CommunicationLibrary &>(*m_traced) : m_library;
-    const CallResult call = library.UnloadConnection_ex6(*m_connection);
+    const CallResult call = m_called.UnloadConnection_ex6(*m_connection);
     if (!m_results->succeeded(call, {0, k4::kConnectionNotOpen}))
         return;
     m_connection.reset();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "CallTrace.h"
 #include "ResultReporting.h"
 
-#include <QFile>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -12,6 +10,7 @@
 #include <optional>
 
 class CallTable;
+struct StartedLibrary;
 class StatisticsPass;
 class WatchTable;
 
@@ -26,10 +25,10 @@ class MonitorWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Every call of the watch and of the connection goes through a trace into `sessionTrace`,
-    // which the table follows as the watch's own calls.
-    MonitorWindow(CommunicationLibrary &library, MessagePresenter &presenter,
-                  const QString &sessionTrace, QWidget *parent = nullptr);
+    // Every call of the watch and of the connection goes through the started library's trace,
+    // which the table follows as the watch's own calls; a replay goes to the library itself.
+    MonitorWindow(const StartedLibrary &library, MessagePresenter &presenter,
+                  QWidget *parent = nullptr);
     ~MonitorWindow() override;
     MonitorWindow(const MonitorWindow &) = delete;
     MonitorWindow &operator=(const MonitorWindow &) = delete;
@@ -65,11 +64,10 @@ private:
     QString chooseFile(const QString &caption, bool save, const QString &filter);
 
     std::unique_ptr<Ui::MonitorWindow> m_ui;
-    CommunicationLibrary &m_library;
+    CommunicationLibrary &m_library; // the library in use, outside the session's trace
+    CommunicationLibrary &m_called;  // what the watch and the connection call: the trace
     MessagePresenter &m_presenter;
-    QString m_sessionPath;
-    std::unique_ptr<QFile> m_sessionFile;
-    std::optional<CallTrace> m_traced;
+    QString m_sessionPath; // the session's trace; empty for a library started without one
     std::unique_ptr<ResultReporting> m_results;
     WatchTable *m_watch = nullptr;
     CallTable *m_calls = nullptr;

@@ -8,17 +8,19 @@
 
 namespace {
 
-// The kind of a line that the reader does not take: none for a line that is no JSON object with
-// an "event".
-std::optional<QString> OtherEvent(QByteArrayView line)
+// Whether a line that the reader refused is another program's: a JSON object whose "event" is
+// none of the trace's own. A line of the trace's own events that it refused is no trace line.
+bool OtherProgramsLine(QByteArrayView line)
 {
     const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
     if (!document.isObject())
-        return std::nullopt;
+        return false;
     const QJsonValue event = document.object().value(QStringLiteral("event"));
     if (!event.isString())
-        return std::nullopt;
-    return event.toString();
+        return false;
+    static const QStringList kOwnEvents{QStringLiteral("call"), QStringLiteral("result"),
+                                        QStringLiteral("run"), QStringLiteral("restart")};
+    return !kOwnEvents.contains(event.toString());
 }
 
 } // namespace
@@ -52,8 +54,8 @@ std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView
     const std::optional<k4::TraceLine> read = k4::ReadTraceLine(trimmed, lineNumber, error);
     if (!read) {
         // A line of a kind this reader does not know is passed over; one that is no trace line
-        // at all is counted.
-        if (!OtherEvent(trimmed) && m_skipped++ == 0)
+        // at all (a call or result that does not hold what it must, too) is counted.
+        if (!OtherProgramsLine(trimmed) && m_skipped++ == 0)
             m_firstSkipped = lineNumber;
         return std::nullopt;
     }

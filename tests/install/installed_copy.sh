@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # installed_copy.sh BUILD VERSION: installs BUILD into a temporary prefix and starts the installed
-# k4test.
+# k4test and k4monitor.
 set -euo pipefail
 build=$1
 version=$2
@@ -28,20 +28,20 @@ bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" \
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help | grep -q -- '--simulator' \
     || fail "--help does not name --simulator"
 
-# Starts the installed k4test with the given arguments under Xvfb, from the folder $from (/ unless
-# set) with the library path $search_path (empty unless set), and prints the names of its
-# top-level windows after they appeared (or 10 seconds), then the files that the dynamic loader
-# opened.
+# Starts the installed $program (k4test unless set) with the given arguments under Xvfb, from the
+# folder $from (/ unless set) with the library path $search_path (empty unless set), and prints
+# the names of its top-level windows after they appeared (or 10 seconds), then the files that the
+# dynamic loader opened. Temporary files go into the prefix.
 windows_of() {
     # In a sanitizer build: the X keyboard library hands strndup a counted string without a zero
     # byte, which the strict string check takes for an overflow.
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-        prefix=$1; from=$2; search_path=$3; shift 3
+        prefix=$1; from=$2; search_path=$3; program=$4; shift 4
         (cd "$from" && LD_LIBRARY_PATH=$search_path LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
-            QT_QPA_PLATFORM=xcb exec "$prefix/bin/k4test" "$@") >/dev/null 2>&1 &
+            TMPDIR="$prefix" QT_QPA_PLATFORM=xcb exec "$prefix/bin/$program" "$@") >/dev/null 2>&1 &
         pid=$!
         for _ in $(seq 100); do
-            xwininfo -root -children 2>/dev/null | grep -q "\"K4 Test\"\|\"VELMORA" && break
+            xwininfo -root -children 2>/dev/null | grep -q "\"K4 Test\"\|\"VELMORA\|\"K4 Monitor" && break
             sleep 0.1
         done
         sleep 0.3
@@ -50,7 +50,7 @@ windows_of() {
         wait "$pid" 2>/dev/null || true
         cat "$prefix"/loader.* | sed -n "s/.*file=\([^ ]*\) .*/loaded \1/p"
         rm -f "$prefix"/loader.*
-    ' windows "$prefix" "${from:-/}" "${search_path:-}" "$@"
+    ' windows "$prefix" "${from:-/}" "${search_path:-}" "${program:-k4test}" "$@"
 }
 
 with=$(windows_of --simulator)
@@ -104,6 +104,27 @@ echo "$missing" | grep -qx 'K4 Test' || fail "with --library of no file no box w
 status=0
 QT_QPA_PLATFORM=offscreen "$prefix/bin/k4test" --simulator --library "$given" >/dev/null 2>&1 || status=$?
 test "$status" -eq 1 || fail "--library with --simulator ended with status $status, not 1"
+# K4 Monitor as a person starts it: with --simulator from elsewhere, its session trace begins with
+# the run line of the shared start; without a library one box; from its own folder the library
+# beside it, and its own trace in the folder for temporary files.
+trace=$prefix/monitor.jsonl
+monitor=$(program=k4monitor windows_of --simulator --trace "$trace")
+echo "$monitor" | grep -qx "K4 Monitor - $trace (simulated controller)" \
+    || fail "k4monitor --simulator: no window naming its trace: $monitor"
+head -n 1 "$trace" | grep -q "^{\"event\":\"run\",.*\"tool\":\"k4monitor\",.*\"library\":\"$prefix/lib/k4test/simulator/libVelmora6.so\",\"place\":\"host\"" \
+    || fail "k4monitor's trace does not begin with its run line: $(head -c 300 "$trace")"
+without=$(program=k4monitor windows_of)
+echo "$without" | grep -qx 'K4 Test' || fail "k4monitor without a library showed no box: $without"
+! echo "$without" | grep -q 'K4 Monitor' || fail "k4monitor without a library showed its window"
+cp "$prefix/lib/k4test/simulator/libVelmora6.so" "$prefix/bin/libVelmora6.so"
+beside=$(from="$prefix/bin" program=k4monitor windows_of)
+echo "$beside" | grep -qx "K4 Monitor - $prefix/k4monitor-[0-9-]*\.jsonl" \
+    || fail "k4monitor from its own folder: no window naming its own trace: $beside"
+echo "$beside" | grep -qx "loaded $prefix/bin/libVelmora6.so" \
+    || fail "k4monitor from its own folder: bin/libVelmora6.so was not loaded: $beside"
+rm "$prefix/bin/libVelmora6.so"
+
 echo "installed copy: simulator in lib/k4test/simulator, --simulator loads it, caption and box hold;"
 echo "the library beside it loads when started from its folder, one only in the working directory does not;"
-echo "--library loads the file named, from a path whole or relative, and its caption ends with it"
+echo "--library loads the file named, from a path whole or relative, and its caption ends with it;"
+echo "k4monitor's trace begins with its run line, and it starts as k4test does"

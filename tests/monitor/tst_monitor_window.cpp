@@ -5,13 +5,18 @@
 
 #include "CallIndicator.h"
 #include "HostClient.h"
+#include "MonitorLibrary.h"
 #include "NativeLibrary.h"
+#include "ProcessEnds.h"
 #include "TestBench.h"
+#include "TraceLines.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -37,10 +42,24 @@ struct FileAnswers {
     QStringList captions;
 };
 
-// The window against a library, with its own session trace in a fresh folder.
+// The start of a library that the test made, as the monitor starts its own.
+LibraryStartOptions Around(CommunicationLibrary &library)
+{
+    LibraryStartOptions options;
+    options.given = &library;
+    return options;
+}
+
+// The window on a library started as k4monitor starts it, with its own session trace in a fresh
+// folder.
 struct MonitorBench {
     explicit MonitorBench(CommunicationLibrary &library)
-        : window(library, presenter, folder.filePath(QStringLiteral("session.jsonl")))
+        : MonitorBench(Around(library))
+    {
+    }
+    explicit MonitorBench(LibraryStartOptions options)
+        : started(Start(std::move(options)))
+        , window(started, presenter)
     {
         window.setFileChooser([this](const QString &caption, bool) {
             files.captions.append(caption);
@@ -54,11 +73,23 @@ struct MonitorBench {
     void openTrace(const QByteArray &lines);
 
     template <typename T> T &control(const char *name) { return Control<T>(window, name); }
+    QString sessionTrace() const { return folder.filePath(QStringLiteral("session.jsonl")); }
 
     QTemporaryDir folder;
     RecordingPresenter presenter;
     FileAnswers files;
+    StartedLibrary started;
     MonitorWindow window;
+
+private:
+    StartedLibrary Start(LibraryStartOptions options)
+    {
+        options.traceFile = sessionTrace();
+        StartedLibrary library = StartMonitorLibrary(presenter, std::move(options));
+        if (!library)
+            qFatal("the monitor's library did not start: %s", qPrintable(library.failure));
+        return library;
+    }
 };
 
 QString Cell(QAbstractItemModel &model, int row, int column, int role = Qt::DisplayRole)
@@ -104,16 +135,22 @@ int RecordSession(const QString &trace)
                : -1;
 }
 
-// The misbehaving library in its host, with these faults (K4_FAULT_PLAN stays set for its calls).
-HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
+// Plans these faults for the misbehaving library, which forwards every other call to the
+// simulated controller (K4_FAULT_PLAN stays set for its calls); its search.
+LibrarySearch PlanFaults(const QTemporaryDir &folder, const QByteArray &faults)
 {
     const QString plan = folder.filePath(QStringLiteral("plan"));
     WriteFile(plan, faults);
     qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
     qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+    return {{QStringLiteral(K4_MISBEHAVING_DIR)}, false};
+}
+
+// The misbehaving library in its host, with these faults.
+HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
+{
     return HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-                             {{QStringLiteral(K4_MISBEHAVING_DIR)}, false},
-                             std::make_unique<CallIndicator>());
+                             PlanFaults(folder, faults), std::make_unique<CallIndicator>());
 }
 
 void MonitorBench::openTrace(const QByteArray &lines)
@@ -158,6 +195,9 @@ private Q_SLOTS:
     void aReplayMarksTheCallsOfAChangedLibrary();
     void aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox();
     void aCrashDuringAWatchGivesOneBoxAndStopsTheWatch();
+    void theSessionTraceHasItsRunAndRestartLinesAndReplays();
+    void aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary();
+    void aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoesOn();
 };
 
 void MonitorWindowTest::aWatchRowRefreshesHighlightsAChangeAndCountsAFailure()
@@ -463,6 +503,116 @@ void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
     QCOMPARE(Cell(bench.window.watch(), 1, WatchTable::Code), QStringLiteral("not completed"));
     QVERIFY(bench.control<QPushButton>("btnStart").isEnabled());
     qunsetenv("K4_FAULT_PLAN");
+}
+
+void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
+{
+    // As k4monitor starts its library: the shared start, in a host of its own; the library's
+    // thread crashes a moment after the watch's first call, while no call waits.
+    QTemporaryDir folder;
+    LibraryStartOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.search = PlanFaults(folder, "as_zustand_ex6 crash-later 100\n");
+    MonitorBench bench(std::move(options));
+    Operator::Retype(bench.control<QLineEdit>("txtConNr"), QStringLiteral("1"));
+    Operator::Click(bench.control<QPushButton>("btnOpen"));
+    Operator::Type(bench.control<QLineEdit>("txtCall"), QStringLiteral("as_zustand_ex6"));
+    Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("100000"));
+    Operator::Click(bench.control<QPushButton>("btnAdd"));
+    Operator::Click(bench.control<QPushButton>("btnStart"));
+    // Told in one box, as K4 Test tells it, and the watch stops as for a fault during a call.
+    QTRY_COMPARE_WITH_TIMEOUT(bench.presenter.boxes.size(), std::size_t(1), 10000);
+    qunsetenv("K4_FAULT_PLAN");
+    QVERIFY2(bench.presenter.boxes[0].text.startsWith(
+                 QStringLiteral("The library's process ended (%1) while no call was waiting")
+                     .arg(kCrash)),
+             qPrintable(bench.presenter.boxes[0].text));
+    QVERIFY(!bench.window.watch().running());
+    QCOMPARE(Cell(bench.window.watch(), 0, WatchTable::Calls), QStringLiteral("1"));
+    // The next call goes to a host started again.
+    Operator::Click(bench.control<QPushButton>("btnStart"));
+    QTRY_COMPARE(Cell(bench.window.watch(), 0, WatchTable::Calls), QStringLiteral("2"));
+    Operator::Click(bench.control<QPushButton>("btnStop"));
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+
+    const QList<QByteArray> lines = ReadFile(bench.sessionTrace()).trimmed().split('\n');
+    QStringList events;
+    std::vector<k4::TraceLine> read;
+    for (const QByteArray &line : lines) {
+        QString error;
+        const auto traced = k4::ReadTraceLine(line, 1, error);
+        QVERIFY2(traced, qPrintable(error + QStringLiteral(": ") + QString::fromUtf8(line)));
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        events << object.value(u"event").toString() + u' ' + object.value(u"entry").toString();
+        read.push_back(*traced);
+    }
+    // The new host holds no connection: the watch's call fails, and its text is looked up.
+    QCOMPARE(events, (QStringList{"run ", "call LoadConnection_ex6", "result LoadConnection_ex6",
+                                  "call as_zustand_ex6", "result as_zustand_ex6", "restart ",
+                                  "call as_zustand_ex6", "result as_zustand_ex6",
+                                  "call GetErrorMessage_ex6", "result GetErrorMessage_ex6"}));
+    const k4::TraceRun &run = read[0].run;
+    QCOMPARE(run.tool, QStringLiteral("k4monitor"));
+    QCOMPARE(run.version, k4::ProgramVersion());
+    QCOMPARE(QFileInfo(run.library).fileName(), LibrarySearch::fileName());
+    QVERIFY2(run.library.contains(QDir::toNativeSeparators(QStringLiteral(K4_MISBEHAVING_DIR))),
+             qPrintable(run.library));
+    QVERIFY(!run.inProcess);
+    QCOMPARE(run.processId, QCoreApplication::applicationPid());
+    QVERIFY(run.exportNames);
+    QCOMPARE((*run.exportNames)[std::size_t(k4::Entry::as_zustand_ex6)],
+             std::string("as_zustand_ex6"));
+    QVERIFY2(read[5].reason.contains(kCrash), qPrintable(read[5].reason));
+
+    // k4call replays it, into a fresh library at the run line and again at the restart line.
+    QProcess k4call;
+    k4call.start(QStringLiteral(K4CALL_PATH),
+                 {QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH),
+                  QStringLiteral("--replay"), bench.sessionTrace()});
+    QVERIFY(k4call.waitForFinished());
+    QCOMPARE(QString::fromUtf8(k4call.readAllStandardOutput()),
+             QStringLiteral("4 calls replayed: all agree\n"));
+    QCOMPARE(k4call.exitCode(), 0);
+}
+
+void MonitorWindowTest::aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary()
+{
+    FakeLibrary library;
+    QTemporaryDir folder;
+    LibraryStartOptions options = Around(library);
+    options.traceFile = folder.filePath(QStringLiteral("no folder/session.jsonl"));
+    RecordingPresenter presenter;
+    QVERIFY(!StartMonitorLibrary(presenter, std::move(options)));
+    QCOMPARE(presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(presenter.boxes[0].text.contains(
+                 QDir::toNativeSeparators(folder.filePath(QStringLiteral("no folder")))),
+             qPrintable(presenter.boxes[0].text));
+    QVERIFY(library.calls.empty());
+}
+
+void MonitorWindowTest::aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoesOn()
+{
+#if defined(_WIN32)
+    QSKIP("a device that is always full is Linux's");
+#else
+    FakeLibrary library;
+    LibraryStartOptions options = Around(library);
+    options.traceFile = QStringLiteral("/dev/full");
+    RecordingPresenter presenter;
+    const StartedLibrary started = StartMonitorLibrary(presenter, std::move(options));
+    QVERIFY(started);
+    MonitorWindow window(started, presenter);
+    QString error;
+    QVERIFY2(window.watch().addRow(QStringLiteral("as_zustand_ex6"), 10, error), qPrintable(error));
+    window.watch().start();
+    QTRY_VERIFY(library.calls.size() >= 2);
+    window.watch().stop();
+    // The run line could not be written: told once, naming the file, and the calls go on.
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("The call trace could not be written to /dev/full (No "
+                                        "space left on device); it lacks the line that opens "
+                                        "this run and every call of it.")});
+#endif
 }
 
 QTEST_MAIN(MonitorWindowTest)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Unpacks the zip into an empty folder and starts k4test.exe --simulator there under Wine, on a
-# display of its own, with the windows platform plugin that the zip carries and no other DLL on
-# the search path. It must find the simulated controller in the zip, show its main window, load
-# every DLL of ours from the zip and keep running until it is ended. Then it starts k4test.exe as
-# Explorer does, from its own folder without --simulator, with a library put beside it.
+# Unpacks the zip into an empty folder and starts k4test.exe and k4monitor.exe --simulator there
+# under Wine, on a display of its own, with the windows platform plugin that the zip carries and
+# no other DLL on the search path. Each must find the simulated controller in the zip, show its
+# main window, load every DLL of ours from the zip and keep running until it is ended. Then it
+# starts both as Explorer does, from their own folder without --simulator, with a library put
+# beside them.
 set -euo pipefail
 zip=$1
 folder=$(mktemp -d)
@@ -11,6 +12,8 @@ trap 'rm -rf "$folder"' EXIT
 unzip -q "$zip" -d "$folder/unpacked"
 program=$(find "$folder/unpacked" -name k4test.exe)
 [ -n "$program" ] || { echo "no k4test.exe in $zip" >&2; exit 1; }
+monitor=$(dirname "$program")/k4monitor.exe
+[ -f "$monitor" ] || { echo "no k4monitor.exe beside k4test.exe in $zip" >&2; exit 1; }
 readme=$(dirname "$program")/README.txt
 grep -q '^Usage: k4call.exe \[options\]' "$readme" || { echo "README.txt lacks k4call.exe --help" >&2; exit 1; }
 unset WINEPATH
@@ -21,14 +24,16 @@ export WINEDEBUG=+loaddll
 cat >"$folder/run" <<'SCRIPT'
 set -u
 program=$1; log=$2; caption=$3; from=$4; shift 4
+name=${program##*/}
 (cd "$from" && exec wine "$program" "$@") >"$log" 2>&1 &
 pid=$!
+# CAPTION is an extended regular expression of the whole window name.
 for _ in $(seq 120); do
-    xwininfo -root -tree | grep -qF "\"$caption\"" && break
-    kill -0 $pid 2>/dev/null || { echo "k4test.exe ended by itself" >&2; exit 1; }
+    xwininfo -root -tree | grep -qE "\"$caption\"" && break
+    kill -0 $pid 2>/dev/null || { echo "$name ended by itself" >&2; exit 1; }
     sleep 0.5
 done
-if ! xwininfo -root -tree | grep -qF "\"$caption\""; then
+if ! xwininfo -root -tree | grep -qE "\"$caption\""; then
     echo "no window \"$caption\"; the windows shown:" >&2
     xwininfo -root -tree | grep -o '"[^"]*"' | sort -u >&2
     kill $pid
@@ -36,7 +41,7 @@ if ! xwininfo -root -tree | grep -qF "\"$caption\""; then
     exit 1
 fi
 sleep 2
-kill -0 $pid 2>/dev/null || { echo "k4test.exe ended after showing its window" >&2; exit 1; }
+kill -0 $pid 2>/dev/null || { echo "$name ended after showing its window" >&2; exit 1; }
 kill $pid
 wait $pid 2>/dev/null
 wineserver --kill 2>/dev/null
@@ -52,11 +57,12 @@ dos_path() {
 home=$(dirname "$program")
 unpacked=$(dos_path "$folder/unpacked")
 home_dos=$(dos_path "$home")
-# starts CAPTION FROM [ARGUMENT...]: starts k4test.exe from the folder FROM, waits for its main
-# window CAPTION, and prints the DLLs of ours that it loaded (all must come from the zip).
+# starts PROGRAM CAPTION FROM [ARGUMENT...]: starts PROGRAM from the folder FROM, waits for its
+# main window CAPTION (an extended regular expression of the whole name), and prints the DLLs of
+# ours that it and its library host loaded (all must come from the zip).
 starts() {
-    local caption=$1 from=$2 status=0
-    shift 2
+    local program=$1 caption=$2 from=$3 status=0
+    shift 3
     # Display numbers from a random start: xvfb-run's own choice (from 99 up) races with any
     # other program that starts an X server at the same moment.
     xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
@@ -76,16 +82,24 @@ starts() {
     echo "$ours"
 }
 
-caption="VELMORA K4 v6.0 (simulated controller)"
-ours=$(starts "$caption" "$folder" --simulator)
-grep -q "/simulator/velmora6.dll$" <<<"$ours" || { echo "the simulated controller was not loaded" >&2; exit 1; }
-echo "k4test.exe started from the zip, showed \"$caption\" and ran until it was ended; DLLs:"
-echo "$ours"
+# K4 Monitor names its own trace, a new file in the folder for temporary files, in its caption.
+monitor_caption='K4 Monitor - .*k4monitor-[0-9]+-[0-9]+-[0-9]+\.jsonl'
+simulated=' \(simulated controller\)'
+for started in "$program|VELMORA K4 v6\.0" "$monitor|$monitor_caption"; do
+    exe=${started%%|*}
+    ours=$(starts "$exe" "${started#*|}$simulated" "$folder" --simulator)
+    grep -q "/simulator/velmora6.dll$" <<<"$ours" || { echo "${exe##*/}: the simulated controller was not loaded" >&2; exit 1; }
+    echo "${exe##*/} started from the zip with --simulator, showed its window and ran until it was ended; DLLs:"
+    echo "$ours"
+done
 
-# As Explorer, a shortcut or the Start menu start it: from its own folder, without --simulator,
-# with a library put beside it as the README says (the stand-in, under the real DLL's name).
+# As Explorer, a shortcut or the Start menu start them: from their own folder, without
+# --simulator, with a library put beside them as the README says (the stand-in, under the real
+# DLL's name).
 cp "$home/simulator/Velmora6.dll" "$home/Velmora6.dll"
-caption="VELMORA K4 v6.0"
-ours=$(starts "$caption" "$home")
-grep -qxF "$home_dos/velmora6.dll" <<<"$ours" || { echo "the library beside k4test.exe was not loaded" >&2; echo "$ours" >&2; exit 1; }
-echo "k4test.exe started from its own folder without --simulator, loaded the library beside it"
+for started in "$program|VELMORA K4 v6\.0" "$monitor|$monitor_caption"; do
+    exe=${started%%|*}
+    ours=$(starts "$exe" "${started#*|}" "$home")
+    grep -qxF "$home_dos/velmora6.dll" <<<"$ours" || { echo "${exe##*/}: the library beside it was not loaded" >&2; echo "$ours" >&2; exit 1; }
+    echo "${exe##*/} started from its own folder without --simulator, loaded the library beside it"
+done

@@ -171,8 +171,8 @@ private Q_SLOTS:
     void aLineCutShortByAFullDiskIsTakenBack_data();
     void aLineCutShortByAFullDiskIsTakenBack();
     void runAndRestartLinesReadBack();
-    void runLinesWithAndWithoutExportNames_data();
-    void runLinesWithAndWithoutExportNames();
+    void runLineFieldsReadOrRefused_data();
+    void runLineFieldsReadOrRefused();
 };
 
 void CallTraceTest::dialogSessionIsTracedCallByCall()
@@ -519,41 +519,51 @@ void CallTraceTest::runAndRestartLinesReadBack()
     QVERIFY(result->durationMicros);
 }
 
-void CallTraceTest::runLinesWithAndWithoutExportNames_data()
+void CallTraceTest::runLineFieldsReadOrRefused_data()
 {
-    QTest::addColumn<QByteArray>("names"); // the field after "pid", as written
-    QTest::addColumn<QString>("error");    // empty: the line reads
+    QTest::addColumn<QByteArray>("fields"); // the fields after "place", as written
+    QTest::addColumn<QString>("error");     // empty: the line reads
 
-    QTest::newRow("none, as older run lines") << QByteArray() << QString();
+    QTest::newRow("none, as older run lines") << QByteArray(R"("pid":1)") << QString();
     QTest::newRow("some, one lacking")
-        << QByteArray(R"(,"exportNames":{"db_read_ex6":"_db_read_ex6@28","as_info_ex6":null})")
+        << QByteArray(
+               R"("pid":1,"exportNames":{"db_read_ex6":"_db_read_ex6@28","as_info_ex6":null})")
         << QString();
     QTest::newRow("not an object")
-        << QByteArray(R"(,"exportNames":"plain")")
+        << QByteArray(R"("pid":1,"exportNames":"plain")")
         << QStringLiteral("\"exportNames\" is not an object of entry points");
     QTest::newRow("an unknown entry point")
-        << QByteArray(R"(,"exportNames":{"db_reed_ex6":"db_reed_ex6"})")
+        << QByteArray(R"("pid":1,"exportNames":{"db_reed_ex6":"db_reed_ex6"})")
         << QStringLiteral("\"exportNames\": no entry point \"db_reed_ex6\"");
     QTest::newRow("a number for a name")
-        << QByteArray(R"(,"exportNames":{"db_read_ex6":28})")
+        << QByteArray(R"("pid":1,"exportNames":{"db_read_ex6":28})")
         << QStringLiteral("\"exportNames\": db_read_ex6 is neither a name nor null");
+    QTest::newRow("no process id")
+        << QByteArray(R"("pids":1)") << QStringLiteral("no process id \"pid\"");
+    const QString notAProcessId =
+        QStringLiteral("\"pid\" is %1, not a process id (a whole number, 0 or more)");
+    QTest::newRow("a process id with a fraction")
+        << QByteArray(R"("pid":1.5)") << notAProcessId.arg(QStringLiteral("1.5"));
+    QTest::newRow("a process id below 0")
+        << QByteArray(R"("pid":-7)") << notAProcessId.arg(QStringLiteral("-7"));
 }
 
-void CallTraceTest::runLinesWithAndWithoutExportNames()
+void CallTraceTest::runLineFieldsReadOrRefused()
 {
-    QFETCH(QByteArray, names);
+    QFETCH(QByteArray, fields);
     QFETCH(QString, error);
     const QByteArray line =
         R"({"event":"run","time":"2026-12-22T10:00:00.000000Z","tool":"k4call",)"
-        R"("version":"1.0.0","library":"x","place":"host","pid":1)" +
-        names + '}';
+        R"("version":"1.0.0","library":"x","place":"host",)" +
+        fields + '}';
     QString why;
     const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, why);
     QCOMPARE(why, error);
     QCOMPARE(read.has_value(), error.isEmpty());
     if (!read)
         return;
-    QCOMPARE(read->run.exportNames.has_value(), !names.isEmpty());
+    QCOMPARE(read->run.processId, 1);
+    QCOMPARE(read->run.exportNames.has_value(), fields.contains("exportNames"));
     if (!read->run.exportNames)
         return;
     // What the line does not name is not known: as lacking.

@@ -1,4 +1,5 @@
-// Result lines that the fuzz targets found read wrongly, read as they must be.
+// Result lines read as they must be: those that the fuzz targets found read wrongly, and numbers
+// that are not what their field holds.
 #include "TraceLines.h"
 
 #include <QTest>
@@ -11,50 +12,77 @@ private Q_SLOTS:
     void resultIsReadAsItStandsOrRefused();
 };
 
-// Each row: what a result line holds after its entry, and the code read, or (when `refusal` is
-// not empty) the words of the reason it is refused for. A code the library gave has 32 bits; a
-// call that did not complete has a reason. Neither was ever written otherwise by a trace.
+// Each row: what a result line holds after its entry, and the code and duration read, or (when
+// `refusal` is not empty) the words of the reason it is refused for. A code the library gave has
+// 32 bits; a call that did not complete has a reason; a duration is a whole number of µs, which
+// older lines may lack. Neither was ever written otherwise by a trace.
 void TraceLinesTest::resultIsReadAsItStandsOrRefused_data()
 {
     QTest::addColumn<QByteArray>("members");
     QTest::addColumn<std::optional<qint32>>("code");
+    QTest::addColumn<std::optional<qint64>>("duration");
     QTest::addColumn<QString>("refusal");
 
-    const auto code = [](const char *number) {
-        return QByteArray(R"("code":)") + number + R"(,"outputs":{"state":3})";
+    const auto code = [](const char *number, const char *duration = "3") {
+        return QByteArray(R"("code":)") + number + R"(,"outputs":{"state":3})" +
+               (*duration ? QByteArray(R"(,"durationMicros":)") + duration : QByteArray());
     };
-    QTest::newRow("zero") << code("0") << std::optional<qint32>(0) << QString();
-    QTest::newRow("largest") << code("2147483647") << std::optional<qint32>(INT32_MAX) << QString();
-    QTest::newRow("smallest") << code("-2147483648") << std::optional<qint32>(INT32_MIN)
+    const std::optional<qint64> none;
+    const std::optional<qint64> three = 3;
+    QTest::newRow("zero") << code("0") << std::optional<qint32>(0) << three << QString();
+    QTest::newRow("largest") << code("2147483647") << std::optional<qint32>(INT32_MAX) << three
+                             << QString();
+    QTest::newRow("smallest") << code("-2147483648") << std::optional<qint32>(INT32_MIN) << three
                               << QString();
     QTest::newRow("beyond 32 bits, found by fuzz_trace_line")
-        << code("21474836480") << std::optional<qint32>() << "\"code\"";
-    QTest::newRow("one beyond") << code("2147483648") << std::optional<qint32>() << "\"code\"";
-    QTest::newRow("one below") << code("-2147483649") << std::optional<qint32>() << "\"code\"";
-    QTest::newRow("fraction") << code("1.5") << std::optional<qint32>() << "\"code\"";
-    QTest::newRow("text") << code("\"0\"") << std::optional<qint32>() << "\"code\"";
+        << code("21474836480") << std::optional<qint32>() << none << "\"code\"";
+    QTest::newRow("one beyond") << code("2147483648") << std::optional<qint32>() << none
+                                << "\"code\"";
+    QTest::newRow("one below") << code("-2147483649") << std::optional<qint32>() << none
+                               << "\"code\"";
+    QTest::newRow("fraction") << code("1.5") << std::optional<qint32>() << none << "\"code\"";
+    QTest::newRow("text") << code("\"0\"") << std::optional<qint32>() << none << "\"code\"";
     QTest::newRow("did not complete")
-        << QByteArray(R"("notCompleted":"the library's process ended")") << std::optional<qint32>()
-        << QString();
+        << QByteArray(R"("notCompleted":"the library's process ended","durationMicros":3)")
+        << std::optional<qint32>() << three << QString();
     QTest::newRow("did not complete, no reason, found by fuzz_trace_line")
-        << QByteArray(R"("notCompleted":"")") << std::optional<qint32>()
+        << QByteArray(R"("notCompleted":"")") << std::optional<qint32>() << none
         << "without its reason (\"notCompleted\")";
+    QTest::newRow("no duration, as older lines")
+        << code("0", "") << std::optional<qint32>(0) << none << QString();
+    QTest::newRow("duration 0") << code("0", "0") << std::optional<qint32>(0)
+                                << std::optional<qint64>(0) << QString();
+    QTest::newRow("duration a fraction")
+        << code("0", "1.5") << std::optional<qint32>() << none
+        << "\"durationMicros\" is 1.5, not a duration (a whole number of µs, 0 or more)";
+    QTest::newRow("duration below 0")
+        << code("0", "-3") << std::optional<qint32>() << none << "\"durationMicros\" is -3,";
+    QTest::newRow("duration beyond 64 bits")
+        << code("0", "1e19") << std::optional<qint32>() << none << "\"durationMicros\" is 1e+19,";
+    QTest::newRow("duration a text") << code("0", "\"3\"") << std::optional<qint32>() << none
+                                     << "\"durationMicros\" is no number,";
+    QTest::newRow("did not complete, duration below 0")
+        << QByteArray(R"("notCompleted":"the library's process ended","durationMicros":-1)")
+        << std::optional<qint32>() << none << "\"durationMicros\" is -1,";
 }
 
 void TraceLinesTest::resultIsReadAsItStandsOrRefused()
 {
     QFETCH(QByteArray, members);
     QFETCH(std::optional<qint32>, code);
+    QFETCH(std::optional<qint64>, duration);
     QFETCH(QString, refusal);
-    const QByteArray line = R"({"seq":18,"event":"result","entry":"as_zustand_ex6",)" + members +
-                            R"(,"durationMicros":3})";
+    const QByteArray line =
+        R"({"seq":18,"event":"result","entry":"as_zustand_ex6",)" + members + '}';
     QString error;
     const std::optional<k4::TraceLine> result = k4::ReadTraceLine(line, 1, error);
     QCOMPARE(result.has_value(), refusal.isEmpty());
-    if (result)
+    if (result) {
         QCOMPARE(result->code, code);
-    else
+        QCOMPARE(result->durationMicros, duration);
+    } else {
         QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TraceLinesTest)

@@ -137,7 +137,9 @@ void TraceReadingTest::statisticsCountRunsBySequenceAndRunLines()
                        // a run line: a third run; the call before it never returned
                        k4::RunLine(k4::TraceRun{}) + CallLine(1) + ResultLine(1, 0, 40) +
                        k4::RestartLine(QStringLiteral("crashed")) +
-                       "{\"seq\":2,\"event\":\"unknown\"}\n" + "not a trace line\n" + CallLine(2);
+                       "{\"seq\":2,\"event\":\"unknown\"}\n" + "not a trace line\n" + CallLine(2) +
+                       // a result that holds no duration is no trace line: its call did not end
+                       ResultLine(2, 0, -5);
     QBuffer in(&trace);
     QVERIFY(in.open(QIODevice::ReadOnly));
     TraceStatistics statistics;
@@ -157,7 +159,7 @@ void TraceReadingTest::statisticsCountRunsBySequenceAndRunLines()
     QCOMPARE(runs[2].number, 3);
     QCOMPARE(runs[2].firstLine, 8);
     QCOMPARE(runs[2].entries[std::size_t(k4::Entry::as_zustand_ex6)].notCompleted(), 1);
-    QCOMPARE(statistics.skippedLines(), 1);
+    QCOMPARE(statistics.skippedLines(), 2);
     QCOMPARE(statistics.firstSkippedLine(), 13);
 }
 
