@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -36,6 +37,38 @@ std::size_t PageSize()
 std::size_t RoundUp(std::size_t value, std::size_t step)
 {
     return (value + step - 1) / step * step;
+}
+
+// The check bytes as they are written, for the longest run either side may have, so that each
+// call writes and compares them whole and looks byte by byte only where they differ. After the
+// offered bytes a run is the image's start; before them, its end (PatternAt(1) right before).
+struct CheckImages {
+    std::vector<std::uint8_t> after;
+    std::vector<std::uint8_t> before;
+
+    CheckImages()
+    {
+        // Before the offered bytes lie fewer than a page and the lead; after them at most the
+        // alignment.
+        const std::size_t longest =
+            PageSize() + GuardedBytes::kLeadBytes + GuardedBytes::kAlignment;
+        after.resize(longest);
+        before.resize(longest);
+        for (std::size_t i = 0; i < longest; ++i) {
+            after[i] = PatternAt(i);
+            before[longest - 1 - i] = PatternAt(i + 1);
+        }
+    }
+    const std::uint8_t *beforeRun(std::size_t count) const
+    {
+        return before.data() + before.size() - count;
+    }
+};
+
+const CheckImages &Images()
+{
+    static const CheckImages images;
+    return images;
 }
 
 // Memory with trapping pages at both ends; null when the system gives none.
@@ -170,12 +203,11 @@ std::size_t GuardedBytes::checkedBefore() const
 
 void GuardedBytes::rearm()
 {
-    const std::size_t after = checkedAfter();
-    for (std::size_t i = 0; i < after; ++i)
-        m_data[m_offered + i] = PatternAt(i);
-    const std::size_t before = checkedBefore();
-    for (std::size_t i = 1; i <= before; ++i)
-        *(m_data - i) = PatternAt(i);
+    if (!valid())
+        return;
+    const CheckImages &images = Images();
+    std::memcpy(m_data + m_offered, images.after.data(), checkedAfter());
+    std::memcpy(m_front, images.beforeRun(checkedBefore()), checkedBefore());
 }
 
 GuardedBytes::~GuardedBytes()
@@ -186,6 +218,8 @@ GuardedBytes::~GuardedBytes()
 
 std::uint32_t GuardedBytes::overrun() const
 {
+    if (!valid() || std::memcmp(m_data + m_offered, Images().after.data(), checkedAfter()) == 0)
+        return 0;
     for (std::size_t i = checkedAfter(); i > 0; --i) {
         if (m_data[m_offered + i - 1] != PatternAt(i - 1))
             return std::uint32_t(i);
@@ -195,6 +229,8 @@ std::uint32_t GuardedBytes::overrun() const
 
 std::uint32_t GuardedBytes::underrun() const
 {
+    if (!valid() || std::memcmp(m_front, Images().beforeRun(checkedBefore()), checkedBefore()) == 0)
+        return 0;
     for (std::size_t i = checkedBefore(); i > 0; --i) {
         if (*(m_data - i) != PatternAt(i))
             return std::uint32_t(i);
