@@ -30,6 +30,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -426,13 +427,14 @@ void MonitorWindow::endReplay(bool stopped)
     const std::unique_ptr<MarkedReplay> replay = std::move(m_replay);
     enableActions();
     showWork();
-    const ReplayMarks &marks = replay->marks();
+    // Moved, not copied: a replay into another library may differ at every call.
+    ReplayMarks marks = replay->takeMarks();
     if (!marks.read) {
         m_presenter.showWithApplicationTitle(marks.error);
         return;
     }
     const auto differing = std::int64_t(marks.differences.size());
-    m_calls->setDifferences(marks.differences);
+    m_calls->setDifferences(std::move(marks.differences));
     if (stopped) {
         m_ui->lblCalls->setText(
             differing == 0

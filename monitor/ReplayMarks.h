@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 class CommunicationLibrary;
 class ReplayRun;
@@ -35,6 +36,7 @@ public:
     int percent() const;
     // So far; whole once step() returned false.
     const ReplayMarks &marks() const { return m_marks; }
+    ReplayMarks takeMarks() { return std::move(m_marks); }
 
 private:
     ReplayMarks m_marks;
