@@ -168,10 +168,11 @@ TraceCallReader::Read TraceCallReader::handPending()
 
 TraceCallReader::Read TraceCallReader::next()
 {
-    if (m_nextFresh) {
-        m_fresh = std::move(*m_nextFresh);
-        m_nextFresh.reset();
-        return Read::Fresh;
+    if (m_held) {
+        k4::TraceLine held = std::move(*m_held);
+        m_held.reset();
+        if (const auto read = take(std::move(held)))
+            return *read;
     }
     if (m_ended)
         return m_error.isEmpty() ? Read::End : Read::Refused;
@@ -183,45 +184,49 @@ TraceCallReader::Read TraceCallReader::next()
         std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, m_reader.lineNumber(), why);
         if (!read)
             return refuse(why);
-        switch (read->event) {
-        case k4::TraceLine::Event::Result:
-            if (!m_pending || m_pending->call.sequence != read->sequence ||
-                m_pending->call.entry != read->entry)
-                return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
-                                  .arg(k4::NameText(read->entry->name))
-                                  .arg(read->sequence));
-            m_pending->result = std::move(read);
+        // A call without its result is handed before the line that follows it is taken.
+        if (m_pending && read->event != k4::TraceLine::Event::Result) {
+            m_held = std::move(read);
             return handPending();
-        case k4::TraceLine::Event::Call: {
-            TraceCall call;
-            call.frame = std::make_unique<CallFrame>(*read->entry);
-            ApplyInputs(*call.frame, *read);
-            if (!call.frame->prepare(why))
-                return refuse(why);
-            call.call = std::move(*read);
-            const bool handed = m_pending.has_value();
-            if (handed)
-                m_call = std::move(*m_pending);
-            // The result line, if any, comes next.
-            m_pending = std::move(call);
-            if (handed)
-                return Read::Call;
-            break;
         }
-        case k4::TraceLine::Event::Run:
-        case k4::TraceLine::Event::Restart:
-            if (m_pending) {
-                m_nextFresh = std::move(read);
-                return handPending();
-            }
-            m_fresh = std::move(*read);
-            return Read::Fresh;
-        }
+        if (const auto got = take(std::move(*read)))
+            return *got;
     }
     if (!m_reader.error().isEmpty())
         return refuse(m_reader.error());
     m_ended = true;
     return m_pending ? handPending() : Read::End;
+}
+
+std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
+{
+    switch (read.event) {
+    case k4::TraceLine::Event::Result:
+        if (!m_pending || m_pending->call.sequence != read.sequence ||
+            m_pending->call.entry != read.entry)
+            return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
+                              .arg(k4::NameText(read.entry->name))
+                              .arg(read.sequence));
+        m_pending->result = std::move(read);
+        return handPending();
+    case k4::TraceLine::Event::Call: {
+        TraceCall call;
+        call.frame = std::make_unique<CallFrame>(*read.entry);
+        ApplyInputs(*call.frame, read);
+        QString why;
+        if (!call.frame->prepare(why))
+            return refuse(why);
+        call.call = std::move(read);
+        // Its result line, if any, comes next.
+        m_pending = std::move(call);
+        return std::nullopt;
+    }
+    case k4::TraceLine::Event::Run:
+    case k4::TraceLine::Event::Restart:
+        m_fresh = std::move(read);
+        return Read::Fresh;
+    }
+    return std::nullopt;
 }
 
 bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisitor &visit,

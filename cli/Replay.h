@@ -49,11 +49,13 @@ public:
 private:
     Read refuse(const QString &why);
     Read handPending();
+    // Takes a line that no call waits for: what it hands, if anything.
+    std::optional<Read> take(k4::TraceLine read);
 
     k4::LineReader m_reader;
     QString m_name;
-    std::optional<TraceCall> m_pending; // the call whose result line may come next
-    std::optional<k4::TraceLine> m_nextFresh;
+    std::optional<TraceCall> m_pending;  // the call whose result line may come next
+    std::optional<k4::TraceLine> m_held; // read, taken at the next call
     TraceCall m_call;
     k4::TraceLine m_fresh;
     QString m_error;
