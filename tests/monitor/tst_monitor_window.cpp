@@ -487,6 +487,8 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     bench.files.names.append(trace);
     Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
     Operator::Click(bench.control<QPushButton>("btnReplay"));
+    // Through a library host the calls may take more than the window's first slice.
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.replaying(), 30000);
     QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
     QCOMPARE(table.rowCount(), 4);
     QStringList marked;
@@ -521,6 +523,7 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
     bench.files.names.append(trace);
     Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
     Operator::Click(bench.control<QPushButton>("btnReplay"));
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.replaying(), 30000);
     qunsetenv("K4_FAULT_PLAN");
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     const QString text = bench.presenter.boxes[0].text;
