@@ -4,6 +4,9 @@
 //   k4bench_monitor floor TRACE OUT     every line parsed by Qt's JSON: ms
 //   k4bench_monitor watch OUT           a watch of 20 rows at 100 ms: % of one core
 //   k4bench_monitor calls OUT           the same calls from a bare timer: % of one core
+//   k4bench_monitor busy TRACE          replay, text filter and CSV export of the opened trace:
+//                                       for each the longest the window went without its event
+//                                       loop and the whole time, in ms (printed)
 #include "FirstPaint.h"
 
 #include "CallTable.h"
@@ -13,18 +16,23 @@
 #include "StatisticsPass.h"
 #include "WatchTable.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -57,6 +65,15 @@ StartedLibrary StartedAround(CommunicationLibrary &library, MessagePresenter &pr
     options.traceFile = folder.filePath(QStringLiteral("session.jsonl"));
     return StartMonitorLibrary(presenter, std::move(options));
 }
+
+// The monitor's window on the quiet library.
+struct QuietMonitor {
+    QuietLibrary library;
+    QTemporaryDir folder;
+    NoBoxes presenter;
+    StartedLibrary started = StartedAround(library, presenter, folder);
+    MonitorWindow window{started, presenter};
+};
 
 double CpuSeconds()
 {
@@ -148,11 +165,8 @@ int Floor(const char *path, const char *figure)
 int Open(int argc, char *argv[], const char *path, const char *figure)
 {
     QApplication application(argc, argv);
-    QuietLibrary library;
-    QTemporaryDir folder;
-    NoBoxes presenter;
-    const StartedLibrary started = StartedAround(library, presenter, folder);
-    MonitorWindow window(started, presenter);
+    QuietMonitor monitor;
+    MonitorWindow &window = monitor.window;
     window.show();
     QCoreApplication::processEvents();
     auto &table = *window.findChild<QTableView *>(QStringLiteral("tblCalls"));
@@ -226,6 +240,69 @@ int Watch(int argc, char *argv[], const char *figure, bool window)
     return QApplication::exec();
 }
 
+// Runs `action` from the event loop until `done`, timing the longest gap between two turns of
+// the loop (what an operator sees as a frozen window) and the whole.
+void Frozen(const char *name, const std::function<void()> &action,
+            const std::function<bool()> &done)
+{
+    QElapsedTimer whole, sinceTurn;
+    qint64 longest = 0;
+    QTimer turn;
+    turn.setInterval(1);
+    QEventLoop loop;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        whole.start();
+        sinceTurn.start();
+        turn.start();
+        action();
+    });
+    loop.exec();
+    std::printf("%s: window frozen at most %.1f ms, all %.1f ms\n", name, double(longest) / 1e6,
+                double(whole.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+}
+
+int Busy(int argc, char *argv[], const char *path)
+{
+    QApplication application(argc, argv);
+    QuietMonitor monitor;
+    MonitorWindow &window = monitor.window;
+    const QString csv = monitor.folder.filePath(QStringLiteral("table.csv"));
+    window.setFileChooser([&csv](const QString &, bool) { return csv; });
+    window.show();
+    window.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    if (!window.showTrace(QString::fromLocal8Bit(path), false))
+        return 3;
+    window.statisticsPass().waitForDone();
+    QCoreApplication::processEvents();
+    const auto button = [&window](const char *name) {
+        return window.findChild<QAbstractButton *>(QString::fromLatin1(name));
+    };
+    Frozen(
+        "replay", [&] { button("btnReplay")->click(); }, [&] { return !window.replaying(); });
+    auto &filter = *window.findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+    Frozen(
+        "text filter",
+        [&] {
+            filter.setText(QStringLiteral("28720"));
+            Q_EMIT filter.returnPressed();
+        },
+        [&] { return !window.calls().filtering(); });
+    filter.clear();
+    Q_EMIT filter.returnPressed();
+    while (window.calls().filtering())
+        QCoreApplication::processEvents();
+    Frozen(
+        "CSV export", [&] { button("btnExport")->click(); }, [&] { return !window.exporting(); });
+    return QFile::exists(csv) ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -239,9 +316,11 @@ int main(int argc, char *argv[])
         return Open(argc, argv, argv[2], argv[3]);
     if ((mode == "watch" || mode == "calls") && argc == 3)
         return Watch(argc, argv, argv[2], mode == "watch");
+    if (mode == "busy" && argc == 3)
+        return Busy(argc, argv, argv[2]);
     std::fprintf(stderr,
                  "usage: %s write TRACE CALLS | open TRACE OUT | floor TRACE OUT | "
-                 "watch OUT | calls OUT\n",
+                 "watch OUT | calls OUT | busy TRACE\n",
                  argv[0]);
     return 2;
 }

@@ -146,62 +146,109 @@ QStringList ResultNames(const k4::EntryInfo *only)
 
 } // namespace
 
-bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisitor &visit,
-               QString &error)
+TraceCallReader::TraceCallReader(QIODevice &in, const QString &name, qint64 end)
+    : m_reader(in, end)
+    , m_name(name)
 {
-    k4::LineReader reader(in, end);
-    const auto refuse = [&](const QString &why) {
-        error = QStringLiteral("%1, line %2: %3").arg(name).arg(reader.lineNumber()).arg(why);
-        return false;
-    };
-    // The call whose result line may come next.
-    std::optional<TraceCall> pending;
-    const auto hand = [&] {
-        if (pending)
-            visit.call(*pending);
-        pending.reset();
-    };
+}
+
+TraceCallReader::Read TraceCallReader::refuse(const QString &why)
+{
+    m_error = QStringLiteral("%1, line %2: %3").arg(m_name).arg(m_reader.lineNumber()).arg(why);
+    m_ended = true;
+    return Read::Refused;
+}
+
+TraceCallReader::Read TraceCallReader::handPending()
+{
+    m_call = std::move(*m_pending);
+    m_pending.reset();
+    return Read::Call;
+}
+
+TraceCallReader::Read TraceCallReader::next()
+{
+    if (m_held) {
+        k4::TraceLine held = std::move(*m_held);
+        m_held.reset();
+        if (const auto read = take(std::move(held)))
+            return *read;
+    }
+    if (m_ended)
+        return m_error.isEmpty() ? Read::End : Read::Refused;
     QByteArray line;
-    while (reader.next(line)) {
+    while (m_reader.next(line)) {
         if (Blank(line))
             continue;
         QString why;
-        std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, reader.lineNumber(), why);
+        std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, m_reader.lineNumber(), why);
         if (!read)
             return refuse(why);
-        switch (read->event) {
-        case k4::TraceLine::Event::Result:
-            if (!pending || pending->call.sequence != read->sequence ||
-                pending->call.entry != read->entry)
-                return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
-                                  .arg(k4::NameText(read->entry->name))
-                                  .arg(read->sequence));
-            pending->result = std::move(read);
-            hand();
-            break;
-        case k4::TraceLine::Event::Call: {
-            hand();
-            TraceCall call;
-            call.frame = std::make_unique<CallFrame>(*read->entry);
-            ApplyInputs(*call.frame, *read);
-            if (!call.frame->prepare(why))
-                return refuse(why);
-            call.call = std::move(*read);
-            pending = std::move(call);
-            break;
+        // A call without its result is handed before the line that follows it is taken.
+        if (m_pending && read->event != k4::TraceLine::Event::Result) {
+            m_held = std::move(read);
+            return handPending();
         }
-        case k4::TraceLine::Event::Run:
-        case k4::TraceLine::Event::Restart:
-            hand();
-            if (visit.fresh)
-                visit.fresh(*read);
+        if (const auto got = take(std::move(*read)))
+            return *got;
+    }
+    if (!m_reader.error().isEmpty())
+        return refuse(m_reader.error());
+    m_ended = true;
+    return m_pending ? handPending() : Read::End;
+}
+
+std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
+{
+    switch (read.event) {
+    case k4::TraceLine::Event::Result:
+        if (!m_pending || m_pending->call.sequence != read.sequence ||
+            m_pending->call.entry != read.entry)
+            return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
+                              .arg(k4::NameText(read.entry->name))
+                              .arg(read.sequence));
+        m_pending->result = std::move(read);
+        return handPending();
+    case k4::TraceLine::Event::Call: {
+        TraceCall call;
+        call.frame = std::make_unique<CallFrame>(*read.entry);
+        ApplyInputs(*call.frame, read);
+        QString why;
+        if (!call.frame->prepare(why))
+            return refuse(why);
+        call.call = std::move(read);
+        // Its result line, if any, comes next.
+        m_pending = std::move(call);
+        return std::nullopt;
+    }
+    case k4::TraceLine::Event::Run:
+    case k4::TraceLine::Event::Restart:
+        m_fresh = std::move(read);
+        return Read::Fresh;
+    }
+    return std::nullopt;
+}
+
+bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisitor &visit,
+               QString &error)
+{
+    TraceCallReader reader(in, name, end);
+    for (;;) {
+        switch (reader.next()) {
+        case TraceCallReader::Read::Call:
+            visit.call(reader.call());
             break;
+        case TraceCallReader::Read::Fresh:
+            if (visit.fresh)
+                visit.fresh(reader.fresh());
+            break;
+        case TraceCallReader::Read::End:
+            return true;
+        case TraceCallReader::Read::Refused:
+            error = reader.error();
+            return false;
         }
     }
-    if (!reader.error().isEmpty())
-        return refuse(reader.error());
-    hand();
-    return true;
 }
 
 std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &error)
@@ -237,89 +284,173 @@ std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &er
     return names;
 }
 
+ReplayRun::ReplayRun(const QString &path, LibraryStart start, QSet<QString> ignored, bool json,
+                     std::function<void(const QByteArray &)> report)
+    : m_path(path)
+    , m_start(std::move(start))
+    , m_ignored(std::move(ignored))
+    , m_json(json)
+    , m_report(std::move(report))
+    , m_file(path)
+{
+}
+
+ReplayRun::~ReplayRun() = default;
+
+bool ReplayRun::refuse(const QString &why)
+{
+    m_error = why;
+    m_outcome = ReplayOutcome::Refused;
+    return finish();
+}
+
+bool ReplayRun::finish()
+{
+    m_reader.reset();
+    m_library.reset();
+    m_phase = Phase::Done;
+    return false;
+}
+
+bool ReplayRun::begin()
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("%1: %2").arg(m_path, m_file.errorString()));
+    // Checked whole before the first call, so it is read twice.
+    if (m_file.isSequential())
+        return refuse(QStringLiteral("%1: a trace is read twice, so it must be a file, not a pipe")
+                          .arg(m_path));
+    m_size = m_file.size();
+    m_reader = std::make_unique<TraceCallReader>(m_file, m_path, -1);
+    m_phase = Phase::Checking;
+    return true;
+}
+
+bool ReplayRun::check(const std::function<bool()> &goOn)
+{
+    for (;;) {
+        switch (m_reader->next()) {
+        case TraceCallReader::Read::Call:
+            ++m_calls;
+            break;
+        case TraceCallReader::Read::Fresh:
+            break;
+        case TraceCallReader::Read::Refused:
+            return refuse(m_reader->error());
+        case TraceCallReader::Read::End: {
+            if (m_calls == 0)
+                return refuse(QStringLiteral("%1 holds no call to replay").arg(m_path));
+            const qint64 checked = m_file.pos();
+            if (!m_file.seek(0))
+                return refuse(QStringLiteral("%1: %2").arg(m_path, m_file.errorString()));
+            m_reader = std::make_unique<TraceCallReader>(m_file, m_path, checked);
+            m_phase = Phase::Calling;
+            return true;
+        }
+        }
+        if (!goOn())
+            return true;
+    }
+}
+
+bool ReplayRun::make(TraceCall &recorded)
+{
+    if (!m_library)
+        m_library = m_start();
+    ++m_made;
+    CallFrame &frame = *recorded.frame;
+    const CallResult result = m_library->call(frame.entry().entry, frame.arguments());
+    if (result.state() == CallResult::State::NotCompleted) {
+        // What follows relied on the call that did not complete.
+        m_error = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
+                      .arg(recorded.call.sequence)
+                      .arg(k4::NameText(frame.entry().name))
+                      .arg(recorded.call.lineNumber)
+                      .arg(m_path, k4::CallResultText(result).simplified());
+        m_outcome = ReplayOutcome::NotCompleted;
+        return finish();
+    }
+    const QJsonObject outputs =
+        result.returned() ? k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered())
+                          : QJsonObject();
+    const std::vector<Difference> differences = Compare(recorded, result, outputs, m_ignored);
+    ++m_replayed;
+    if (!differences.empty())
+        ++m_differing;
+    for (const Difference &difference : differences)
+        m_report(ReportText(recorded, difference, m_json).toUtf8() + '\n');
+    return true;
+}
+
+bool ReplayRun::call(const std::function<bool()> &goOn)
+{
+    for (;;) {
+        switch (m_reader->next()) {
+        case TraceCallReader::Read::Call:
+            if (!make(m_reader->call()))
+                return false;
+            break;
+        case TraceCallReader::Read::Fresh:
+            // The library of the recorded run ended there: its connections are gone.
+            m_library.reset();
+            break;
+        case TraceCallReader::Read::Refused:
+            return refuse(m_reader->error());
+        case TraceCallReader::Read::End:
+            m_library.reset();
+            if (m_json)
+                m_report(QJsonDocument(QJsonObject{{"replayed", qint64(m_replayed)},
+                                                   {"differing", qint64(m_differing)}})
+                             .toJson(QJsonDocument::Compact) +
+                         '\n');
+            else
+                m_report((m_differing == 0
+                              ? QStringLiteral("%1 calls replayed: all agree\n").arg(m_replayed)
+                              : QStringLiteral("%1 calls replayed: %2 differ\n")
+                                    .arg(m_replayed)
+                                    .arg(m_differing))
+                             .toUtf8());
+            m_outcome = m_differing == 0 ? ReplayOutcome::Agrees : ReplayOutcome::Differs;
+            return finish();
+        }
+        if (!goOn())
+            return true;
+    }
+}
+
+bool ReplayRun::step(const std::function<bool()> &goOn)
+{
+    if (m_phase == Phase::Begin && !begin())
+        return false;
+    if (m_phase == Phase::Checking && (!check(goOn) || m_phase == Phase::Checking))
+        return m_phase != Phase::Done;
+    if (m_phase == Phase::Calling)
+        return call(goOn);
+    return false;
+}
+
+int ReplayRun::percent() const
+{
+    switch (m_phase) {
+    case Phase::Checking:
+        return m_size > 0 ? int(m_file.pos() * 100 / m_size) : 0;
+    case Phase::Calling:
+        return int(m_made * 100 / m_calls);
+    case Phase::Done:
+        return 100;
+    case Phase::Begin:
+        break;
+    }
+    return 0;
+}
+
 ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<QString> &ignored,
                      bool json, const std::function<void(const QByteArray &)> &report,
                      QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return ReplayOutcome::Refused;
+    ReplayRun run(path, start, ignored, json, report);
+    while (run.step([] { return true; })) {
     }
-    // Checked whole before the first call, so it is read twice.
-    if (file.isSequential()) {
-        error =
-            QStringLiteral("%1: a trace is read twice, so it must be a file, not a pipe").arg(path);
-        return ReplayOutcome::Refused;
-    }
-    std::int64_t calls = 0;
-    TraceVisitor count;
-    count.call = [&calls](TraceCall &) {
-        ++calls;
-    };
-    if (!ReadTrace(file, path, -1, count, error))
-        return ReplayOutcome::Refused;
-    if (calls == 0) {
-        error = QStringLiteral("%1 holds no call to replay").arg(path);
-        return ReplayOutcome::Refused;
-    }
-    const qint64 checked = file.pos();
-    if (!file.seek(0)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return ReplayOutcome::Refused;
-    }
-
-    std::unique_ptr<CommunicationLibrary> library;
-    std::int64_t replayed = 0, differing = 0;
-    QString notCompleted; // the replayed call that did not complete, and why
-    TraceVisitor make;
-    // The library of the recorded run ended there: its connections are gone.
-    make.fresh = [&library](const k4::TraceLine &) {
-        library.reset();
-    };
-    make.call = [&](TraceCall &recorded) {
-        // What follows relied on the call that did not complete.
-        if (!notCompleted.isEmpty())
-            return;
-        if (!library)
-            library = start();
-        CallFrame &frame = *recorded.frame;
-        const CallResult result = library->call(frame.entry().entry, frame.arguments());
-        if (result.state() == CallResult::State::NotCompleted) {
-            notCompleted = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
-                               .arg(recorded.call.sequence)
-                               .arg(k4::NameText(frame.entry().name))
-                               .arg(recorded.call.lineNumber)
-                               .arg(path, k4::CallResultText(result).simplified());
-            return;
-        }
-        const QJsonObject outputs =
-            result.returned() ? k4::CallOutputs(frame.entry(), frame.arguments(), frame.offered())
-                              : QJsonObject();
-        const std::vector<Difference> differences = Compare(recorded, result, outputs, ignored);
-        ++replayed;
-        if (!differences.empty())
-            ++differing;
-        for (const Difference &difference : differences)
-            report(ReportText(recorded, difference, json).toUtf8() + '\n');
-    };
-    if (!ReadTrace(file, path, checked, make, error))
-        return ReplayOutcome::Refused;
-    library.reset();
-    if (!notCompleted.isEmpty()) {
-        error = notCompleted;
-        return ReplayOutcome::NotCompleted;
-    }
-
-    if (json)
-        report(QJsonDocument(
-                   QJsonObject{{"replayed", qint64(replayed)}, {"differing", qint64(differing)}})
-                   .toJson(QJsonDocument::Compact) +
-               '\n');
-    else
-        report((differing == 0
-                    ? QStringLiteral("%1 calls replayed: all agree\n").arg(replayed)
-                    : QStringLiteral("%1 calls replayed: %2 differ\n").arg(replayed).arg(differing))
-                   .toUtf8());
-    return differing == 0 ? ReplayOutcome::Agrees : ReplayOutcome::Differs;
+    error = run.error();
+    return run.outcome();
 }

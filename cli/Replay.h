@@ -4,6 +4,7 @@
 #include "TraceLines.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,35 @@ struct TraceVisitor {
     std::function<void(TraceCall &)> call;
 };
 
+// Reads a trace's calls one at a time, as ReadTrace hands them, holding one call.
+class TraceCallReader {
+public:
+    TraceCallReader(QIODevice &in, const QString &name, qint64 end);
+
+    enum class Read { Call, Fresh, End, Refused };
+    // The next call (call()) or line after which the library starts afresh (fresh()); the end,
+    // or Refused with error() at the first line that is not a trace line or makes no call.
+    Read next();
+    TraceCall &call() { return m_call; }
+    const k4::TraceLine &fresh() const { return m_fresh; }
+    const QString &error() const { return m_error; }
+
+private:
+    Read refuse(const QString &why);
+    Read handPending();
+    // Takes a line that no call waits for: what it hands, if anything.
+    std::optional<Read> take(k4::TraceLine read);
+
+    k4::LineReader m_reader;
+    QString m_name;
+    std::optional<TraceCall> m_pending;  // the call whose result line may come next
+    std::optional<k4::TraceLine> m_held; // read, taken at the next call
+    TraceCall m_call;
+    k4::TraceLine m_fresh;
+    QString m_error;
+    bool m_ended = false;
+};
+
 // Reads the trace line by line (up to `end` when not negative, as LineReader) and holds one call
 // at a time. A result line belongs to the call line just before it, with the same sequence
 // number and entry. False, with `error` naming the file (`name`) and the line, at the first line
@@ -48,6 +78,52 @@ std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &er
 using LibraryStart = std::function<std::unique_ptr<CommunicationLibrary>()>;
 
 enum class ReplayOutcome { Agrees, Differs, NotCompleted, Refused };
+
+// A replay made in steps, so that a window can go on between them (Replay below says what it
+// does). The library is called from the thread that calls step().
+class ReplayRun {
+public:
+    ReplayRun(const QString &path, LibraryStart start, QSet<QString> ignored, bool json,
+              std::function<void(const QByteArray &)> report);
+    ~ReplayRun();
+    ReplayRun(const ReplayRun &) = delete;
+    ReplayRun &operator=(const ReplayRun &) = delete;
+
+    // Goes on until the replay ends or `goOn` says no (asked after each line checked and each
+    // call made); true while there is more to do. Stopping is not calling it again.
+    bool step(const std::function<bool()> &goOn);
+    bool checking() const { return m_phase == Phase::Begin || m_phase == Phase::Checking; }
+    // How far the present phase is, the check of the file or the calls.
+    int percent() const;
+    std::int64_t replayed() const { return m_replayed; }
+    std::int64_t differing() const { return m_differing; }
+    // Once step() returned false.
+    ReplayOutcome outcome() const { return m_outcome; }
+    const QString &error() const { return m_error; }
+
+private:
+    enum class Phase { Begin, Checking, Calling, Done };
+    bool begin();
+    bool check(const std::function<bool()> &goOn);
+    bool call(const std::function<bool()> &goOn);
+    bool make(TraceCall &recorded);
+    bool refuse(const QString &why);
+    bool finish();
+
+    QString m_path;
+    LibraryStart m_start;
+    QSet<QString> m_ignored;
+    bool m_json;
+    std::function<void(const QByteArray &)> m_report;
+    QFile m_file;
+    qint64 m_size = 0;
+    std::unique_ptr<TraceCallReader> m_reader;
+    std::unique_ptr<CommunicationLibrary> m_library;
+    Phase m_phase = Phase::Begin;
+    std::int64_t m_calls = 0, m_made = 0, m_replayed = 0, m_differing = 0;
+    ReplayOutcome m_outcome = ReplayOutcome::Refused;
+    QString m_error;
+};
 
 // Checks the whole trace file at `path` first, streaming (nothing is called when a line is
 // wrong or the trace holds no call), then reads it again and makes each call with the recorded

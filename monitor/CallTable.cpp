@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr qsizetype kShownHexDigits = 16;
+// What the window may wait for a slice of the filter.
+constexpr qint64 kSliceMillis = 20;
 
 QString ValueText(const QJsonValue &value)
 {
@@ -49,6 +52,8 @@ QString CsvField(const QString &text)
 CallTable::CallTable(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    m_filterSlices.setInterval(0);
+    connect(&m_filterSlices, &QTimer::timeout, this, [this] { filterSlice(); });
 }
 
 bool CallTable::open(const QString &path, QString &error)
@@ -58,13 +63,9 @@ bool CallTable::open(const QString &path, QString &error)
     m_differences.clear();
     m_passing.clear();
     const bool opened = m_index.open(path, error);
-    if (opened && m_filter.any()) {
-        for (std::int64_t row = 0; row < m_index.rowCount(); ++row) {
-            if (passes(row))
-                m_passing.push_back(row);
-        }
-    }
+    startFilter();
     endResetModel();
+    afterFilterSlice();
     return opened;
 }
 
@@ -75,7 +76,9 @@ void CallTable::close()
     m_passing.clear();
     m_differences.clear();
     m_last = {};
+    startFilter();
     endResetModel();
+    afterFilterSlice();
 }
 
 std::int64_t CallTable::follow()
@@ -91,7 +94,12 @@ std::int64_t CallTable::follow()
         return m_index.rowCount();
     }
     m_last = {};
-    if (m_filter.any()) {
+    if (m_filter.any() && m_filterAt < before) {
+        // The filter's slices test the new rows when they come to them.
+        if (filtering() && !m_filterSlices.isActive())
+            m_filterSlices.start();
+    } else if (m_filter.any()) {
+        m_filterAt = m_index.rowCount();
         const int shownBefore = rowCount();
         std::vector<std::int64_t> more;
         for (std::int64_t row = before; row < m_index.rowCount(); ++row) {
@@ -143,13 +151,72 @@ void CallTable::setFilter(const Filter &filter)
     m_filter = filter;
     m_passing.clear();
     m_last = {};
-    if (m_filter.any()) {
-        for (std::int64_t row = 0; row < m_index.rowCount(); ++row) {
-            if (passes(row))
-                m_passing.push_back(row);
-        }
-    }
+    startFilter();
     endResetModel();
+    afterFilterSlice();
+}
+
+bool CallTable::filtering() const
+{
+    return m_filter.any() && !m_filterStopped && m_filterAt < m_index.rowCount();
+}
+
+void CallTable::stopFilter()
+{
+    if (!filtering())
+        return;
+    m_filterStopped = true;
+    afterFilterSlice();
+}
+
+void CallTable::startFilter()
+{
+    m_filterAt = 0;
+    m_filterStopped = false;
+    if (m_filter.any())
+        testRows(m_passing);
+}
+
+void CallTable::testRows(std::vector<std::int64_t> &passing)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (m_filterAt < m_index.rowCount()) {
+        if (passes(m_filterAt))
+            passing.push_back(m_filterAt);
+        ++m_filterAt;
+        if (m_filterAt % 64 == 0 && slice.elapsed() >= kSliceMillis)
+            break;
+    }
+}
+
+void CallTable::filterSlice()
+{
+    if (!filtering()) {
+        m_filterSlices.stop();
+        return;
+    }
+    std::vector<std::int64_t> more;
+    testRows(more);
+    if (!more.empty()) {
+        const int shownBefore = rowCount();
+        beginInsertRows({}, shownBefore, shownBefore + int(more.size()) - 1);
+        m_passing.insert(m_passing.end(), more.begin(), more.end());
+        endInsertRows();
+    }
+    afterFilterSlice();
+}
+
+void CallTable::afterFilterSlice()
+{
+    if (filtering()) {
+        if (!m_filterSlices.isActive())
+            m_filterSlices.start();
+        Q_EMIT filterProgressed();
+        return;
+    }
+    m_filterSlices.stop();
+    Q_EMIT filterFinished();
 }
 
 void CallTable::setDifferences(std::map<std::int64_t, QString> differences)

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -23,14 +24,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int kFollowMillis = 200;
+// What the window may wait for a slice of a replay or an export.
+constexpr qint64 kSliceMillis = 20;
+// Rows formatted between two looks at the clock.
+constexpr int kExportPiece = 256;
 
 QTableWidgetItem *Cell(const QString &text)
 {
@@ -101,8 +109,7 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
     connect(m_ui->btnStart, &QPushButton::clicked, m_watch, &WatchTable::start);
     connect(m_ui->btnStop, &QPushButton::clicked, m_watch, &WatchTable::stop);
     connect(m_watch, &WatchTable::runningChanged, this, [this](bool running) {
-        m_ui->btnStart->setEnabled(!running);
-        m_ui->btnStop->setEnabled(running);
+        enableActions();
         statusBar()->showMessage(running ? tr("watching") : tr("the watch stopped"));
     });
     connect(m_ui->btnSave, &QPushButton::clicked, this, [this] { saveRows(); });
@@ -132,6 +139,10 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
     connect(m_ui->tblCalls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetail(); });
     connect(m_calls, &QAbstractItemModel::modelReset, this, [this] {
+        // The rows of an export that runs are no longer those it began with.
+        if (m_export)
+            endExport(tr("The table changed during its export to %1; no file was written.")
+                          .arg(QDir::toNativeSeparators(m_export->path)));
         m_ui->lblCalls->setText(
             tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
     });
@@ -139,6 +150,16 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
         m_ui->lblCalls->setText(
             tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
     });
+
+    connect(m_calls, &CallTable::filterProgressed, this, [this] { showWork(); });
+    connect(m_calls, &CallTable::filterFinished, this, [this] { showWork(); });
+    connect(m_ui->btnStopCalls, &QPushButton::clicked, this, [this] { stopWork(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { stopWork(); });
+    m_replaySlices.setInterval(0);
+    connect(&m_replaySlices, &QTimer::timeout, this, [this] { replaySlice(); });
+    m_exportSlices.setInterval(0);
+    connect(&m_exportSlices, &QTimer::timeout, this, [this] { exportSlice(); });
 
     connect(m_statistics, &StatisticsPass::progressed, this,
             [this](std::int64_t read, std::int64_t all) {
@@ -174,12 +195,21 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
 
 MonitorWindow::~MonitorWindow()
 {
+    m_replay.reset();
+    m_export.reset();
     m_watch->stop();
     m_statistics->restart({});
 }
 
 void MonitorWindow::closeEvent(QCloseEvent *event)
 {
+    // Nothing is called or written after the window has gone.
+    m_replaySlices.stop();
+    m_replay.reset();
+    m_exportSlices.stop();
+    m_export.reset();
+    enableActions();
+    showWork();
     m_watch->stop();
     event->accept();
 }
@@ -277,6 +307,11 @@ void MonitorWindow::loadRows()
 
 bool MonitorWindow::showTrace(const QString &path, bool follow)
 {
+    if (m_replay) {
+        m_presenter.showWithApplicationTitle(
+            tr("A replay is running: stop it before showing another trace."));
+        return false;
+    }
     QString error;
     m_follow.stop();
     if (!m_calls->open(path, error)) {
@@ -362,41 +397,53 @@ void MonitorWindow::copyRows()
         QGuiApplication::clipboard()->setText(m_calls->rowsText(rows, false));
 }
 
-void MonitorWindow::exportCsv()
-{
-    const QString path = chooseFile(tr("Export the table as CSV"), true, tr("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    // In pieces: a table of a million rows is never one text.
-    constexpr int kPiece = 4096;
-    for (int from = 0; written && (from == 0 || from < m_calls->rowCount()); from += kPiece) {
-        std::vector<int> rows;
-        for (int row = from; row < std::min(m_calls->rowCount(), from + kPiece); ++row)
-            rows.push_back(row);
-        written = file.write(m_calls->rowsText(rows, true, from == 0).toUtf8()) >= 0;
-    }
-    if (!written || !file.commit())
-        m_presenter.showWithApplicationTitle(
-            tr("The table could not be exported to %1: %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
-}
-
 void MonitorWindow::replay()
 {
     const QString path = m_calls->path();
-    if (path.isEmpty())
+    if (path.isEmpty() || m_replay)
         return;
     m_watch->stop();
     // The replayed calls go to the library in use, not into the watch's own trace.
-    const ReplayMarks marks = ReplayTraceFile(m_library, path);
+    m_replay = std::make_unique<MarkedReplay>(m_library, path);
+    enableActions();
+    replaySlice();
+}
+
+void MonitorWindow::replaySlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    if (!m_replay->step([&slice] { return slice.elapsed() < kSliceMillis; })) {
+        endReplay(false);
+        return;
+    }
+    m_replaySlices.start();
+    showWork();
+}
+
+void MonitorWindow::endReplay(bool stopped)
+{
+    m_replaySlices.stop();
+    const std::unique_ptr<MarkedReplay> replay = std::move(m_replay);
+    enableActions();
+    showWork();
+    // Moved, not copied: a replay into another library may differ at every call.
+    ReplayMarks marks = replay->takeMarks();
     if (!marks.read) {
         m_presenter.showWithApplicationTitle(marks.error);
         return;
     }
     const auto differing = std::int64_t(marks.differences.size());
-    m_calls->setDifferences(marks.differences);
+    m_calls->setDifferences(std::move(marks.differences));
+    if (stopped) {
+        m_ui->lblCalls->setText(
+            differing == 0
+                ? tr("%1 calls replayed, stopped by the operator: all agree").arg(marks.replayed)
+                : tr("%1 calls replayed, stopped by the operator: %2 differ")
+                      .arg(marks.replayed)
+                      .arg(differing));
+        return;
+    }
     if (!marks.notCompleted.isEmpty()) {
         m_ui->lblCalls->setText(
             tr("The replay ended at a call that did not complete; %1 differ before it")
@@ -408,6 +455,132 @@ void MonitorWindow::replay()
     m_ui->lblCalls->setText(
         differing == 0 ? tr("%1 calls replayed: all agree").arg(marks.replayed)
                        : tr("%1 calls replayed: %2 differ").arg(marks.replayed).arg(differing));
+}
+
+void MonitorWindow::exportCsv()
+{
+    if (m_export)
+        return;
+    const QString path = chooseFile(tr("Export the table as CSV"), true, tr("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    m_export = std::make_unique<Export>();
+    m_export->file = std::make_unique<QSaveFile>(path);
+    m_export->path = path;
+    if (!m_export->file->open(QIODevice::WriteOnly)) {
+        endExport(tr("The table could not be exported to %1: %2")
+                      .arg(QDir::toNativeSeparators(path), m_export->file->errorString()));
+        return;
+    }
+    enableActions();
+    // A small table is written at once.
+    exportSlice();
+}
+
+void MonitorWindow::exportSlice()
+{
+    Export &exporting = *m_export;
+    QElapsedTimer slice;
+    slice.start();
+    // In pieces: a table of a million rows is never one text.
+    while (slice.elapsed() < kSliceMillis) {
+        // Rows that the filter has still to find come at the end of the table.
+        if (exporting.end < 0 && !m_calls->filtering())
+            exporting.end = m_calls->rowCount();
+        const int until = exporting.end < 0 ? m_calls->rowCount() : exporting.end;
+        if (!exporting.header && exporting.next >= until)
+            break;
+        std::vector<int> rows;
+        for (int row = exporting.next; row < std::min(until, exporting.next + kExportPiece); ++row)
+            rows.push_back(row);
+        // The header first, also above no rows.
+        const bool written =
+            exporting.file->write(m_calls->rowsText(rows, true, exporting.header).toUtf8()) >= 0;
+        exporting.header = false;
+        exporting.next += int(rows.size());
+        if (!written)
+            break;
+    }
+    if (exporting.file->error() == QFileDevice::NoError &&
+        (exporting.end < 0 || exporting.next < exporting.end)) {
+        // More to write, or rows the filter has still to find.
+        m_exportSlices.start();
+        showWork();
+        return;
+    }
+    if (exporting.file->error() != QFileDevice::NoError || !exporting.file->commit()) {
+        endExport(
+            tr("The table could not be exported to %1: %2")
+                .arg(QDir::toNativeSeparators(exporting.path), exporting.file->errorString()));
+        return;
+    }
+    endExport({});
+}
+
+void MonitorWindow::endExport(const QString &box)
+{
+    m_exportSlices.stop();
+    // Uncommitted, the file is not written.
+    if (m_export && m_export->file->isOpen())
+        m_export->file->cancelWriting();
+    m_export.reset();
+    enableActions();
+    showWork();
+    if (!box.isEmpty())
+        m_presenter.showWithApplicationTitle(box);
+}
+
+void MonitorWindow::stopWork()
+{
+    if (m_replay)
+        endReplay(true);
+    if (m_export) {
+        const QString path = QDir::toNativeSeparators(m_export->path);
+        endExport({});
+        statusBar()->showMessage(
+            tr("The export to %1 was stopped by the operator; no file was written.").arg(path));
+    }
+    if (m_calls->filtering()) {
+        m_calls->stopFilter();
+        m_ui->lblCalls->setText(
+            tr("%1 calls shown of %2: the filter was stopped by the operator after %3")
+                .arg(m_calls->rowCount())
+                .arg(m_calls->indexedRows())
+                .arg(m_calls->filteredRows()));
+    }
+}
+
+void MonitorWindow::showWork()
+{
+    QProgressBar &bar = *m_ui->barCalls;
+    const auto show = [&bar](const QString &format, std::int64_t done, std::int64_t all) {
+        bar.setFormat(format);
+        bar.setValue(all > 0 ? int(std::min(done, all) * 100 / all) : 0);
+    };
+    if (m_replay)
+        show(m_replay->checking() ? tr("checking the trace: %p%") : tr("replaying: %p%"),
+             m_replay->percent(), 100);
+    else if (m_export)
+        show(tr("exporting: %p%"), m_export->next, std::max(1, m_calls->rowCount()));
+    else if (m_calls->filtering())
+        show(tr("filtering: %p%"), m_calls->filteredRows(), m_calls->indexedRows());
+    const bool working = m_replay || m_export || m_calls->filtering();
+    bar.setVisible(working);
+    m_ui->btnStopCalls->setVisible(working);
+}
+
+void MonitorWindow::enableActions()
+{
+    const bool replaying = m_replay != nullptr;
+    const bool watching = m_watch->running();
+    m_ui->btnStart->setEnabled(!watching && !replaying);
+    m_ui->btnStop->setEnabled(watching);
+    // What would show another trace or start calls beside the replay's.
+    m_ui->btnReplay->setEnabled(!replaying);
+    m_ui->btnOpenTrace->setEnabled(!replaying);
+    m_ui->btnFollow->setEnabled(!replaying);
+    m_ui->btnWatchCalls->setEnabled(!replaying);
+    m_ui->btnExport->setEnabled(!m_export);
 }
 
 void MonitorWindow::statisticsReady()

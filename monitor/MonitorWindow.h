@@ -10,6 +10,8 @@
 #include <optional>
 
 class CallTable;
+class MarkedReplay;
+class QSaveFile;
 struct StartedLibrary;
 class StatisticsPass;
 class WatchTable;
@@ -41,6 +43,9 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     // Shows the trace file in the table; following it, as tail -f does, when asked.
     bool showTrace(const QString &path, bool follow);
+    // A replay and an export run in slices from the event loop; Stop or Esc ends them.
+    bool replaying() const { return m_replay != nullptr; }
+    bool exporting() const { return m_export != nullptr; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -59,6 +64,14 @@ private:
     void copyRows();
     void exportCsv();
     void replay();
+    void replaySlice();
+    void endReplay(bool stopped);
+    void exportSlice();
+    void endExport(const QString &box);
+    // Stops the replay, the export and the filter that run.
+    void stopWork();
+    void showWork();
+    void enableActions();
     void statisticsReady();
     std::vector<int> selectedRows() const;
     QString chooseFile(const QString &caption, bool save, const QString &filter);
@@ -76,4 +89,15 @@ private:
     QTimer m_follow;
     std::optional<std::int16_t> m_connection;
     FileChooser m_chooser;
+    struct Export {
+        std::unique_ptr<QSaveFile> file;
+        QString path;
+        bool header = true; // still to write
+        int next = 0;       // the next row to write
+        int end = -1;       // the rows to write, known once the filter has tested every row
+    };
+    std::unique_ptr<Export> m_export;
+    QTimer m_exportSlices;
+    std::unique_ptr<MarkedReplay> m_replay;
+    QTimer m_replaySlices;
 };

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -26,20 +25,17 @@ QString ValueText(const QJsonValue &value)
 
 } // namespace
 
-ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path)
+MarkedReplay::MarkedReplay(CommunicationLibrary &library, const QString &path)
 {
-    ReplayMarks marks;
     // Into the library in use, for every run of the trace alike.
-    const LibraryStart start = [&library]() -> std::unique_ptr<CommunicationLibrary> {
+    LibraryStart start = [&library]() -> std::unique_ptr<CommunicationLibrary> {
         return std::make_unique<ForwardingLibrary>(library);
     };
-    const auto report = [&marks](const QByteArray &bytes) {
+    auto report = [this](const QByteArray &bytes) {
         const QJsonObject line = QJsonDocument::fromJson(bytes).object();
-        if (line.contains(QStringLiteral("replayed"))) {
-            marks.replayed = line.value(QStringLiteral("replayed")).toInteger();
+        if (line.contains(QStringLiteral("replayed")))
             return;
-        }
-        QString &text = marks.differences[line.value(QStringLiteral("line")).toInteger()];
+        QString &text = m_marks.differences[line.value(QStringLiteral("line")).toInteger()];
         if (!text.isEmpty())
             text += QStringLiteral("; ");
         text += QStringLiteral("%1: recorded %2, now %3")
@@ -47,9 +43,34 @@ ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path)
                          ValueText(line.value(QStringLiteral("recorded"))),
                          ValueText(line.value(QStringLiteral("now"))));
     };
-    const ReplayOutcome outcome = Replay(path, start, {}, true, report, marks.error);
-    marks.read = outcome != ReplayOutcome::Refused;
+    m_run = std::make_unique<ReplayRun>(path, std::move(start), QSet<QString>(), true,
+                                        std::move(report));
+    m_marks.read = true;
+}
+
+MarkedReplay::~MarkedReplay() = default;
+
+bool MarkedReplay::step(const std::function<bool()> &goOn)
+{
+    const bool more = m_run->step(goOn);
+    m_marks.replayed = m_run->replayed();
+    if (more)
+        return true;
+    const ReplayOutcome outcome = m_run->outcome();
+    m_marks.read = outcome != ReplayOutcome::Refused;
+    if (outcome == ReplayOutcome::Refused)
+        m_marks.error = m_run->error();
     if (outcome == ReplayOutcome::NotCompleted)
-        marks.notCompleted = std::exchange(marks.error, {});
-    return marks;
+        m_marks.notCompleted = m_run->error();
+    return false;
+}
+
+bool MarkedReplay::checking() const
+{
+    return m_run->checking();
+}
+
+int MarkedReplay::percent() const
+{
+    return m_run->percent();
 }

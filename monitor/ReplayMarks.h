@@ -3,9 +3,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 class CommunicationLibrary;
+class ReplayRun;
 
 // A trace replayed against the library in use by k4call's replay: what differs, by the line of
 // the call in the trace, both values in words.
@@ -17,4 +21,24 @@ struct ReplayMarks {
     QString notCompleted; // a replayed call that did not complete, and why: the replay ended there
 };
 
-ReplayMarks ReplayTraceFile(CommunicationLibrary &library, const QString &path);
+// That replay made in steps from the window's event loop (the library is called on the thread
+// that calls step()): the marks grow with each call that differs.
+class MarkedReplay {
+public:
+    MarkedReplay(CommunicationLibrary &library, const QString &path);
+    ~MarkedReplay();
+    MarkedReplay(const MarkedReplay &) = delete;
+    MarkedReplay &operator=(const MarkedReplay &) = delete;
+
+    // Replays until the replay ends or `goOn` says no; true while there is more to do.
+    bool step(const std::function<bool()> &goOn);
+    bool checking() const;
+    int percent() const;
+    // So far; whole once step() returned false.
+    const ReplayMarks &marks() const { return m_marks; }
+    ReplayMarks takeMarks() { return std::move(m_marks); }
+
+private:
+    ReplayMarks m_marks;
+    std::unique_ptr<ReplayRun> m_run;
+};

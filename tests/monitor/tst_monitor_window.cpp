@@ -22,16 +22,20 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -180,6 +184,56 @@ const QByteArray kTrace =
     "{\"seq\":4,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000004Z\",\"entry\":\"as_zustand_"
     "ex6\",\"inputs\":{\"state\":0}}\n";
 
+// A library slow enough that a replay takes many slices: each call forwarded a millisecond
+// late.
+class SlowLibrary final : public ForwardingLibrary {
+public:
+    using ForwardingLibrary::ForwardingLibrary;
+    CallResult call(k4::Entry entry, k4::Arguments arguments) override
+    {
+        QThread::msleep(1);
+        return ForwardingLibrary::call(entry, arguments);
+    }
+};
+
+// A trace of so many bit tests, of marker byte `seq`; the odd ones recorded the bit set, which
+// a library that writes nothing back does not give again.
+QByteArray BitTests(int calls)
+{
+    QByteArray lines;
+    for (int seq = 1; seq <= calls; ++seq) {
+        const QByteArray n = QByteArray::number(seq);
+        lines += "{\"seq\":" + n +
+                 ",\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"mb_"
+                 "bittest_ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":" +
+                 n + ",\"value\":0}}\n{\"seq\":" + n +
+                 ",\"event\":\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":0,\"outputs\":{"
+                 "\"value\":" +
+                 QByteArray::number(seq % 2) + "},\"durationMicros\":20}\n";
+    }
+    return lines;
+}
+
+// A trace too long to filter or export within one slice: the calls of kTrace again and again,
+// renumbered.
+QByteArray ManyCalls(int repeats)
+{
+    const QList<QByteArray> pattern = kTrace.trimmed().split('\n');
+    QByteArray lines;
+    int seq = 0;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (const QByteArray &line : pattern) {
+            if (line.contains("\"event\":\"call\""))
+                ++seq;
+            QByteArray renumbered = line;
+            renumbered.replace(QByteArray("\"seq\":") + line.mid(7, line.indexOf(',') - 7),
+                               "\"seq\":" + QByteArray::number(seq));
+            lines += renumbered + '\n';
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 class MonitorWindowTest : public QObject {
@@ -198,6 +252,9 @@ private Q_SLOTS:
     void theSessionTraceHasItsRunAndRestartLinesAndReplays();
     void aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary();
     void aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoesOn();
+    void aLongReplayShowsItsProgressAndStopsWhereTheOperatorStopsIt();
+    void aFilterBeingAppliedIsReplacedByTheNext();
+    void aStoppedExportLeavesNoFileAndAFinishedOneIsWhole();
 };
 
 void MonitorWindowTest::aWatchRowRefreshesHighlightsAChangeAndCountsAFailure()
@@ -430,6 +487,8 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     bench.files.names.append(trace);
     Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
     Operator::Click(bench.control<QPushButton>("btnReplay"));
+    // Through a library host the calls may take more than the window's first slice.
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.replaying(), 30000);
     QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
     QCOMPARE(table.rowCount(), 4);
     QStringList marked;
@@ -464,6 +523,7 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
     bench.files.names.append(trace);
     Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
     Operator::Click(bench.control<QPushButton>("btnReplay"));
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.replaying(), 30000);
     qunsetenv("K4_FAULT_PLAN");
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     const QString text = bench.presenter.boxes[0].text;
@@ -613,6 +673,182 @@ void MonitorWindowTest::aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoe
                                         "space left on device); it lacks the line that opens "
                                         "this run and every call of it.")});
 #endif
+}
+
+void MonitorWindowTest::aLongReplayShowsItsProgressAndStopsWhereTheOperatorStopsIt()
+{
+    FakeLibrary fake;
+    SlowLibrary library(fake);
+    MonitorBench bench(library);
+    constexpr int kCalls = 2000;
+    bench.openTrace(BitTests(kCalls));
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    QCOMPARE(table.rowCount(), kCalls);
+    auto &bar = bench.control<QProgressBar>("barCalls");
+    auto &stop = bench.control<QPushButton>("btnStopCalls");
+    QVERIFY(bar.isHidden() && stop.isHidden());
+
+    // Stopped by the button, and again by Esc.
+    for (const bool byButton : {true, false}) {
+        fake.calls.clear();
+        Operator::Click(bench.control<QPushButton>("btnReplay"));
+        QVERIFY(bench.window.replaying());
+        // The window goes on: the bar moves while the calls are made.
+        QTRY_VERIFY(fake.calls.size() >= 100);
+        QVERIFY(bar.isVisible() && stop.isVisible());
+        QVERIFY2(bar.text().startsWith(QStringLiteral("replaying: ")), qPrintable(bar.text()));
+        QTRY_VERIFY(bar.value() > 0);
+        // What would call beside the replay or show another trace waits for it.
+        for (const char *name :
+             {"btnReplay", "btnOpenTrace", "btnFollow", "btnWatchCalls", "btnStart"})
+            QVERIFY2(!bench.control<QPushButton>(name).isEnabled(), name);
+        if (byButton)
+            Operator::Click(stop);
+        else
+            QTest::keyClick(&bench.control<QTableView>("tblCalls"), Qt::Key_Escape);
+        QVERIFY(!bench.window.replaying());
+        const int made = int(fake.calls.size());
+        QVERIFY2(made < kCalls, qPrintable(QString::number(made)));
+        QTest::qWait(50);
+        QCOMPARE(int(fake.calls.size()), made); // none after Stop
+        for (int call = 0; call < made; ++call) {
+            QCOMPARE(fake.calls[std::size_t(call)].entryPoint, std::string("mb_bittest_ex6"));
+            QCOMPARE(fake.calls[std::size_t(call)].values,
+                     (std::vector<std::int64_t>{call + 1, 1, 0}));
+        }
+        // The marks of the calls replayed so far: the odd ones, up to the last made.
+        const int differing = (made + 1) / 2;
+        QCOMPARE(bench.control<QLabel>("lblCalls").text(),
+                 QStringLiteral("%1 calls replayed, stopped by the operator: %2 differ")
+                     .arg(made)
+                     .arg(differing));
+        for (int row = 0; row < kCalls; ++row) {
+            const bool marked = row < made && row % 2 == 0;
+            QVERIFY2(Cell(table, row, CallTable::Replayed).isEmpty() != marked,
+                     qPrintable(QString::number(row)));
+        }
+        QCOMPARE(Cell(table, 0, CallTable::Replayed), QStringLiteral("value: recorded 1, now 0"));
+        QVERIFY(bar.isHidden() && stop.isHidden());
+        for (const char *name :
+             {"btnReplay", "btnOpenTrace", "btnFollow", "btnWatchCalls", "btnStart"})
+            QVERIFY2(bench.control<QPushButton>(name).isEnabled(), name);
+    }
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorWindowTest::aFilterBeingAppliedIsReplacedByTheNext()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    constexpr int kRepeats = 30000; // 120,000 calls
+    bench.openTrace(ManyCalls(kRepeats));
+    auto &table = *bench.control<QTableView>("tblCalls").model();
+    QCOMPARE(table.rowCount(), 4 * kRepeats);
+    auto &text = bench.control<QLineEdit>("txtFilter");
+    Operator::Type(text, QStringLiteral("as_zustand"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    QVERIFY(bench.window.calls().filtering());
+    QVERIFY(bench.control<QProgressBar>("barCalls").isVisible());
+    // The rows found so far are shown meanwhile.
+    QTRY_VERIFY(table.rowCount() > 0);
+    QVERIFY(table.rowCount() < kRepeats);
+
+    Operator::Clear(text);
+    Operator::Type(text, QStringLiteral("\"code\":28720"));
+    QVERIFY(bench.window.calls().filtering());
+    QTest::keyClick(&text, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.calls().filtering(), 60000);
+    QVERIFY(bench.control<QProgressBar>("barCalls").isHidden());
+    // Only the second filter's rows, each once and in order: the failed bit tests.
+    QCOMPARE(table.rowCount(), kRepeats);
+    for (const int row : {0, 1, kRepeats / 2, kRepeats - 1}) {
+        QCOMPARE(Cell(table, row, CallTable::EntryPoint), QStringLiteral("mb_bittest_ex6"));
+        QCOMPARE(Cell(table, row, CallTable::Sequence), QString::number(4 * row + 2));
+    }
+    QCOMPARE(bench.control<QLabel>("lblCalls").text(),
+             QStringLiteral("%1 calls shown of %2").arg(kRepeats).arg(4 * kRepeats));
+
+    // Stopped, the rows found so far stay.
+    Operator::Clear(text);
+    Operator::Type(text, QStringLiteral("db_read"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    QVERIFY(bench.window.calls().filtering());
+    Operator::Click(bench.control<QPushButton>("btnStopCalls"));
+    QVERIFY(!bench.window.calls().filtering());
+    const std::int64_t tested = bench.window.calls().filteredRows();
+    QVERIFY(tested > 0 && tested < 4 * kRepeats);
+    QCOMPARE(table.rowCount(), int((tested + 3) / 4 + (tested + 1) / 4));
+    QCOMPARE(bench.control<QLabel>("lblCalls").text(),
+             QStringLiteral("%1 calls shown of %2: the filter was stopped by the operator after %3")
+                 .arg(table.rowCount())
+                 .arg(4 * kRepeats)
+                 .arg(tested));
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    constexpr int kRepeats = 20000;
+    bench.openTrace(ManyCalls(kRepeats));
+    CallTable &calls = bench.window.calls();
+    const auto whole = [&calls] {
+        std::vector<int> rows(std::size_t(calls.rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        return calls.rowsText(rows, true).toUtf8();
+    };
+    auto &exportButton = bench.control<QPushButton>("btnExport");
+
+    const QString stopped = bench.folder.filePath(QStringLiteral("stopped.csv"));
+    bench.files.names.append(stopped);
+    Operator::Click(exportButton);
+    QVERIFY(bench.window.exporting());
+    QVERIFY(!exportButton.isEnabled());
+    QTRY_VERIFY(bench.control<QProgressBar>("barCalls").value() > 0);
+    Operator::Click(bench.control<QPushButton>("btnStopCalls"));
+    QVERIFY(!bench.window.exporting());
+    QVERIFY(exportButton.isEnabled());
+    QVERIFY(!QFile::exists(stopped));
+    // Nor a part of it under another name.
+    QCOMPARE(QDir(bench.folder.path()).entryList({QStringLiteral("stopped*")}, QDir::Files),
+             QStringList());
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("The export to %1 was stopped by the operator; no file was written.")
+                 .arg(QDir::toNativeSeparators(stopped)));
+
+    // Finished: the table's text as one piece, also for a filter still being applied.
+    const QString finished = bench.folder.filePath(QStringLiteral("finished.csv"));
+    bench.files.names.append(finished);
+    Operator::Click(exportButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.exporting(), 60000);
+    QCOMPARE(ReadFile(finished), whole());
+    QCOMPARE(ReadFile(finished).count('\n'), 4 * kRepeats + 1);
+    auto &text = bench.control<QLineEdit>("txtFilter");
+    Operator::Type(text, QStringLiteral("db_read"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    QVERIFY(calls.filtering());
+    const QString filtered = bench.folder.filePath(QStringLiteral("filtered.csv"));
+    bench.files.names.append(filtered);
+    Operator::Click(exportButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.exporting(), 60000);
+    QVERIFY(!calls.filtering());
+    QCOMPARE(calls.rowCount(), 2 * kRepeats);
+    QCOMPARE(ReadFile(filtered), whole());
+
+    // A new filter while an export runs: its rows are no longer those of the export.
+    const QString changed = bench.folder.filePath(QStringLiteral("changed.csv"));
+    bench.files.names.append(changed);
+    Operator::Click(exportButton);
+    QVERIFY(bench.window.exporting());
+    Operator::Clear(text);
+    QTest::keyClick(&text, Qt::Key_Return);
+    QVERIFY(!bench.window.exporting());
+    QVERIFY(!QFile::exists(changed));
+    QCOMPARE(bench.presenter.texts(),
+             QStringList{QStringLiteral("The table changed during its export to %1; no file was "
+                                        "written.")
+                             .arg(QDir::toNativeSeparators(changed))});
 }
 
 QTEST_MAIN(MonitorWindowTest)
