@@ -15,14 +15,15 @@
 
 LibraryChoice ChooseLibrary(const QString &executableFolder, k4::LibraryKind controller)
 {
-    return {LibrarySearch::forProgram(executableFolder, controller == k4::LibraryKind::Simulated),
-            controller};
+    return {
+        k4::LibrarySearch::forProgram(executableFolder, controller == k4::LibraryKind::Simulated),
+        controller};
 }
 
 CommandLine ParseCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    const LibraryCommandLine library(QStringLiteral("K4 Test"));
+    const k4::LibraryCommandLine library(QStringLiteral("K4 Test"));
     parser.addOptions(library.options());
     const QCommandLineOption file(
         QStringLiteral("library"),
@@ -43,15 +44,15 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
     }
     return {parser.isSet(library.simulator) ? k4::LibraryKind::Simulated : k4::LibraryKind::Real,
             parser.value(library.trace),
-            parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host,
+            parser.isSet(library.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,
             parser.value(file)};
 }
 
 StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &traceFile,
-                                 LibraryEvents *events)
+                                 k4::LibraryEvents *events)
     : m_choice(choice)
 {
-    LibraryStartOptions options;
+    k4::LibraryStartOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.search = choice.search;
     options.place = choice.place;
@@ -60,22 +61,22 @@ StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &tra
     options.watcher = std::make_unique<CallIndicator>();
     options.events = events;
     options.early = true;
-    m_started = StartLibrary(std::move(options));
+    m_started = k4::StartLibrary(std::move(options));
 }
 
-CommunicationLibrary *StartingLibrary::library() const
+k4::CommunicationLibrary *StartingLibrary::library() const
 {
     return m_started ? &m_started.calls() : nullptr;
 }
 
-bool StartingLibrary::ready(MessagePresenter &presenter)
+bool StartingLibrary::ready(k4::MessagePresenter &presenter)
 {
     if (m_started.finish())
         return true;
     // Kept: what was handed the library may still hold it until it ends.
     QString text = m_started.failure;
     // The command on a line of its own, which no width of the box breaks.
-    if (m_started.failed == StartedLibrary::Failure::Library &&
+    if (m_started.failed == k4::StartedLibrary::Failure::Library &&
         m_choice.controller == k4::LibraryKind::Real)
         text += QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, "
                                "start it as:\nk4test --simulator");
@@ -83,18 +84,19 @@ bool StartingLibrary::ready(MessagePresenter &presenter)
     return false;
 }
 
-std::unique_ptr<CommunicationLibrary> LoadCommunicationLibrary(MessagePresenter &presenter,
-                                                               const LibraryChoice &choice)
+std::unique_ptr<k4::CommunicationLibrary> LoadCommunicationLibrary(k4::MessagePresenter &presenter,
+                                                                   const LibraryChoice &choice)
 {
     StartingLibrary starting(choice);
     return starting.ready(presenter) ? starting.take() : nullptr;
 }
 
-int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QString &traceFile)
+int RunK4Test(k4::MessagePresenter &presenter, const LibraryChoice &choice,
+              const QString &traceFile)
 {
     // Before the library, which it outlives.
-    LibraryEvents events;
-    events.onHostEnded([&presenter](const LibraryEvents::HostEnded &ended) {
+    k4::LibraryEvents events;
+    events.onHostEnded([&presenter](const k4::LibraryEvents::HostEnded &ended) {
         // An end during a call is told by the call's own box.
         if (ended.outsideCall)
             presenter.showWithApplicationTitle(ended.text);
@@ -110,13 +112,13 @@ int RunK4Test(MessagePresenter &presenter, const LibraryChoice &choice, const QS
     // before the main window is shown, and so is a start-up call that did not complete.
     if (!starting.ready(presenter))
         return 1;
-    if (program.startupCall().state() == CallResult::State::NotCompleted)
+    if (program.startupCall().state() == k4::CallResult::State::NotCompleted)
         presenter.showWithApplicationTitle(k4::CallResultText(program.startupCall()));
     program.mainForm().show();
     return QApplication::exec();
 }
 
-Program::Program(CommunicationLibrary &library, MessagePresenter &presenter,
+Program::Program(k4::CommunicationLibrary &library, k4::MessagePresenter &presenter,
                  k4::LibraryKind controller, const QString &libraryFile)
     : m_results(library, presenter)
     , m_services{library, m_results, presenter}

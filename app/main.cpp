@@ -15,6 +15,6 @@ int main(int argc, char *argv[])
     choice.place = options.place;
     // The file named alone, by the one routine that k4call's --library takes too.
     if (!options.libraryFile.isEmpty())
-        choice.search = LibrarySearch::forFile(options.libraryFile);
+        choice.search = k4::LibrarySearch::forFile(options.libraryFile);
     return RunK4Test(presenter, choice, options.traceFile);
 }

@@ -6,15 +6,15 @@
 // topped up to a full 409 entries after the library's own call: the simulated controller keeps
 // fewer, and a full buffer (409 entries of 20 bytes fill 8180 of the 8191 bytes offered) is
 // what the benchmark's press lists.
-class FullDiagnosticBuffer final : public ForwardingLibrary {
+class FullDiagnosticBuffer final : public k4::ForwardingLibrary {
 public:
     static constexpr int kEntries = 409;
 
-    using ForwardingLibrary::ForwardingLibrary;
+    using k4::ForwardingLibrary::ForwardingLibrary;
 
-    CallResult call(k4::Entry entry, k4::Arguments arguments) override
+    k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
-        const CallResult result = library().call(entry, arguments);
+        const k4::CallResult result = library().call(entry, arguments);
         if (entry != k4::Entry::read_diag_buf_ex6 || !result.returned() || result.code() != 0)
             return result;
         constexpr const k4::EntryInfo &kRead = k4::Info(k4::Entry::read_diag_buf_ex6);

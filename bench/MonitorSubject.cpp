@@ -41,13 +41,13 @@
 namespace {
 
 // A library whose calls cost nothing: what remains is the monitor's own work.
-class QuietLibrary final : public CommunicationLibrary {
+class QuietLibrary final : public k4::CommunicationLibrary {
 protected:
-    CallResult call(k4::Entry, k4::Arguments) override { return {}; }
+    k4::CallResult call(k4::Entry, k4::Arguments) override { return {}; }
 };
 
 // A box would mean that something broke: the figure is not measured then.
-class NoBoxes final : public MessagePresenter {
+class NoBoxes final : public k4::MessagePresenter {
 public:
     void showMessage(const QString &, const QString &text) override
     {
@@ -57,10 +57,10 @@ public:
 };
 
 // The quiet library as the monitor starts its own, with the session's trace in `folder`.
-StartedLibrary StartedAround(CommunicationLibrary &library, MessagePresenter &presenter,
-                             const QTemporaryDir &folder)
+k4::StartedLibrary StartedAround(k4::CommunicationLibrary &library, k4::MessagePresenter &presenter,
+                                 const QTemporaryDir &folder)
 {
-    LibraryStartOptions options;
+    k4::LibraryStartOptions options;
     options.given = &library;
     options.traceFile = folder.filePath(QStringLiteral("session.jsonl"));
     return StartMonitorLibrary(presenter, std::move(options));
@@ -71,7 +71,7 @@ struct QuietMonitor {
     QuietLibrary library;
     QTemporaryDir folder;
     NoBoxes presenter;
-    StartedLibrary started = StartedAround(library, presenter, folder);
+    k4::StartedLibrary started = StartedAround(library, presenter, folder);
     MonitorWindow window{started, presenter};
 };
 
@@ -195,7 +195,7 @@ int Watch(int argc, char *argv[], const char *figure, bool window)
     constexpr int kRows = 20;
     constexpr int kSeconds = 5;
     NoBoxes presenter;
-    StartedLibrary started;
+    k4::StartedLibrary started;
     std::unique_ptr<MonitorWindow> monitor;
     QTimer bare;
     if (window) {

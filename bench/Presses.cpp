@@ -107,7 +107,7 @@ std::function<double()> DbReadPresser(Program &program, RecordingPresenter &boxe
 }
 
 // Block 20, 1024 bytes, against the same call and the same text set into an emptied text box.
-Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
+Figure DbReadPress(Program &program, k4::CommunicationLibrary &library, RecordingPresenter &boxes,
                    const PressRuns &runs)
 {
     const auto ours = DbReadPresser(program, boxes);
@@ -149,7 +149,7 @@ Figure DbReadPress(Program &program, CommunicationLibrary &library, RecordingPre
 
 // 409 entries, against the same call and the same lines added to a list in one step; then the
 // hundredth press into the same list against the first.
-void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
+void DiagBufPresses(Program &program, k4::CommunicationLibrary &library, RecordingPresenter &boxes,
                     const PressRuns &runs, std::vector<Figure> &figures,
                     std::vector<std::string> &notes)
 {
@@ -240,15 +240,15 @@ void DiagBufPresses(Program &program, CommunicationLibrary &library, RecordingPr
 
 // The same press in a second program whose library is wrapped in the call trace, as k4test
 // --trace makes it, writing to a file; its floor is the press without the trace.
-Figure TracedPress(Program &program, CommunicationLibrary &library, RecordingPresenter &boxes,
+Figure TracedPress(Program &program, k4::CommunicationLibrary &library, RecordingPresenter &boxes,
                    const PressRuns &runs)
 {
     QTemporaryDir folder;
     QString error;
-    const auto file = OpenTraceFile(folder.filePath(QStringLiteral("trace.jsonl")), error);
+    const auto file = k4::OpenTraceFile(folder.filePath(QStringLiteral("trace.jsonl")), error);
     if (!file)
         Fail(error.toStdString());
-    CallTrace trace(library, *file);
+    k4::CallTrace trace(library, *file);
     Program traced(trace, boxes, k4::LibraryKind::Simulated);
     traced.mainForm().show();
     Settle();
@@ -278,7 +278,7 @@ Figure HostPress(const std::string &executableFolder, Program &program, Recordin
     if (!hosted)
         Fail("the library host did not load the simulator: " +
              hostBoxes.texts().join(u' ').toStdString());
-    if (const CallResult opened = OpenTestConnection(*hosted); opened.code() != 0)
+    if (const k4::CallResult opened = OpenTestConnection(*hosted); opened.code() != 0)
         Fail("the simulator in the host refused the connection: " + std::to_string(opened.code()));
     Program inHost(*hosted, hostBoxes, k4::LibraryKind::Simulated);
     inHost.mainForm().show();
@@ -301,12 +301,12 @@ std::vector<Figure> MeasurePresses(const std::string &executableFolder, const Pr
     // In this process: these figures set the dialogs against Qt alone.
     LibraryChoice choice =
         ChooseLibrary(QString::fromStdString(executableFolder), k4::LibraryKind::Simulated);
-    choice.place = LibraryPlace::InProcess;
+    choice.place = k4::LibraryPlace::InProcess;
     const auto loaded = LoadCommunicationLibrary(boxes, choice);
     if (!loaded)
         Fail("cannot load the simulator: " + boxes.texts().join(u' ').toStdString());
     FullDiagnosticBuffer library(*loaded);
-    if (const CallResult opened = OpenTestConnection(library); opened.code() != 0)
+    if (const k4::CallResult opened = OpenTestConnection(library); opened.code() != 0)
         Fail("the simulator refused the connection: " + std::to_string(opened.code()));
 
     Program program(library, boxes, k4::LibraryKind::Simulated);

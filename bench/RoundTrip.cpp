@@ -41,7 +41,7 @@ std::pair<std::size_t, std::size_t> FrameSizes()
     if (!k4::host::DecodeCall(payload, call, [](std::size_t, std::uint32_t) { return nullptr; }))
         Fail("the small call does not decode");
     std::vector<std::uint8_t> answer;
-    k4::host::EncodeReturned(call, CallResult{}, answer);
+    k4::host::EncodeReturned(call, k4::CallResult{}, answer);
     return {request.size(), answer.size()};
 }
 
@@ -170,12 +170,12 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
 {
     const QString folder = QString::fromStdString(executableFolder);
     const LibraryChoice choice = ChooseLibrary(folder, k4::LibraryKind::Simulated);
-    HostClient::Outcome started =
-        HostClient::start(HostClient::hostBeside(folder), choice.search, nullptr);
+    k4::HostClient::Outcome started =
+        k4::HostClient::start(k4::HostClient::hostBeside(folder), choice.search, nullptr);
     if (!started.client)
         Fail("the library host did not load the simulator: " + started.failure.toStdString());
-    HostClient &host = *started.client;
-    if (const CallResult opened = OpenTestConnection(host); opened.code() != 0)
+    k4::HostClient &host = *started.client;
+    if (const k4::CallResult opened = OpenTestConnection(host); opened.code() != 0)
         Fail("the simulator in the host refused the connection: " + std::to_string(opened.code()));
 
     const auto [request, answer] = FrameSizes();
@@ -183,7 +183,7 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
     const auto ours = [&] {
         return TimedMicroseconds([&] {
             std::uint8_t value = 0;
-            const CallResult result = host.mb_bittest_ex6(kMarkerByte, kBit, &value);
+            const k4::CallResult result = host.mb_bittest_ex6(kMarkerByte, kBit, &value);
             if (!result.returned() || result.code() != 0)
                 Fail("the small call through the host failed: " +
                      (result.returned() ? std::to_string(result.code()) : result.reason()));

@@ -16,9 +16,9 @@ QCommandLineOption LibraryInfoOption()
                            "one.")};
 }
 
-bool PrintLibraryInfo(const CommunicationLibrary &library, bool json, std::FILE *out)
+bool PrintLibraryInfo(const k4::CommunicationLibrary &library, bool json, std::FILE *out)
 {
-    const std::optional<LibraryExports> exports = ExportsOf(library);
+    const std::optional<k4::LibraryExports> exports = k4::ExportsOf(library);
     QString text;
     int found = 0;
     if (exports) {
@@ -30,7 +30,7 @@ bool PrintLibraryInfo(const CommunicationLibrary &library, bool json, std::FILE 
     } else if (json) {
         const QJsonObject object{
             {QStringLiteral("library"), QDir::toNativeSeparators(exports->file)},
-            {QStringLiteral("exportNames"), ExportNamesObject(exports->names)}};
+            {QStringLiteral("exportNames"), k4::ExportNamesObject(exports->names)}};
         text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
     } else {
         std::size_t widest = 0;
@@ -39,12 +39,11 @@ bool PrintLibraryInfo(const CommunicationLibrary &library, bool json, std::FILE 
         text = QStringLiteral("Library: %1\n").arg(QDir::toNativeSeparators(exports->file));
         for (const k4::EntryInfo &entry : k4::kEntries) {
             const std::string &name = exports->names[std::size_t(entry.entry)];
-            text +=
-                QStringLiteral("  %1  %2\n")
-                    .arg(k4::NameText(entry.name), -int(widest))
-                    .arg(name.empty()
-                             ? QStringLiteral("missing (looked for %1)").arg(NamesLookedFor(entry))
-                             : QString::fromStdString(name));
+            text += QStringLiteral("  %1  %2\n")
+                        .arg(k4::NameText(entry.name), -int(widest))
+                        .arg(name.empty() ? QStringLiteral("missing (looked for %1)")
+                                                .arg(k4::NamesLookedFor(entry))
+                                          : QString::fromStdString(name));
         }
         text += QStringLiteral("%1 of %2 entry points found.\n").arg(found).arg(k4::kEntryCount);
     }

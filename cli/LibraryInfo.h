@@ -12,4 +12,4 @@ QCommandLineOption LibraryInfoOption();
 
 // Prints the listing to `out`, as one JSON object with `json`. True when the library has every
 // entry point.
-bool PrintLibraryInfo(const CommunicationLibrary &library, bool json, std::FILE *out);
+bool PrintLibraryInfo(const k4::CommunicationLibrary &library, bool json, std::FILE *out);

@@ -78,7 +78,8 @@ bool TakeRepetition(QStringList &words, Repetition &repetition, QString &error)
     return true;
 }
 
-RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repetition &repetition)
+RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
+                     const Repetition &repetition)
 {
     using Clock = std::chrono::steady_clock;
     const CatchInterrupt interrupt;
@@ -101,17 +102,17 @@ RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repe
             outcome.statistics.addLate();
             slot = (start - first) / interval;
         }
-        const CallResult result = library.call(frame.entry().entry, frame.arguments());
+        const k4::CallResult result = library.call(frame.entry().entry, frame.arguments());
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         switch (result.state()) {
-        case CallResult::State::NotCompleted:
+        case k4::CallResult::State::NotCompleted:
             outcome.statistics.addNotCompleted(micros);
             break;
-        case CallResult::State::Missing:
+        case k4::CallResult::State::Missing:
             outcome.statistics.addReturned(std::nullopt, false, micros);
             break;
-        case CallResult::State::Returned:
+        case k4::CallResult::State::Returned:
             outcome.statistics.addReturned(result.code(), frame.entry().succeeded(result.code()),
                                            micros);
             break;

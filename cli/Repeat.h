@@ -11,7 +11,9 @@
 #include <optional>
 
 class CallFrame;
+namespace k4 {
 class CommunicationLibrary;
+}
 class QCommandLineParser;
 
 // How often a call is made: every `everyMillis` from start to start, `count` times (without a
@@ -31,7 +33,7 @@ std::optional<std::int64_t> RepetitionValue(const QString &text, bool mayBeZero,
 
 // The statistics of the repeated calls.
 struct RepeatOutcome {
-    CallStatistics statistics;
+    k4::CallStatistics statistics;
     bool interrupted = false; // Ctrl+C ended the repetitions
 };
 
@@ -39,7 +41,8 @@ struct RepeatOutcome {
 // call shifts the later ones; a call that ends after the next start has passed makes the next
 // one start at once and counted late, and the starts missed are not made up. Ctrl+C ends the
 // repetitions after the call in progress.
-RepeatOutcome Repeat(CommunicationLibrary &library, CallFrame &frame, const Repetition &repetition);
+RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
+                     const Repetition &repetition);
 
 // The statistics as a reader reads them, or as one JSON line ("event":"statistics", so that a
 // reader of the trace's lines printed before it tells it from them); begun with the script's

@@ -20,7 +20,7 @@ struct Difference {
 
 // A replayed call's code as the report holds it, null for a missing entry point (a call that did
 // not complete ends the replay before it is compared).
-QJsonValue ResultValue(const CallResult &result)
+QJsonValue ResultValue(const k4::CallResult &result)
 {
     return result.returned() ? QJsonValue(result.code()) : QJsonValue();
 }
@@ -29,7 +29,7 @@ QString CodeText(const QJsonValue &code)
 {
     if (!code.isDouble())
         return QStringLiteral("no call (the entry point is missing)");
-    return k4::CallResultText(CallResult(std::int32_t(code.toInteger())));
+    return k4::CallResultText(k4::CallResult(std::int32_t(code.toInteger())));
 }
 
 // Both values, for a reader: numbers as they are, bytes from their first difference on.
@@ -69,7 +69,7 @@ QString DifferenceText(const Difference &difference)
         .arg(excerpt(recorded), excerpt(now));
 }
 
-std::vector<Difference> Compare(const TraceCall &recorded, const CallResult &result,
+std::vector<Difference> Compare(const TraceCall &recorded, const k4::CallResult &result,
                                 const QJsonObject &outputs, const QSet<QString> &ignored)
 {
     const QString entry = k4::NameText(recorded.call.entry->name);
@@ -359,8 +359,8 @@ bool ReplayRun::make(TraceCall &recorded)
         m_library = m_start();
     ++m_made;
     CallFrame &frame = *recorded.frame;
-    const CallResult result = m_library->call(frame.entry().entry, frame.arguments());
-    if (result.state() == CallResult::State::NotCompleted) {
+    const k4::CallResult result = m_library->call(frame.entry().entry, frame.arguments());
+    if (result.state() == k4::CallResult::State::NotCompleted) {
         // What follows relied on the call that did not complete.
         m_error = QStringLiteral("seq %1 %2 (line %3 of %4): %5")
                       .arg(recorded.call.sequence)

@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 
+namespace k4 {
 class CommunicationLibrary;
+}
 class QIODevice;
 
 // One call of a trace: its call line made into a frame, and its result line if the call
@@ -75,7 +77,7 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
 std::optional<QSet<QString>> IgnoredNames(const QStringList &values, QString &error);
 
 // A library to replay into, fresh: started anew for each run of the trace.
-using LibraryStart = std::function<std::unique_ptr<CommunicationLibrary>()>;
+using LibraryStart = std::function<std::unique_ptr<k4::CommunicationLibrary>()>;
 
 enum class ReplayOutcome { Agrees, Differs, NotCompleted, Refused };
 
@@ -118,7 +120,7 @@ private:
     QFile m_file;
     qint64 m_size = 0;
     std::unique_ptr<TraceCallReader> m_reader;
-    std::unique_ptr<CommunicationLibrary> m_library;
+    std::unique_ptr<k4::CommunicationLibrary> m_library;
     Phase m_phase = Phase::Begin;
     std::int64_t m_calls = 0, m_made = 0, m_replayed = 0, m_differing = 0;
     ReplayOutcome m_outcome = ReplayOutcome::Refused;

@@ -15,8 +15,8 @@ std::optional<QByteArray> TraceStatisticsReport(const QString &path, bool json, 
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    TraceStatistics statistics;
-    ReadTraceStatistics(file, statistics);
+    k4::TraceStatistics statistics;
+    k4::ReadTraceStatistics(file, statistics);
     statistics.finish();
     QByteArray text;
     if (json) {

@@ -199,24 +199,24 @@ void RunScript(const QString &path,
 struct LibraryRequest {
     QString path; // --library: that file alone
     bool simulator = false;
-    LibraryPlace place = LibraryPlace::Host;
+    k4::LibraryPlace place = k4::LibraryPlace::Host;
     int timeoutMs = 0;
 };
 
 struct Loaded {
-    std::unique_ptr<CommunicationLibrary> library;
+    std::unique_ptr<k4::CommunicationLibrary> library;
     QString path; // the file loaded
 };
 
-Loaded LoadLibrary(const LibraryRequest &request, LibraryEvents *events)
+Loaded LoadLibrary(const LibraryRequest &request, k4::LibraryEvents *events)
 {
-    LibraryStartOptions options = LibraryStartOptions::forProgram(
+    k4::LibraryStartOptions options = k4::LibraryStartOptions::forProgram(
         QCoreApplication::applicationDirPath(), request.simulator, request.place);
     if (!request.path.isEmpty())
-        options.search = LibrarySearch::forFile(request.path);
+        options.search = k4::LibrarySearch::forFile(request.path);
     options.events = events;
     options.timeoutMs = request.timeoutMs;
-    StartedLibrary started = StartLibrary(std::move(options));
+    k4::StartedLibrary started = k4::StartLibrary(std::move(options));
     if (!started) {
         QString failure = started.failure;
         if (!request.simulator)
@@ -248,31 +248,31 @@ struct Evidence {
 // The library as k4call calls it: loaded, inside the trace and (--json) the lines on standard
 // output, each begun with the run's line. A line that cannot be written ends k4call there. A
 // library host that ended between two calls is told on standard error and in the trace.
-class CalledLibrary final : public CommunicationLibrary {
+class CalledLibrary final : public k4::CommunicationLibrary {
 public:
     CalledLibrary(const LibraryRequest &request, const Evidence &evidence)
     {
-        m_events.onHostEnded([this](const LibraryEvents::HostEnded &ended) {
+        m_events.onHostEnded([this](const k4::LibraryEvents::HostEnded &ended) {
             // An end during a call is told with the call.
             if (!ended.outsideCall)
                 return;
             Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.text.simplified()));
-            for (std::optional<CallTrace> *trace : {&m_trace, &m_printed}) {
+            for (std::optional<k4::CallTrace> *trace : {&m_trace, &m_printed}) {
                 if (*trace)
                     (*trace)->writeRestart(ended.how);
             }
         });
         Loaded loaded = LoadLibrary(request, &m_events);
         m_loaded = std::move(loaded.library);
-        m_host = dynamic_cast<HostClient *>(m_loaded.get());
+        m_host = dynamic_cast<k4::HostClient *>(m_loaded.get());
         m_top = m_loaded.get();
         k4::TraceRun run;
         run.tool = QStringLiteral("k4call");
         run.version = k4::ProgramVersion();
         run.library = loaded.path;
-        run.inProcess = request.place == LibraryPlace::InProcess;
+        run.inProcess = request.place == k4::LibraryPlace::InProcess;
         run.processId = QCoreApplication::applicationPid();
-        if (const std::optional<LibraryExports> exports = ExportsOf(*m_loaded))
+        if (const std::optional<k4::LibraryExports> exports = k4::ExportsOf(*m_loaded))
             run.exportNames = exports->names;
         const auto refuse = [](const QString &text) {
             Refuse(text);
@@ -291,13 +291,13 @@ public:
     // The script line whose calls follow, for their lines; 0: none.
     void setScriptLine(std::int64_t line)
     {
-        for (std::optional<CallTrace> *lines : {&m_trace, &m_printed}) {
+        for (std::optional<k4::CallTrace> *lines : {&m_trace, &m_printed}) {
             if (*lines)
                 (*lines)->setScriptLine(line);
         }
     }
 
-    CallResult call(k4::Entry entry, k4::Arguments arguments) override
+    k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         // A host that ended since the last call is told before this call's lines.
         if (m_host)
@@ -307,17 +307,18 @@ public:
 
 private:
     // First, so that it outlives the library that tells it.
-    LibraryEvents m_events;
-    std::unique_ptr<CommunicationLibrary> m_loaded;
-    std::optional<CallTrace> m_trace, m_printed;
-    HostClient *m_host = nullptr; // in the library host: null in process
-    CommunicationLibrary *m_top = nullptr;
+    k4::LibraryEvents m_events;
+    std::unique_ptr<k4::CommunicationLibrary> m_loaded;
+    std::optional<k4::CallTrace> m_trace, m_printed;
+    k4::HostClient *m_host = nullptr; // in the library host: null in process
+    k4::CommunicationLibrary *m_top = nullptr;
 };
 
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
 // library's text for the code; begun with the script's line number when a script made it.
-bool PrintResult(const CallFrame &frame, const CallResult &result, CommunicationLibrary &library,
-                 std::int64_t scriptLine, const QString &lacking, CallResult &lookup)
+bool PrintResult(const CallFrame &frame, const k4::CallResult &result,
+                 k4::CommunicationLibrary &library, std::int64_t scriptLine, const QString &lacking,
+                 k4::CallResult &lookup)
 {
     const k4::EntryInfo &entry = frame.entry();
     const QString name = (scriptLine > 0 ? QStringLiteral("%1: ").arg(scriptLine) : QString()) +
@@ -394,7 +395,7 @@ int main(int argc, char *argv[])
         QStringLiteral("library"),
         QStringLiteral("Load the library from <path> instead of where K4 Test looks for it."),
         QStringLiteral("path"));
-    const LibraryCommandLine start(QStringLiteral("k4call"));
+    const k4::LibraryCommandLine start(QStringLiteral("k4call"));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("End the library's process when a call takes longer than <seconds>; the "
@@ -436,8 +437,8 @@ int main(int argc, char *argv[])
         Refuse(QStringLiteral("--timeout needs the library host: a call in process cannot be "
                               "ended"));
     const LibraryRequest request{parser.value(library), parser.isSet(start.simulator),
-                                 parser.isSet(start.inProcess) ? LibraryPlace::InProcess
-                                                               : LibraryPlace::Host,
+                                 parser.isSet(start.inProcess) ? k4::LibraryPlace::InProcess
+                                                               : k4::LibraryPlace::Host,
                                  parser.isSet(timeout) ? TimeoutMs(parser.value(timeout)) : 0};
     QString error;
     const std::optional<QSet<QString>> ignored = IgnoredNames(parser.values(ignore), error);
@@ -461,7 +462,7 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<QFile> traceFile;
     if (parser.isSet(start.trace)) {
-        traceFile = OpenTraceFile(parser.value(start.trace), error);
+        traceFile = k4::OpenTraceFile(parser.value(start.trace), error);
         if (!traceFile)
             Refuse(error);
     }
@@ -485,7 +486,7 @@ int main(int argc, char *argv[])
     const auto startCalled = [&] {
         return std::make_unique<CalledLibrary>(request, evidence);
     };
-    const auto startLibrary = [&]() -> std::unique_ptr<CommunicationLibrary> {
+    const auto startLibrary = [&]() -> std::unique_ptr<k4::CommunicationLibrary> {
         return startCalled();
     };
 
@@ -508,7 +509,7 @@ int main(int argc, char *argv[])
     bool allSucceeded = true;
     const QString scriptName = parser.value(script);
     bool allCompleted = true;
-    const auto endNotCompleted = [&called, &scriptName](const CallResult &result,
+    const auto endNotCompleted = [&called, &scriptName](const k4::CallResult &result,
                                                         std::int64_t lineNumber) {
         // Named by its script line, as a wrong line of the script is.
         Print(stderr, QStringLiteral("k4call: %1%2\n")
@@ -541,10 +542,10 @@ int main(int argc, char *argv[])
                                                      .arg(lineNumber)
                                                      .arg(scriptName)
                                                : QStringLiteral("the result of %1").arg(name);
-        const CallResult result = called->call(frame.entry().entry, frame.arguments());
-        if (result.state() == CallResult::State::NotCompleted)
+        const k4::CallResult result = called->call(frame.entry().entry, frame.arguments());
+        if (result.state() == k4::CallResult::State::NotCompleted)
             endNotCompleted(result, lineNumber);
-        CallResult lookup;
+        k4::CallResult lookup;
         bool succeeded = result.returned() && frame.entry().succeeded(result.code());
         if (evidence.printed) {
             // The failure report's lookup, as the dialogs make it, is among the lines.
@@ -554,7 +555,7 @@ int main(int argc, char *argv[])
             succeeded = PrintResult(frame, result, *called, lineNumber, lacking, lookup);
         }
         // A lookup that did not complete ended the library's process as the call would have.
-        if (lookup.state() == CallResult::State::NotCompleted)
+        if (lookup.state() == k4::CallResult::State::NotCompleted)
             endNotCompleted(lookup, lineNumber);
         allSucceeded = allSucceeded && succeeded;
     };

@@ -33,10 +33,10 @@ int main(int argc, char *argv[])
     };
     RecordingPresenter presenter;
     QTemporaryDir session;
-    LibraryStartOptions options =
-        LibraryStartOptions::forProgram(QApplication::applicationDirPath(), true);
+    k4::LibraryStartOptions options =
+        k4::LibraryStartOptions::forProgram(QApplication::applicationDirPath(), true);
     options.traceFile = session.filePath(QStringLiteral("session.jsonl"));
-    const StartedLibrary library = StartMonitorLibrary(presenter, std::move(options));
+    const k4::StartedLibrary library = StartMonitorLibrary(presenter, std::move(options));
     if (!library)
         return 1;
     MonitorWindow window(library, presenter);

@@ -89,7 +89,7 @@ void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> 
 {
     const std::vector<std::uint8_t> before = call.snapshot();
     Reader payload(frame.data() + kFrameHeader, frame.size() - kFrameHeader);
-    CallResult result;
+    k4::CallResult result;
     if (!DecodeReturned(call.held.entry(), call.held.arguments(), offered, payload, result)) {
         FUZZ_REQUIRE(call.snapshot() == before);
         return;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzInput input(data, size);
     InputSource source(input);
-    LinkedLibrary simulator;
+    k4::LinkedLibrary simulator;
     while (!input.empty()) {
         const k4::EntryInfo &entry = k4::kEntries[input.take<std::uint8_t>() % k4::kEntryCount];
         AnyCall call(entry, source);

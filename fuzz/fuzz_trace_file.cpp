@@ -43,7 +43,7 @@ void CheckReplay(const QString &path, std::int64_t calls, qsizetype lines, bool 
     QList<QByteArray> report;
     QString error;
     const ReplayOutcome outcome = Replay(
-        path, [] { return std::make_unique<LinkedLibrary>(); }, {}, json,
+        path, [] { return std::make_unique<k4::LinkedLibrary>(); }, {}, json,
         [&report](const QByteArray &line) { report.append(line); }, error);
     if (calls == 0) {
         FUZZ_REQUIRE(outcome == ReplayOutcome::Refused && !error.isEmpty() && report.isEmpty());
@@ -87,8 +87,8 @@ void CheckStatisticsAndIndex(const QByteArray &bytes, const QString &path, qsize
     QBuffer in;
     in.setData(bytes);
     FUZZ_REQUIRE(in.open(QIODevice::ReadOnly));
-    TraceStatistics statistics;
-    const auto read = ReadTraceStatistics(in, statistics);
+    k4::TraceStatistics statistics;
+    const auto read = k4::ReadTraceStatistics(in, statistics);
     FUZZ_REQUIRE(read && *read == bytes.size());
     statistics.finish();
     FUZZ_REQUIRE(statistics.lines() == lines);
@@ -100,7 +100,7 @@ void CheckStatisticsAndIndex(const QByteArray &bytes, const QString &path, qsize
     FUZZ_REQUIRE(statistics.json().size() ==
                  statistics.runs().size() + (statistics.skippedLines() > 0 ? 1 : 0));
 
-    TraceIndex index;
+    k4::TraceIndex index;
     QString error;
     FUZZ_REQUIRE(index.open(path, error));
     FUZZ_REQUIRE(index.indexedBytes() <= bytes.size() && index.rowCount() <= lines);

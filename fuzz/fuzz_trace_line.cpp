@@ -100,10 +100,10 @@ void CheckResult(const k4::TraceLine &read, const QJsonObject &line)
     QString error;
     FUZZ_REQUIRE(frame.prepare(error));
     // Not completed before missing, as a line that says both is read.
-    const CallResult result = !read.notCompleted.isEmpty()
-                                  ? CallResult::notCompleted(read.notCompleted.toStdString())
-                              : read.missing ? CallResult::missing(read.entry->name.data())
-                                             : CallResult(read.code.value_or(0));
+    const k4::CallResult result =
+        !read.notCompleted.isEmpty() ? k4::CallResult::notCompleted(read.notCompleted.toStdString())
+        : read.missing               ? k4::CallResult::missing(read.entry->name.data())
+                                     : k4::CallResult(read.code.value_or(0));
     const k4::TraceLine again =
         Reread(k4::ResultLine(read.sequence, *read.entry, result, frame.arguments(),
                               frame.offered(), read.durationMicros.value_or(0)),

@@ -188,12 +188,12 @@ std::vector<std::string> CommandLineArguments(int argc, char *argv[])
 #endif
 }
 
-std::unique_ptr<NativeLibrary> Load(const std::vector<std::string> &files, std::string &loaded)
+std::unique_ptr<k4::NativeLibrary> Load(const std::vector<std::string> &files, std::string &loaded)
 {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool search = files[i] == "--search" && i + 1 < files.size();
         const std::string &path = search ? files[++i] : files[i];
-        if (auto library = NativeLibrary::open(path, search)) {
+        if (auto library = k4::NativeLibrary::open(path, search)) {
             loaded = search ? library->loadedFile() : path;
             return library;
         }
@@ -210,7 +210,7 @@ bool Send(const std::vector<std::uint8_t> &frame)
 std::array<std::unique_ptr<k4::GuardedBytes>, k4::kMostParameters> g_memory;
 
 // Makes one call in guarded memory and sends its answer. False when the tool is gone.
-bool Serve(NativeLibrary &library, k4::host::Reader &payload)
+bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
 {
     std::array<k4::GuardedBytes *, k4::kMostParameters> memory{};
     k4::host::HostCall call;
@@ -227,7 +227,7 @@ bool Serve(NativeLibrary &library, k4::host::Reader &payload)
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
     WatchCallMemory(memory);
-    const CallResult result = library.call(call.entry().entry, call.arguments());
+    const k4::CallResult result = library.call(call.entry().entry, call.arguments());
     WatchCallMemory({});
 
     for (std::size_t i = 0; i < memory.size(); ++i) {
@@ -261,7 +261,8 @@ int main(int argc, char *argv[])
     WatchFaults(WriteAll);
 
     std::string loaded;
-    const std::unique_ptr<NativeLibrary> library = Load(CommandLineArguments(argc, argv), loaded);
+    const std::unique_ptr<k4::NativeLibrary> library =
+        Load(CommandLineArguments(argc, argv), loaded);
     std::vector<std::uint8_t> frame;
     k4::host::EncodeReady({library != nullptr, library ? loaded : "no file could be loaded",
                            library ? library->exportNames() : k4::FoundExports{}},

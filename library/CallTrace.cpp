@@ -9,6 +9,8 @@
 #include <chrono>
 #include <utility>
 
+namespace k4 {
+
 CallTrace::CallTrace(CommunicationLibrary &library, QIODevice &out,
                      std::function<void(const QString &)> writeFailed, QString name)
     : m_library(library)
@@ -107,3 +109,5 @@ std::unique_ptr<QFile> OpenTraceFile(const QString &path, QString &error)
                 .arg(QDir::toNativeSeparators(path), file->errorString());
     return nullptr;
 }
+
+} // namespace k4

@@ -12,6 +12,8 @@
 class QFile;
 class QIODevice;
 
+namespace k4 {
+
 // Wraps the library and writes every call into a trace (TraceLines.h): the inputs before the
 // call, the result and outputs after it. Each line goes out with one unbuffered write, so that
 // a call during which the library crashed or hung is in the trace with its inputs. A line is in
@@ -56,3 +58,5 @@ private:
 // The trace file, opened for appending (never truncated) and unbuffered. Null when it cannot be
 // opened; `error` then says why, naming the file.
 std::unique_ptr<QFile> OpenTraceFile(const QString &path, QString &error);
+
+} // namespace k4

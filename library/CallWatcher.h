@@ -6,6 +6,8 @@
 
 class QObject;
 
+namespace k4 {
+
 // What the operator sees while the tool waits for a call in the library's process: the tool's
 // indicator implements it, so that library/ knows no widget.
 class CallWatcher {
@@ -21,3 +23,5 @@ public:
     // Whether input for this object is the indicator's own; all other input is dropped.
     virtual bool takesInput(const QObject *receiver) const = 0;
 };
+
+} // namespace k4

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace k4 {
+
 // What one call of an entry point gave back, in one of three states: the library returned a
 // code; the loaded library lacks the entry point, so no call was made; or the call did not
 // complete (the library's process ended, or it wrote beyond what was offered), and neither a
@@ -93,8 +95,6 @@ protected:
 private:
     CommunicationLibrary &m_library;
 };
-
-namespace k4 {
 
 namespace detail {
 

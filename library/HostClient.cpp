@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace k4 {
+
 namespace {
 
 QString Bytes(std::uint32_t count)
@@ -269,3 +271,5 @@ std::optional<HostClient::Frame> HostClient::takeFrame()
     m_received.remove(0, whole);
     return frame;
 }
+
+} // namespace k4

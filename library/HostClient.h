@@ -18,6 +18,8 @@
 
 class QProcess;
 
+namespace k4 {
+
 // The communication library in a process of its own, the library host (k4host): each call is
 // sent to it and waited for, synchronously for the dialog, while every window keeps painting
 // and takes no input. A call during which the host ends, or in which the library wrote beyond
@@ -135,3 +137,5 @@ private:
     LibrarySearch m_search;
     std::vector<std::uint8_t> m_request;
 };
+
+} // namespace k4

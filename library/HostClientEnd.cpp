@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+namespace k4 {
+
 QString HostClient::gone()
 {
     return QStringLiteral("Connections that the library held are gone; the next call starts it "
@@ -94,3 +96,5 @@ void HostClient::forget()
     m_endedByOperator = false;
     m_endedByTimeout = false;
 }
+
+} // namespace k4

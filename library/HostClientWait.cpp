@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace k4 {
+
 namespace {
 
 // The indicator appears after this long without an answer.
@@ -154,5 +156,7 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
         m_watcher->waitEnded();
     return frame;
 }
+
+} // namespace k4
 
 #include "HostClientWait.moc"

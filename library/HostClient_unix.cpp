@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+namespace k4 {
+
 namespace {
 
 QString CrashName(int signal)
@@ -66,3 +68,5 @@ QString HostClient::fileFromHost(const std::string &name)
 {
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
+
+} // namespace k4

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace k4 {
+
 namespace {
 
 QString CrashName(int code)
@@ -69,3 +71,5 @@ QString HostClient::fileFromHost(const std::string &name)
     // The host turns the system's file names into UTF-8.
     return QString::fromStdString(name);
 }
+
+} // namespace k4

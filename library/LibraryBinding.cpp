@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace k4 {
+
 LibraryBinding::Outcome LibraryBinding::load(const LibrarySearch &search)
 {
     for (const QString &path : search.candidates()) {
@@ -28,3 +30,5 @@ LibraryBinding::LibraryBinding(NativeLibrary &&loaded, QString path)
     , m_path(std::move(path))
 {
 }
+
+} // namespace k4

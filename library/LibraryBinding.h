@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace k4 {
+
 // The real library bound at run time in this process, found by the tool's search rules.
 class LibraryBinding final : public NativeLibrary {
 public:
@@ -27,3 +29,5 @@ private:
 
     QString m_path;
 };
+
+} // namespace k4

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace k4 {
+
 // What happens to the library's process apart from the calls, told to whoever subscribed: the
 // front end (a box in K4 Test, a line on standard error in k4call) and the call trace. The
 // library host's client tells it; it outlives the client.
@@ -46,3 +48,5 @@ private:
     std::vector<std::function<void(const HostStarted &)>> m_started;
     std::vector<std::function<void(const HostEnded &)>> m_ended;
 };
+
+} // namespace k4

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace k4 {
+
 std::optional<LibraryExports> ExportsOf(const CommunicationLibrary &library)
 {
     if (const auto *binding = dynamic_cast<const LibraryBinding *>(&library))
@@ -46,3 +48,5 @@ QString NamesLookedFor(const k4::EntryInfo &entry)
     const QString last = names.takeLast();
     return names.isEmpty() ? last : QStringLiteral("%1 or %2").arg(names.join(u", "), last);
 }
+
+} // namespace k4

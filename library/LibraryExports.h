@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace k4 {
+
 // What the loaded library exports, so that a user sees which form of names a DLL has: its file
 // and the name under which each entry point was found, whether the library was loaded into this
 // process or by the library host.
@@ -24,3 +26,5 @@ QJsonObject ExportNamesObject(const k4::FoundExports &names);
 
 // The names that the binding looks for, for a message: "a", "a or b", "a, b or c".
 QString NamesLookedFor(const k4::EntryInfo &entry);
+
+} // namespace k4

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace k4 {
+
 LibrarySearch LibrarySearch::forProgram(const QString &executableFolder, bool simulator)
 {
     if (simulator)
@@ -74,3 +76,5 @@ QString LibrarySearch::failureText() const
                           "Searched:\n%2")
         .arg(fileName(), searched.join(u'\n'));
 }
+
+} // namespace k4

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace k4 {
+
 // Where the tool looks for the communication library, for every front end and both places the
 // library can run: its own folders in order, then (for the real library) the system's search.
 // A file of the tool's own folders is loaded whatever the working directory; the working
@@ -36,3 +38,5 @@ struct LibrarySearch {
     // The text that explains a failed search: the file and the folders searched.
     QString failureText() const;
 };
+
+} // namespace k4

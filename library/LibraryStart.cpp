@@ -12,6 +12,8 @@
 
 #include <utility>
 
+namespace k4 {
+
 LibraryStartOptions LibraryStartOptions::forProgram(const QString &programFolder, bool simulator,
                                                     LibraryPlace place)
 {
@@ -136,3 +138,5 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
     });
     return started;
 }
+
+} // namespace k4

@@ -13,6 +13,9 @@
 #include <memory>
 
 class QFile;
+
+namespace k4 {
+
 class CallTrace;
 class HostClient;
 
@@ -89,3 +92,5 @@ struct LibraryCommandLine {
 // rules, in the host or in process; the trace then begins with the run's line and tells each
 // host that ended outside a call and was started again.
 StartedLibrary StartLibrary(LibraryStartOptions options);
+
+} // namespace k4

@@ -3,6 +3,8 @@
 #include "CommunicationLibrary.h"
 #include "velmora6.h"
 
+namespace k4 {
+
 // The entry points of a library linked into this program (the simulated controller in its own
 // tests and fuzzers), as the interface, so that a call made from the description's data reaches
 // them.
@@ -19,3 +21,5 @@ public:
         return {};
     }
 };
+
+} // namespace k4

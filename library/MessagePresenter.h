@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace k4 {
+
 // The title of every message box that has none of its own.
 inline const QString kApplicationTitle = QStringLiteral("K4 Test");
 
@@ -14,3 +16,5 @@ public:
 
     void showWithApplicationTitle(const QString &text) { showMessage(kApplicationTitle, text); }
 };
+
+} // namespace k4

@@ -11,6 +11,8 @@
 #include <link.h>
 #endif
 
+namespace k4 {
+
 namespace {
 
 #if defined(_WIN32)
@@ -138,3 +140,5 @@ CallResult NativeLibrary::call(k4::Entry entry, k4::Arguments arguments)
     }
     return {};
 }
+
+} // namespace k4

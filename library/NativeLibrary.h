@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace k4 {
+
 // A communication library loaded into this process, each entry point resolved by its name (on
 // 32-bit Windows also by its decorated names, ExportNames.h); one that the library lacks stays
 // unresolved, and calling it makes no call and names it in the result. Plain C++, so that the
@@ -39,3 +41,5 @@ private:
     std::array<void *, k4::kEntryCount> m_entry{};
     k4::FoundExports m_exportName;
 };
+
+} // namespace k4

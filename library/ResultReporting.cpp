@@ -38,8 +38,6 @@ QString CallResultText(const CallResult &result)
     return QStringLiteral("%1 (%2)").arg(result.code()).arg(ResultCodeTitle(result.code()));
 }
 
-} // namespace k4
-
 ResultReporting::ResultReporting(CommunicationLibrary &library, MessagePresenter &presenter)
     : m_library(library)
     , m_presenter(presenter)
@@ -68,7 +66,7 @@ bool ResultReporting::succeeded(const CallResult &result,
     return false;
 }
 
-k4::ErrorTextLookup k4::LookUpErrorText(CommunicationLibrary &library, std::int32_t code)
+k4::ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code)
 {
     k4::ErrorTextBuffer errorBuffer{};
     const CallResult lookup =
@@ -86,3 +84,5 @@ void ResultReporting::ReportLibraryError(std::int32_t code)
         m_lastResult = error.lookup.code();
     m_presenter.showMessage(title, error.text);
 }
+
+} // namespace k4

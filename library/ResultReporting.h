@@ -30,8 +30,6 @@ struct ErrorTextLookup {
 };
 ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code);
 
-} // namespace k4
-
 // How every dialog ends a library call: the code goes into lastResult, then the dialog shows
 // its data or hands the code to ReportLibraryError, which shows the library's own error text.
 class ResultReporting final {
@@ -65,3 +63,5 @@ private:
     MessagePresenter &m_presenter;
     std::int32_t m_lastResult = 0;
 };
+
+} // namespace k4

@@ -84,7 +84,7 @@ private:
     void filterSlice();
     void afterFilterSlice();
 
-    mutable TraceIndex m_index;
+    mutable k4::TraceIndex m_index;
     Filter m_filter;
     std::vector<std::int64_t> m_passing; // only while a filter is set
     std::int64_t m_filterAt = 0;         // the next row to test

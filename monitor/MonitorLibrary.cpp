@@ -11,7 +11,7 @@
 MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    const LibraryCommandLine library(
+    const k4::LibraryCommandLine library(
         QStringLiteral("K4 Monitor"),
         QStringLiteral("the monitor's own calls go to a new file in the folder for temporary "
                        "files, named in the status bar and kept."));
@@ -24,7 +24,7 @@ MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
     usage.windowed = true;
     k4::ReadProgramOptions(parser, usage, argc, argv);
     return {parser.isSet(library.simulator),
-            parser.isSet(library.inProcess) ? LibraryPlace::InProcess : LibraryPlace::Host,
+            parser.isSet(library.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,
             parser.value(library.trace)};
 }
 
@@ -36,7 +36,8 @@ QString NewMonitorTrace()
             .arg(QCoreApplication::applicationPid()));
 }
 
-StartedLibrary StartMonitorLibrary(MessagePresenter &presenter, LibraryStartOptions options)
+k4::StartedLibrary StartMonitorLibrary(k4::MessagePresenter &presenter,
+                                       k4::LibraryStartOptions options)
 {
     options.tool = QStringLiteral("k4monitor");
     options.watcher = std::make_unique<CallIndicator>();
@@ -46,10 +47,10 @@ StartedLibrary StartMonitorLibrary(MessagePresenter &presenter, LibraryStartOpti
     // The real library looked for where K4 Test looks (the simulated controller's search
     // takes no system path).
     const bool lookedForReal = !options.given && options.search.systemSearchPath;
-    StartedLibrary started = StartLibrary(std::move(options));
+    k4::StartedLibrary started = k4::StartLibrary(std::move(options));
     if (!started) {
         QString failure = started.failure;
-        if (started.failed == StartedLibrary::Failure::Library && lookedForReal)
+        if (started.failed == k4::StartedLibrary::Failure::Library && lookedForReal)
             failure += QStringLiteral("\n\nTo try K4 Monitor with the simulated controller "
                                       "instead, start it as:\nk4monitor --simulator");
         presenter.showWithApplicationTitle(failure);

@@ -7,7 +7,7 @@
 // --trace with a default of its own, read before the application object.
 struct MonitorCommandLine {
     bool simulator = false;
-    LibraryPlace place = LibraryPlace::Host;
+    k4::LibraryPlace place = k4::LibraryPlace::Host;
     QString trace; // empty: NewMonitorTrace()
 };
 MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[]);
@@ -20,4 +20,5 @@ QString NewMonitorTrace();
 // with the trace of the monitor's own calls (options.traceFile) begun with its run line; a box
 // for a trace line that cannot be written. When it cannot be started: one box that says why (for
 // the real library, how to try the simulated controller instead), and a library that is false.
-StartedLibrary StartMonitorLibrary(MessagePresenter &presenter, LibraryStartOptions options);
+k4::StartedLibrary StartMonitorLibrary(k4::MessagePresenter &presenter,
+                                       k4::LibraryStartOptions options);

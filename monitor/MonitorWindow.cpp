@@ -49,7 +49,7 @@ QTableWidgetItem *Cell(const QString &text)
 
 } // namespace
 
-MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &presenter,
+MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePresenter &presenter,
                              QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MonitorWindow>())
@@ -59,7 +59,7 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
     , m_sessionPath(library.traceFile ? library.traceFile->fileName() : QString())
 {
     m_ui->setupUi(this);
-    m_results = std::make_unique<ResultReporting>(m_called, presenter);
+    m_results = std::make_unique<k4::ResultReporting>(m_called, presenter);
     m_watch = new WatchTable(m_called, *m_results, this);
     m_calls = new CallTable(this);
     m_calls->setCodeTexts(&m_watch->codeTexts());
@@ -175,9 +175,9 @@ MonitorWindow::MonitorWindow(const StartedLibrary &library, MessagePresenter &pr
     // A library host that ends while no call waits is a fault of the library as one during a
     // call is: one box, and the watch stops (an end during a call is told by the call's box).
     // The events outlive the window, which may be gone when the host ends.
-    if (LibraryEvents *events = library.ownEvents.get()) {
+    if (k4::LibraryEvents *events = library.ownEvents.get()) {
         events->onHostEnded(
-            [window = QPointer<MonitorWindow>(this)](const LibraryEvents::HostEnded &ended) {
+            [window = QPointer<MonitorWindow>(this)](const k4::LibraryEvents::HostEnded &ended) {
                 if (!window || !ended.outsideCall)
                     return;
                 window->m_watch->stop();
@@ -221,8 +221,8 @@ void MonitorWindow::openConnection()
         return;
     k4::ConnectionRecord record{};
     record.addressKind = 1;
-    const CallResult call = m_called.LoadConnection_ex6(*number, k4::kAccessPointName,
-                                                        k4::kConnectionRecordLength, record.data());
+    const k4::CallResult call = m_called.LoadConnection_ex6(
+        *number, k4::kAccessPointName, k4::kConnectionRecordLength, record.data());
     if (!m_results->succeeded(call))
         return;
     m_connection = *number;
@@ -235,7 +235,7 @@ void MonitorWindow::closeConnection()
     if (!m_connection)
         return;
     m_watch->stop();
-    const CallResult call = m_called.UnloadConnection_ex6(*m_connection);
+    const k4::CallResult call = m_called.UnloadConnection_ex6(*m_connection);
     if (!m_results->succeeded(call, {0, k4::kConnectionNotOpen}))
         return;
     m_connection.reset();
@@ -586,11 +586,11 @@ void MonitorWindow::enableActions()
 void MonitorWindow::statisticsReady()
 {
     m_ui->barStatistics->setValue(100);
-    const TraceStatistics &statistics = m_statistics->statistics();
+    const k4::TraceStatistics &statistics = m_statistics->statistics();
     QTableWidget &table = *m_ui->tblStatistics;
     table.setRowCount(0);
-    const auto addRow = [&](const TraceStatistics::Run &run, const QString &entry,
-                            const CallStatistics &figures) {
+    const auto addRow = [&](const k4::TraceStatistics::Run &run, const QString &entry,
+                            const k4::CallStatistics &figures) {
         const int row = table.rowCount();
         table.insertRow(row);
         const auto d = figures.durations();
@@ -613,9 +613,9 @@ void MonitorWindow::statisticsReady()
         for (int column = 0; column < cells.size(); ++column)
             table.setItem(row, column, Cell(cells[column]));
     };
-    for (const TraceStatistics::Run &run : statistics.runs()) {
+    for (const k4::TraceStatistics::Run &run : statistics.runs()) {
         for (const k4::EntryInfo &info : k4::kEntries) {
-            const CallStatistics &figures = run.entries[std::size_t(info.entry)];
+            const k4::CallStatistics &figures = run.entries[std::size_t(info.entry)];
             if (figures.calls() > 0)
                 addRow(run, k4::NameText(info.name), figures);
         }

@@ -12,7 +12,9 @@
 class CallTable;
 class MarkedReplay;
 class QSaveFile;
+namespace k4 {
 struct StartedLibrary;
+}
 class StatisticsPass;
 class WatchTable;
 
@@ -29,7 +31,7 @@ class MonitorWindow final : public QMainWindow {
 public:
     // Every call of the watch and of the connection goes through the started library's trace,
     // which the table follows as the watch's own calls; a replay goes to the library itself.
-    MonitorWindow(const StartedLibrary &library, MessagePresenter &presenter,
+    MonitorWindow(const k4::StartedLibrary &library, k4::MessagePresenter &presenter,
                   QWidget *parent = nullptr);
     ~MonitorWindow() override;
     MonitorWindow(const MonitorWindow &) = delete;
@@ -77,11 +79,11 @@ private:
     QString chooseFile(const QString &caption, bool save, const QString &filter);
 
     std::unique_ptr<Ui::MonitorWindow> m_ui;
-    CommunicationLibrary &m_library; // the library in use, outside the session's trace
-    CommunicationLibrary &m_called;  // what the watch and the connection call: the trace
-    MessagePresenter &m_presenter;
+    k4::CommunicationLibrary &m_library; // the library in use, outside the session's trace
+    k4::CommunicationLibrary &m_called;  // what the watch and the connection call: the trace
+    k4::MessagePresenter &m_presenter;
     QString m_sessionPath; // the session's trace; empty for a library started without one
-    std::unique_ptr<ResultReporting> m_results;
+    std::unique_ptr<k4::ResultReporting> m_results;
     WatchTable *m_watch = nullptr;
     CallTable *m_calls = nullptr;
     StatisticsPass *m_statistics = nullptr;

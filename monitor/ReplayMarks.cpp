@@ -25,11 +25,11 @@ QString ValueText(const QJsonValue &value)
 
 } // namespace
 
-MarkedReplay::MarkedReplay(CommunicationLibrary &library, const QString &path)
+MarkedReplay::MarkedReplay(k4::CommunicationLibrary &library, const QString &path)
 {
     // Into the library in use, for every run of the trace alike.
-    LibraryStart start = [&library]() -> std::unique_ptr<CommunicationLibrary> {
-        return std::make_unique<ForwardingLibrary>(library);
+    LibraryStart start = [&library]() -> std::unique_ptr<k4::CommunicationLibrary> {
+        return std::make_unique<k4::ForwardingLibrary>(library);
     };
     auto report = [this](const QByteArray &bytes) {
         const QJsonObject line = QJsonDocument::fromJson(bytes).object();

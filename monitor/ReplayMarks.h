@@ -8,7 +8,9 @@
 #include <memory>
 #include <utility>
 
+namespace k4 {
 class CommunicationLibrary;
+}
 class ReplayRun;
 
 // A trace replayed against the library in use by k4call's replay: what differs, by the line of
@@ -25,7 +27,7 @@ struct ReplayMarks {
 // that calls step()): the marks grow with each call that differs.
 class MarkedReplay {
 public:
-    MarkedReplay(CommunicationLibrary &library, const QString &path);
+    MarkedReplay(k4::CommunicationLibrary &library, const QString &path);
     ~MarkedReplay();
     MarkedReplay(const MarkedReplay &) = delete;
     MarkedReplay &operator=(const MarkedReplay &) = delete;

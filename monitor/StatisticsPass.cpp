@@ -8,7 +8,7 @@
 
 StatisticsPass::StatisticsPass(QObject *parent)
     : QObject(parent)
-    , m_statistics(std::make_unique<TraceStatistics>())
+    , m_statistics(std::make_unique<k4::TraceStatistics>())
 {
 }
 
@@ -34,7 +34,7 @@ void StatisticsPass::restart(const QString &path, bool followed)
     m_path = path;
     m_followed = followed;
     m_offset = 0;
-    m_statistics = std::make_unique<TraceStatistics>();
+    m_statistics = std::make_unique<k4::TraceStatistics>();
     m_durations.clear();
     m_durations.shrink_to_fit();
     if (!m_path.isEmpty())
@@ -67,11 +67,11 @@ void StatisticsPass::launch()
         if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset))
             return;
         const std::int64_t start = m_offset;
-        const auto read = ReadTraceStatistics(
+        const auto read = k4::ReadTraceStatistics(
             file, *m_statistics, true,
             [this, start](std::int64_t bytes) { Q_EMIT progressed(start + bytes, m_size); },
             &m_cancel,
-            [this](const TraceStatistics::Finished &call) {
+            [this](const k4::TraceStatistics::Finished &call) {
                 if (call.durationMicros)
                     m_durations.push_back(std::uint32_t(std::clamp<std::int64_t>(
                         *call.durationMicros, 0, std::numeric_limits<std::uint32_t>::max())));

@@ -29,7 +29,7 @@ public:
     bool running() const { return m_thread != nullptr; }
     void waitForDone();
 
-    const TraceStatistics &statistics() const { return *m_statistics; }
+    const k4::TraceStatistics &statistics() const { return *m_statistics; }
     // The duration of every finished call in order, for the plot.
     const std::vector<std::uint32_t> &durations() const { return m_durations; }
     std::int64_t fileSize() const { return m_size; }
@@ -46,7 +46,7 @@ private:
     std::int64_t m_offset = 0;
     bool m_followed = true;
     std::int64_t m_size = 0;
-    std::unique_ptr<TraceStatistics> m_statistics;
+    std::unique_ptr<k4::TraceStatistics> m_statistics;
     std::vector<std::uint32_t> m_durations;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};

@@ -47,10 +47,11 @@ struct WatchTable::Row {
     QString value, hex, code;
     bool failed = false;
     std::int64_t changedAt = std::numeric_limits<std::int64_t>::min() / 2;
-    CallStatistics statistics;
+    k4::CallStatistics statistics;
 };
 
-WatchTable::WatchTable(CommunicationLibrary &library, ResultReporting &results, QObject *parent)
+WatchTable::WatchTable(k4::CommunicationLibrary &library, k4::ResultReporting &results,
+                       QObject *parent)
     : QAbstractTableModel(parent)
     , m_library(library)
     , m_results(results)
@@ -199,10 +200,10 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
     CallFrame &frame = *row.frame;
     QElapsedTimer took;
     took.start();
-    const CallResult result = m_library.call(frame.entry().entry, frame.arguments());
+    const k4::CallResult result = m_library.call(frame.entry().entry, frame.arguments());
     const std::int64_t micros = took.nsecsElapsed() / 1000;
     if (!result.returned()) {
-        const bool missing = result.state() == CallResult::State::Missing;
+        const bool missing = result.state() == k4::CallResult::State::Missing;
         if (missing)
             row.statistics.addReturned(std::nullopt, false, micros);
         else
@@ -224,7 +225,7 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
         if (known == m_codeTexts.end()) {
             const k4::ErrorTextLookup lookup = k4::LookUpErrorText(m_library, code);
             // A lookup that did not complete is made again at the code's next failure.
-            if (lookup.lookup.state() == CallResult::State::NotCompleted) {
+            if (lookup.lookup.state() == k4::CallResult::State::NotCompleted) {
                 row.code = QStringLiteral("%1 %2").arg(k4::ResultCodeTitle(code),
                                                        lookup.text.simplified());
                 return true;
@@ -265,7 +266,7 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
     return true;
 }
 
-const CallStatistics &WatchTable::statistics(int row) const
+const k4::CallStatistics &WatchTable::statistics(int row) const
 {
     return m_rows[std::size_t(row)]->statistics;
 }

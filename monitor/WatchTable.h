@@ -15,8 +15,10 @@
 #include <vector>
 
 class CallFrame;
+namespace k4 {
 class CommunicationLibrary;
 class ResultReporting;
+} // namespace k4
 
 // The watch: rows of reads, each made again at its own interval from start to start, with the
 // value as the dialogs show it and in hex, the last code and its text, the counts and the
@@ -31,7 +33,8 @@ public:
     // How long a changed value stays highlighted.
     static constexpr int kHighlightMillis = 1500;
 
-    WatchTable(CommunicationLibrary &library, ResultReporting &results, QObject *parent = nullptr);
+    WatchTable(k4::CommunicationLibrary &library, k4::ResultReporting &results,
+               QObject *parent = nullptr);
     ~WatchTable() override;
 
     // Adds a row: the call's words as k4call takes them ("db_read_ex6 blockNumber=1 amount=4"),
@@ -50,7 +53,7 @@ public:
 
     // The failure texts the watch looked up, by code.
     const std::map<std::int32_t, QString> &codeTexts() const { return m_codeTexts; }
-    const CallStatistics &statistics(int row) const;
+    const k4::CallStatistics &statistics(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -70,8 +73,8 @@ private:
     // False when the watch must stop.
     bool callRow(Row &row, std::int64_t now);
 
-    CommunicationLibrary &m_library;
-    ResultReporting &m_results;
+    k4::CommunicationLibrary &m_library;
+    k4::ResultReporting &m_results;
     std::vector<std::unique_ptr<Row>> m_rows;
     std::map<std::int32_t, QString> m_codeTexts;
     QTimer m_timer;

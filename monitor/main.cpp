@@ -15,10 +15,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("k4monitor"));
     QApplication::setApplicationVersion(QStringLiteral(K4_VERSION));
     QtMessagePresenter presenter;
-    LibraryStartOptions start = LibraryStartOptions::forProgram(QApplication::applicationDirPath(),
-                                                                options.simulator, options.place);
+    k4::LibraryStartOptions start = k4::LibraryStartOptions::forProgram(
+        QApplication::applicationDirPath(), options.simulator, options.place);
     start.traceFile = options.trace.isEmpty() ? NewMonitorTrace() : options.trace;
-    StartedLibrary library = StartMonitorLibrary(presenter, std::move(start));
+    k4::StartedLibrary library = StartMonitorLibrary(presenter, std::move(start));
     if (!library)
         return 1;
     MonitorWindow window(library, presenter);

@@ -12,7 +12,7 @@ CallIndicator::CallIndicator()
     , m_end(new QPushButton(QStringLiteral("End the library's process"), this))
 {
     setObjectName(QStringLiteral("CallIndicator"));
-    setWindowTitle(kApplicationTitle);
+    setWindowTitle(k4::kApplicationTitle);
     // Above the modal dialog that waits, and usable while it is.
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowCloseButtonHint, false);

@@ -12,7 +12,7 @@ class QPushButton;
 // The small window that appears while a call into the library's process has waited half a
 // second: it names the entry point, counts the seconds, and its one button ends the library's
 // process. It is the only window that takes input meanwhile.
-class CallIndicator final : public QDialog, public CallWatcher {
+class CallIndicator final : public QDialog, public k4::CallWatcher {
     Q_OBJECT
 
 public:

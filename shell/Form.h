@@ -17,9 +17,9 @@ class QWidget;
 // What every dialog works with: the library's entry points, the result reporting and the
 // message boxes.
 struct Services {
-    CommunicationLibrary &library;
-    ResultReporting &results;
-    MessagePresenter &presenter;
+    k4::CommunicationLibrary &library;
+    k4::ResultReporting &results;
+    k4::MessagePresenter &presenter;
 };
 
 // What Escape does in a dialog: the cancel button's job where there is one, else the close box's.

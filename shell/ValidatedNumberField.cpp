@@ -8,7 +8,7 @@
 #include <type_traits>
 
 ValidatedNumberField::ValidatedNumberField(QLineEdit &box, Variable variable,
-                                           MessagePresenter &presenter)
+                                           k4::MessagePresenter &presenter)
     : QObject(&box)
     , m_box(box)
     , m_variable(variable)

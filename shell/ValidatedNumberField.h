@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <variant>
 
+namespace k4 {
 class MessagePresenter;
+}
 class QLineEdit;
 
 // The refusal of a text that is no number of its type.
@@ -21,12 +23,12 @@ class ValidatedNumberField final : public QObject {
 public:
     using Variable = std::variant<std::uint8_t *, std::int16_t *, std::int32_t *>;
 
-    ValidatedNumberField(QLineEdit &box, Variable variable, MessagePresenter &presenter);
+    ValidatedNumberField(QLineEdit &box, Variable variable, k4::MessagePresenter &presenter);
 
 private:
     void textChanged(const QString &text);
 
     QLineEdit &m_box;
     Variable m_variable;
-    MessagePresenter &m_presenter;
+    k4::MessagePresenter &m_presenter;
 };

@@ -33,7 +33,7 @@ void BITTEST_FRM::buildWindow(QDialog &window)
 void BITTEST_FRM::testBit()
 {
     std::uint8_t bitValue = 0;
-    MessagePresenter &presenter = services().presenter;
+    k4::MessagePresenter &presenter = services().presenter;
     // The bit number is passed as typed (8 to 255 included): the library judges it.
     const auto bitNumber = TakeNumber<std::uint8_t>(*ui->txtBitNr, presenter);
     if (!bitNumber)
@@ -42,7 +42,7 @@ void BITTEST_FRM::testBit()
     if (!markerByteNumber)
         return;
 
-    const CallResult call =
+    const k4::CallResult call =
         services().library.mb_bittest_ex6(*markerByteNumber, *bitNumber, &bitValue);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;

@@ -30,7 +30,7 @@ void SETBIT_FRM::buildWindow(QDialog &window)
 
 void SETBIT_FRM::setBit()
 {
-    MessagePresenter &presenter = services().presenter;
+    k4::MessagePresenter &presenter = services().presenter;
     // The bit number is passed as typed (8 to 255 included): the library judges it.
     const auto bitNumber = TakeNumber<std::uint8_t>(*ui->txtBitNr, presenter);
     if (!bitNumber)
@@ -44,7 +44,8 @@ void SETBIT_FRM::setBit()
         return;
     const std::uint8_t value = *typedValue != 0 ? 1 : 0;
 
-    const CallResult call = services().library.mb_setbit_ex6(*markerByteNumber, *bitNumber, value);
+    const k4::CallResult call =
+        services().library.mb_setbit_ex6(*markerByteNumber, *bitNumber, value);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showOK();

@@ -61,7 +61,7 @@ void LOAD_FRM::openConnection()
     connectionRecord.rackNumber = *rackNumber;
     std::fill(connectionRecord.stationAddress.begin() + 1, connectionRecord.stationAddress.end(),
               std::uint8_t(0));
-    const CallResult call =
+    const k4::CallResult call =
         services().library.LoadConnection_ex6(*connectionNumber, k4::kAccessPointName,
                                               k4::kConnectionRecordLength, connectionRecord.data());
     if (!services().results.succeeded(call, kProfile.successCodes()))

@@ -43,7 +43,7 @@ void UNLOAD_FRM::unload()
         connectionNumber = *typed;
     }
 
-    const CallResult call = services().library.UnloadConnection_ex6(connectionNumber);
+    const k4::CallResult call = services().library.UnloadConnection_ex6(connectionNumber);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     services().results.showLowerCaseOk();

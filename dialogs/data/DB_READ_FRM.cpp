@@ -34,7 +34,7 @@ void DB_READ_FRM::read()
         dataTypeCode = *code;
 
     const std::int32_t passed = numbers.amount;
-    const CallResult call =
+    const k4::CallResult call =
         services().library.db_read_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                        &numbers.amount, &bufferLength, buffer.data(), &spare);
     ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);

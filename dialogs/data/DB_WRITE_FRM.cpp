@@ -35,7 +35,7 @@ void DB_WRITE_FRM::write()
         k4::DataTypeCodeOf(ui->ComboDatTyp->currentText()).value_or(0);
 
     const std::int32_t passed = numbers.amount;
-    const CallResult call =
+    const k4::CallResult call =
         services().library.db_write_ex6(numbers.blockNumber, dataTypeCode, numbers.startNumber,
                                         &numbers.amount, &bufferLength, buffer.data());
     ShowAmountLeft(*ui->txtAmount, passed, numbers.amount);

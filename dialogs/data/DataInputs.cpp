@@ -23,7 +23,7 @@ void PutZeros(QLineEdit &txtblkNr, QLineEdit &txtStartNr, QLineEdit &txtAmount)
 
 void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
                           QLineEdit &txtAmount, DataBlockNumbers &numbers,
-                          MessagePresenter &presenter)
+                          k4::MessagePresenter &presenter)
 {
     KeepTypedText(ComboDatTyp);
     new ValidatedNumberField(txtblkNr, &numbers.blockNumber, presenter);
@@ -53,7 +53,7 @@ void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &
 }
 
 std::optional<FieldNumbers> TakeFieldNumbers(QLineEdit &txtblkNr, QLineEdit &txtStartNr,
-                                             QLineEdit &txtAmount, MessagePresenter &presenter)
+                                             QLineEdit &txtAmount, k4::MessagePresenter &presenter)
 {
     const auto blockNumber = TakeNumber<std::int16_t>(txtblkNr, presenter);
     if (!blockNumber)

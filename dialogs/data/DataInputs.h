@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace k4 {
 class MessagePresenter;
+}
 class QComboBox;
 class QLineEdit;
 
@@ -22,7 +24,7 @@ struct DataBlockNumbers {
 // text "BYTE", then "0" into each box, which stores 0 through its binding.
 void BuildDataBlockInputs(QComboBox &ComboDatTyp, QLineEdit &txtblkNr, QLineEdit &txtStartNr,
                           QLineEdit &txtAmount, DataBlockNumbers &numbers,
-                          MessagePresenter &presenter);
+                          k4::MessagePresenter &presenter);
 
 // After a call: when the library left another amount than it was passed, the amount box shows
 // it, so that the box shows what the next press passes.
@@ -41,4 +43,4 @@ void BuildFieldInputs(QComboBox &ComboFieldTyp, QLineEdit &txtblkNr, QLineEdit &
 
 // Converts block, start and amount in this order; the first bad text is refused and ends it.
 std::optional<FieldNumbers> TakeFieldNumbers(QLineEdit &txtblkNr, QLineEdit &txtStartNr,
-                                             QLineEdit &txtAmount, MessagePresenter &presenter);
+                                             QLineEdit &txtAmount, k4::MessagePresenter &presenter);

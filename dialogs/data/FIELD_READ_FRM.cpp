@@ -36,7 +36,7 @@ void FIELD_READ_FRM::read()
     ui->txtBuffer->clear();
     const std::uint8_t fieldTypeCode = k4::FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
-    const CallResult call =
+    const k4::CallResult call =
         services().library.field_read_ex6(fieldTypeCode, numbers->blockNumber, numbers->startNumber,
                                           numbers->amount, &bufferLength, buffer.data(), &spare);
     if (!services().results.succeeded(call, kProfile.successCodes()))

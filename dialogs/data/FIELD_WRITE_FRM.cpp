@@ -36,7 +36,7 @@ void FIELD_WRITE_FRM::write()
     k4::BufferOf<kProfile.entry> buffer = k4::TestPattern();
     const std::uint8_t fieldTypeCode = k4::FieldTypeCodeOf(ui->ComboFieldTyp->currentText());
 
-    const CallResult call = services().library.field_write_ex6(
+    const k4::CallResult call = services().library.field_write_ex6(
         fieldTypeCode, numbers->blockNumber, numbers->startNumber, numbers->amount, &bufferLength,
         buffer.data());
     if (!services().results.succeeded(call, kProfile.successCodes()))

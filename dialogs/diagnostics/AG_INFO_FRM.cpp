@@ -31,7 +31,7 @@ void AG_INFO_FRM::read()
     std::int32_t spare = 0;
     std::uint8_t state = 0;
 
-    const CallResult info =
+    const k4::CallResult info =
         services().library.as_info_ex6(std::int32_t(sizeof record), record.data(), &spare);
     const auto infoCode = services().results.store(info);
     if (!infoCode)
@@ -42,7 +42,7 @@ void AG_INFO_FRM::read()
     else
         ui->txtMLFB->setText(QStringLiteral("MLFB lesen nicht möglich"));
 
-    const CallResult stateCall = services().library.as_zustand_ex6(&state);
+    const k4::CallResult stateCall = services().library.as_zustand_ex6(&state);
     if (!services().results.succeeded(stateCall, kState.successCodes()))
         return;
     ui->txtZustand->setText(k4::DecimalText(state));

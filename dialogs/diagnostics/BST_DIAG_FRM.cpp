@@ -68,7 +68,7 @@ void BST_DIAG_FRM::read()
     auto one = std::int32_t(kProfile.defaultScalar("one"));
     std::int32_t bufferLength = buffer.offered;
     std::int32_t spare = 0;
-    const CallResult call = services().library.bst_read_diag_ex6(
+    const k4::CallResult call = services().library.bst_read_diag_ex6(
         blockTypeCode, *blockNumber, &one, &bufferLength, buffer.data(), &spare);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;

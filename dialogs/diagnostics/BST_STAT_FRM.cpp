@@ -37,7 +37,7 @@ void BST_STAT_FRM::read()
 {
     statSize = kProfile.bufferLength;
     const std::int32_t blockTypeCode = k4::BlockTypeCode(ui->ComboBlkTyp->currentText());
-    const CallResult call =
+    const k4::CallResult call =
         services().library.bst_read_stat_ex6(blockTypeCode, statSize, statBuffer.data(), &spare);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;

@@ -32,7 +32,8 @@ void DB_BUCH_FRM::read()
     k4::BufferOf<kProfile.entry> buffer{};
     std::int32_t count = 0;
 
-    const CallResult call = services().library.db_buch_ex6(buffer.offered, buffer.data(), &count);
+    const k4::CallResult call =
+        services().library.db_buch_ex6(buffer.offered, buffer.data(), &count);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;
     // Never emptied: each read goes below the earlier ones, all its lines in one step.

@@ -35,7 +35,7 @@ void DIAG_BUF_FRM::read()
     k4::BufferOf<kProfile.entry> buffer{};
     std::int32_t count = 0;
 
-    const CallResult call =
+    const k4::CallResult call =
         services().library.read_diag_buf_ex6(buffer.offered, buffer.data(), &count);
     if (!services().results.succeeded(call, kProfile.successCodes()))
         return;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace k4 {
+
 namespace {
 
 std::uint32_t Held(std::int64_t micros)
@@ -120,3 +122,5 @@ QJsonObject CallStatistics::json(bool withLate) const
                                   {QStringLiteral("max"), qint64(d->max)}});
     return object;
 }
+
+} // namespace k4

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace k4 {
+
 // The figures of a number of calls, counted as they come: how many, which failed by code, which
 // did not complete, which started late, and their durations. k4call's repeated calls and
 // --stats and the monitor's rows and statistics all count through it, so that they agree.
@@ -55,3 +57,5 @@ private:
     mutable std::size_t m_sortedCount = 0;
     std::optional<std::int64_t> m_last;
 };
+
+} // namespace k4

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace k4 {
+
 namespace {
 
 constexpr qsizetype kChunk = 1 << 20;
@@ -183,3 +185,5 @@ std::optional<k4::TraceLine> TraceIndex::result(std::int64_t row)
     QString error;
     return k4::ReadTraceLine(resultText(row), 0, error);
 }
+
+} // namespace k4

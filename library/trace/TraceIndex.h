@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace k4 {
+
 // Where each call of a trace file lies: the offsets of its call line and of its result line,
 // and the call line's number, and nothing else, so that a viewer of a million calls holds a few
 // bytes per call and reads a row when it shows it. Indexing finds lines by their end and tells
@@ -58,3 +60,5 @@ private:
     std::vector<std::int64_t> m_lineNumbers;
     std::int64_t m_lastSequence = -1; // of the last call line, for pairing its result
 };
+
+} // namespace k4

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QJsonDocument>
 
+namespace k4 {
+
 namespace {
 
 // Whether a line that the reader refused is another program's: a JSON object whose "event" is
@@ -191,3 +193,5 @@ ReadTraceStatistics(QIODevice &in, TraceStatistics &statistics, bool wholeLinesO
         progress(read);
     return read;
 }
+
+} // namespace k4

@@ -16,6 +16,8 @@
 
 class QIODevice;
 
+namespace k4 {
+
 // The statistics of a trace per run and per entry point, read line by line (k4call --stats,
 // the monitor's statistics). A run begins at a "run" line, or where the sequence numbers begin
 // again at 1; lines of other kinds than calls, results and runs are passed over, and lines that
@@ -74,3 +76,5 @@ ReadTraceStatistics(QIODevice &in, TraceStatistics &statistics, bool wholeLinesO
                     const std::function<void(std::int64_t)> &progress = {},
                     const std::atomic<bool> *cancel = nullptr,
                     const std::function<void(const TraceStatistics::Finished &)> &each = {});
+
+} // namespace k4

@@ -278,7 +278,7 @@ void BitTestTest::badTextIsRefusedBeforeAnyCall()
 
     QCOMPARE(dialog.bench.library.calls.size(), callsBefore);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
-    QCOMPARE(dialog.bench.presenter.boxes.front().title, kApplicationTitle);
+    QCOMPARE(dialog.bench.presenter.boxes.front().title, k4::kApplicationTitle);
     QCOMPARE(dialog.bench.presenter.boxes.front().text, kValueNotCorrect);
     auto &box = Control<QLineEdit>(dialog.window, qPrintable(offending));
     QCOMPARE(QApplication::focusWidget(), &box);

@@ -93,7 +93,7 @@ void SetBitTest::initialContentsSetBit0OfMarkerByte0To0()
     QCOMPARE(call.values, (std::vector<std::int64_t>{0, 0, 0}));
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
     const ShownBox &box = dialog.bench.presenter.boxes.front();
-    QCOMPARE(box.title, kApplicationTitle);
+    QCOMPARE(box.title, k4::kApplicationTitle);
     QCOMPARE(box.text, QStringLiteral("OK"));
     QCOMPARE(box.callsBefore, std::size_t(1));
     QCOMPARE(dialog.bench.results.lastResult(), 0);
@@ -283,7 +283,7 @@ void SetBitTest::badTextIsRefusedBeforeAnyCall()
 
     QCOMPARE(dialog.bench.library.calls.size(), callsBefore);
     QCOMPARE(dialog.bench.presenter.boxes.size(), std::size_t(1));
-    QCOMPARE(dialog.bench.presenter.boxes.front().title, kApplicationTitle);
+    QCOMPARE(dialog.bench.presenter.boxes.front().title, k4::kApplicationTitle);
     QCOMPARE(dialog.bench.presenter.boxes.front().text, kValueNotCorrect);
     auto &box = Control<QLineEdit>(dialog.window, qPrintable(offending));
     QCOMPARE(QApplication::focusWidget(), &box);

@@ -19,7 +19,7 @@ void ConnectionSimulatorTest::openAndCloseConnectionOne()
     SimulatorBench simulator(SimulatorBench::Connection::LeaveClosed);
     QVERIFY2(simulator.loaded(), qPrintable(simulator.failure()));
     RecordingPresenter &presenter = simulator.presenter;
-    ResultReporting &results = simulator.results();
+    k4::ResultReporting &results = simulator.results();
 
     LOAD_FRM load(simulator.services());
     QDialog &loadWindow = simulator.show(load);
@@ -31,7 +31,7 @@ void ConnectionSimulatorTest::openAndCloseConnectionOne()
     Operator::Retype(Control<QLineEdit>(loadWindow, "SLOTNO"), QStringLiteral("1"));
     Operator::Click(openButton);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
-    QCOMPARE(presenter.boxes[0].title, kApplicationTitle);
+    QCOMPARE(presenter.boxes[0].title, k4::kApplicationTitle);
     QCOMPARE(presenter.boxes[0].text, QStringLiteral("OK"));
     QCOMPARE(results.lastResult(), 0);
 
@@ -47,7 +47,7 @@ void ConnectionSimulatorTest::openAndCloseConnectionOne()
     Operator::Choose(Control<QComboBox>(unloadWindow, "ComboConNr"), QStringLiteral("1"));
     Operator::Click(Control<QPushButton>(unloadWindow, "IDOK"));
     QCOMPARE(presenter.boxes.size(), std::size_t(3));
-    QCOMPARE(presenter.boxes[2].title, kApplicationTitle);
+    QCOMPARE(presenter.boxes[2].title, k4::kApplicationTitle);
     QCOMPARE(presenter.boxes[2].text, QStringLiteral("ok"));
     // The connection was open, so closing it is a plain success, not "no connection".
     QCOMPARE(results.lastResult(), 0);

@@ -176,7 +176,7 @@ void LoadFormTest::pressSendsTheRecord()
 
     QCOMPARE(load.bench.presenter.boxes.size(), std::size_t(1));
     const ShownBox &box = load.bench.presenter.boxes.front();
-    QCOMPARE(box.title, kApplicationTitle);
+    QCOMPARE(box.title, k4::kApplicationTitle);
     QCOMPARE(box.text, QStringLiteral("OK"));
     QCOMPARE(box.callsBefore, std::size_t(1));
     QVERIFY(load.window->isVisible());
@@ -356,7 +356,7 @@ void LoadFormTest::textThatIsNoNumberIsRefusedBeforeAnything()
     QCOMPARE(load.bench.library.calls.size(), callsBefore);
     QCOMPARE(load.bench.presenter.boxes.size(), boxesBefore + 1);
     const ShownBox &box = load.bench.presenter.boxes.back();
-    QCOMPARE(box.title, kApplicationTitle);
+    QCOMPARE(box.title, k4::kApplicationTitle);
     QCOMPARE(box.text, QStringLiteral("value not correct"));
     QCOMPARE(ListOf(load.form.record()), recordBefore);
     QCOMPARE(load.bench.results.lastResult(), 77);

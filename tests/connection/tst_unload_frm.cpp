@@ -97,7 +97,7 @@ void UnloadFormTest::pressClosesTheConnection()
     QCOMPARE(unload.bench.library.calls.size(), std::size_t(1));
     QCOMPARE(unload.unloads().at(0).values, (std::vector<std::int64_t>{connectionNumber}));
     QCOMPARE(unload.bench.presenter.boxes.size(), std::size_t(1));
-    QCOMPARE(unload.bench.presenter.boxes[0].title, kApplicationTitle);
+    QCOMPARE(unload.bench.presenter.boxes[0].title, k4::kApplicationTitle);
     QCOMPARE(unload.bench.presenter.boxes[0].text, QStringLiteral("ok"));
     QVERIFY(unload.window->isVisible());
 }
@@ -108,8 +108,8 @@ void UnloadFormTest::resultDecidesTheBox_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("0") << 0 << kApplicationTitle << "ok";
-    QTest::newRow("28720") << 28720 << kApplicationTitle << "ok";
+    QTest::newRow("0") << 0 << k4::kApplicationTitle << "ok";
+    QTest::newRow("28720") << 28720 << k4::kApplicationTitle << "ok";
     QTest::newRow("28721") << 28721 << "0x7031"
                            << "Verbindung nicht bekannt";
     QTest::newRow("-1") << -1 << "0xFFFFFFFF"
@@ -129,7 +129,7 @@ void UnloadFormTest::resultDecidesTheBox()
                                 {ScriptedAnswer(0, LibraryText("Verbindung nicht bekannt"))});
     unload.press();
 
-    const bool success = title == kApplicationTitle;
+    const bool success = title == k4::kApplicationTitle;
     QCOMPARE(unload.bench.library.callsOf("GetErrorMessage_ex6").size(),
              std::size_t(success ? 0 : 1));
     QCOMPARE(unload.bench.presenter.boxes.size(), std::size_t(1));
@@ -195,7 +195,7 @@ void UnloadFormTest::textThatIsNoNumberIsRefusedBeforeTheCall()
 
     QCOMPARE(unload.bench.library.calls.size(), callsBefore);
     QCOMPARE(unload.bench.presenter.boxes.size(), boxesBefore + 1);
-    QCOMPARE(unload.bench.presenter.boxes.back().title, kApplicationTitle);
+    QCOMPARE(unload.bench.presenter.boxes.back().title, k4::kApplicationTitle);
     QCOMPARE(unload.bench.presenter.boxes.back().text, QStringLiteral("value not correct"));
     QCOMPARE(unload.bench.results.lastResult(), 77);
     QLineEdit &editor = *unload.combo().lineEdit();

@@ -77,11 +77,11 @@ Plan PlanFor(std::string_view entry)
     return plan;
 }
 
-NativeLibrary *Forward()
+k4::NativeLibrary *Forward()
 {
-    static const std::unique_ptr<NativeLibrary> library = [] {
+    static const std::unique_ptr<k4::NativeLibrary> library = [] {
         const char *file = std::getenv("K4_FAULT_FORWARD");
-        return file ? NativeLibrary::open(file, false) : nullptr;
+        return file ? k4::NativeLibrary::open(file, false) : nullptr;
     }();
     return library.get();
 }
@@ -181,7 +181,7 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         }
     }
 
-    NativeLibrary *library = Forward();
+    k4::NativeLibrary *library = Forward();
     const std::int32_t code = library ? library->call(entry, arguments).code() : 0;
     if (plan.fault == "crash-later")
         std::thread([after = plan.amount] {

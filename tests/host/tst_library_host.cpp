@@ -35,14 +35,14 @@ public:
     explicit HostBench(const QString &folder)
     {
         events.onHostStarted(
-            [this](const LibraryEvents::HostStarted &event) { started.push_back(event); });
+            [this](const k4::LibraryEvents::HostStarted &event) { started.push_back(event); });
         events.onHostEnded(
-            [this](const LibraryEvents::HostEnded &event) { ended.push_back(event); });
+            [this](const k4::LibraryEvents::HostEnded &event) { ended.push_back(event); });
         auto indicator = std::make_unique<CallIndicator>();
         m_indicator = indicator.get();
-        HostClient::Outcome outcome =
-            HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-                              {{folder}, false}, std::move(indicator), &events);
+        k4::HostClient::Outcome outcome = k4::HostClient::start(
+            k4::HostClient::hostBeside(QCoreApplication::applicationDirPath()), {{folder}, false},
+            std::move(indicator), &events);
         client = std::move(outcome.client);
         failure = outcome.failure;
         if (client)
@@ -54,13 +54,13 @@ public:
     CallIndicator &indicator() { return *m_indicator; }
 
     // Before the client, which tells them.
-    LibraryEvents events;
-    std::vector<LibraryEvents::HostStarted> started;
-    std::vector<LibraryEvents::HostEnded> ended;
-    std::unique_ptr<HostClient> client;
+    k4::LibraryEvents events;
+    std::vector<k4::LibraryEvents::HostStarted> started;
+    std::vector<k4::LibraryEvents::HostEnded> ended;
+    std::unique_ptr<k4::HostClient> client;
     QString failure;
     RecordingPresenter presenter;
-    std::optional<ResultReporting> results;
+    std::optional<k4::ResultReporting> results;
 
 private:
     CallIndicator *m_indicator = nullptr;
@@ -362,7 +362,7 @@ void LibraryHostTest::writeBeforeARecordOrALargeBufferIsMeasured()
     if (!faults.startsWith("LoadConnection"))
         QCOMPARE(bench.openConnection(), 0);
     plan(faults);
-    CallResult result;
+    k4::CallResult result;
     if (faults.startsWith("LoadConnection")) {
         result = OpenTestConnection(*bench.client);
     } else {
@@ -417,7 +417,7 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
     plan("db_read_ex6 child " + childFile.toLocal8Bit() + ' ' + fault);
     std::array<std::uint8_t, 1025> buffer{};
     std::int32_t amount = 16, length = 1024, spare = 0;
-    const CallResult result =
+    const k4::CallResult result =
         bench.client->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(result.reason().empty(), fault.isEmpty());
     QFile file(childFile);
@@ -436,14 +436,14 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
     HostBench hosted(QStringLiteral(K4_SIMULATOR_DIR));
     QVERIFY2(hosted.client, qPrintable(hosted.failure));
     QCOMPARE(hosted.client->path(), QStringLiteral(K4_SIMULATOR_PATH));
-    LibraryBinding::Outcome local =
-        LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
+    k4::LibraryBinding::Outcome local =
+        k4::LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
     QVERIFY(local.binding);
-    CommunicationLibrary &host = *hosted.client;
-    CommunicationLibrary &inProcess = *local.binding;
+    k4::CommunicationLibrary &host = *hosted.client;
+    k4::CommunicationLibrary &inProcess = *local.binding;
 
     // A text, a record and buffers in both directions, scalars by value and behind pointers.
-    for (CommunicationLibrary *library : {&host, &inProcess}) {
+    for (k4::CommunicationLibrary *library : {&host, &inProcess}) {
         QCOMPARE(OpenTestConnection(*library).code(), 0);
         std::array<std::uint8_t, 257> written{};
         for (std::size_t i = 0; i < 256; ++i)
@@ -452,7 +452,7 @@ void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
         QCOMPARE(library->db_write_ex6(1, 2, 0, &amount, &length, written.data()).code(), 0);
         QCOMPARE(library->mb_setbit_ex6(10, 3, 1).code(), 0);
     }
-    const auto readBack = [](CommunicationLibrary &library) {
+    const auto readBack = [](k4::CommunicationLibrary &library) {
         std::array<std::uint8_t, 1025> buffer{};
         std::int32_t amount = 300, length = 1024, spare = 0;
         const std::int32_t code =
@@ -489,19 +489,19 @@ void LibraryHostTest::libraryThatCannotBeLoadedIsExplainedAsInProcess()
     RecordingPresenter presenter;
     const LibraryChoice choice{{{empty.path()}, false},
                                k4::LibraryKind::Simulated,
-                               inProcess ? LibraryPlace::InProcess : LibraryPlace::Host};
+                               inProcess ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host};
     QCOMPARE(RunK4Test(presenter, choice), 1);
     QCOMPARE(BoxTexts(presenter),
              QStringList{QStringLiteral("K4 Test: ") +
-                         (LibrarySearch{{empty.path()}, false}.failureText())});
+                         (k4::LibrarySearch{{empty.path()}, false}.failureText())});
 }
 
 void LibraryHostTest::missingHostIsNamed()
 {
     QTemporaryDir empty;
-    const QString host = HostClient::hostBeside(empty.path());
-    const HostClient::Outcome outcome =
-        HostClient::start(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr);
+    const QString host = k4::HostClient::hostBeside(empty.path());
+    const k4::HostClient::Outcome outcome =
+        k4::HostClient::start(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr);
     QVERIFY(!outcome.client);
     QVERIFY2(outcome.failure.contains(QDir::toNativeSeparators(host)), qPrintable(outcome.failure));
 }
@@ -535,7 +535,7 @@ void LibraryHostTest::hostThatEndsOutsideACallIsToldAtOnce()
     QVERIFY(QTest::qWaitFor([&] { return !bench.ended.empty(); }, 5000));
     QTest::qWait(200);
     QCOMPARE(bench.ended.size(), std::size_t(1));
-    const LibraryEvents::HostEnded &ended = bench.ended[0];
+    const k4::LibraryEvents::HostEnded &ended = bench.ended[0];
     QVERIFY(ended.outsideCall);
     QCOMPARE(ended.how, how);
     for (const QString &word : {QStringLiteral("The library's process ended (") + how + u')',

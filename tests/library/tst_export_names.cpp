@@ -35,18 +35,18 @@ std::string ExpectedName(const k4::EntryInfo &entry, Form form)
 
 // The library, loaded into this process or by the library host.
 struct Loaded {
-    std::unique_ptr<CommunicationLibrary> library;
+    std::unique_ptr<k4::CommunicationLibrary> library;
     QString failure;
 };
 
 Loaded Load(const QString &folder, bool throughHost)
 {
     if (throughHost) {
-        HostClient::Outcome outcome =
-            HostClient::start(QStringLiteral(K4HOST_PATH), {{folder}, false}, nullptr);
+        k4::HostClient::Outcome outcome =
+            k4::HostClient::start(QStringLiteral(K4HOST_PATH), {{folder}, false}, nullptr);
         return {std::move(outcome.client), outcome.failure};
     }
-    LibraryBinding::Outcome outcome = LibraryBinding::load({{folder}, false});
+    k4::LibraryBinding::Outcome outcome = k4::LibraryBinding::load({{folder}, false});
     return {std::move(outcome.binding), outcome.failure};
 }
 
@@ -125,7 +125,7 @@ Run K4Call(const QStringList &arguments)
 
 QString LibraryFile(const char *folder)
 {
-    return QDir(QString::fromUtf8(folder)).filePath(LibrarySearch::fileName());
+    return QDir(QString::fromUtf8(folder)).filePath(k4::LibrarySearch::fileName());
 }
 
 } // namespace
@@ -218,10 +218,10 @@ void ExportNamesTest::everyEntryPointIsFoundAndCalledWithItsArguments()
     QFETCH(bool, throughHost);
     const Loaded loaded = Load(folder, throughHost);
     QVERIFY2(loaded.library, qPrintable(loaded.failure));
-    const std::optional<LibraryExports> exports = ExportsOf(*loaded.library);
+    const std::optional<k4::LibraryExports> exports = k4::ExportsOf(*loaded.library);
     QVERIFY(exports);
     QCOMPARE(QFileInfo(exports->file).canonicalFilePath(),
-             QFileInfo(QDir(folder).filePath(LibrarySearch::fileName())).canonicalFilePath());
+             QFileInfo(QDir(folder).filePath(k4::LibrarySearch::fileName())).canonicalFilePath());
 
     for (const k4::EntryInfo &entry : k4::kEntries) {
         const QByteArray name(entry.name.data(), qsizetype(entry.name.size()));
@@ -235,7 +235,7 @@ void ExportNamesTest::everyEntryPointIsFoundAndCalledWithItsArguments()
                 before.push_back(entry.params[i].isScalar() ? arguments.scalar(entry.params[i], i)
                                                             : 0);
 
-            const CallResult result = loaded.library->call(entry.entry, arguments.pointers());
+            const k4::CallResult result = loaded.library->call(entry.entry, arguments.pointers());
             QVERIFY2(!result.missingEntryPoint(), name);
             QVERIFY2(result.reason().empty(), result.reason().c_str());
             QVERIFY2(result.code() == echo::Checksum(inputs), name);
@@ -269,7 +269,7 @@ void ExportNamesTest::aMissingEntryPointIsNamedWithTheNamesLookedFor()
     QFETCH(bool, throughHost);
     const Loaded loaded = Load(QStringLiteral(K4_PARTIAL_LIBRARY_DIR), throughHost);
     QVERIFY2(loaded.library, qPrintable(loaded.failure));
-    const std::optional<LibraryExports> exports = ExportsOf(*loaded.library);
+    const std::optional<k4::LibraryExports> exports = k4::ExportsOf(*loaded.library);
     QVERIFY(exports);
     QCOMPARE(QString::fromStdString(exports->names[std::size_t(k4::Entry::mb_setbit_ex6)]),
              QStringLiteral("mb_setbit_ex6"));
@@ -277,7 +277,7 @@ void ExportNamesTest::aMissingEntryPointIsNamedWithTheNamesLookedFor()
 
     std::int32_t amount = 0, length = 16, spare = 0;
     std::array<std::uint8_t, 17> buffer{};
-    const CallResult missing =
+    const k4::CallResult missing =
         loaded.library->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(QByteArray(missing.missingEntryPoint()), QByteArray("db_read_ex6"));
     QCOMPARE(k4::MissingEntryPointText(missing.missingEntryPoint()),
@@ -328,7 +328,7 @@ void ExportNamesTest::k4callNamesWhatALibraryLacks()
     QCOMPARE(text.status, 1);
     const QRegularExpression missing(
         QStringLiteral("\n  db_read_ex6 +missing \\(looked for %1\\)\n")
-            .arg(QRegularExpression::escape(NamesLookedFor(k4::Info(k4::Entry::db_read_ex6)))));
+            .arg(QRegularExpression::escape(k4::NamesLookedFor(k4::Info(k4::Entry::db_read_ex6)))));
     QVERIFY2(text.out.contains(missing), qPrintable(text.out));
     QVERIFY2(
         text.out.endsWith(QStringLiteral("\n4 of %1 entry points found.\n").arg(k4::kEntryCount)),

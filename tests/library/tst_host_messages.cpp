@@ -189,7 +189,7 @@ void HostMessagesTest::toolTakesAnswersAsTheHostSendsThem()
         std::uint8_t state = 0x55;
         void *arguments[] = {&state};
         const k4::host::Offered offered{};
-        CallResult result;
+        k4::CallResult result;
         QCOMPARE(k4::host::DecodeReturned(entry, arguments, offered, reader, result), taken);
         // Nothing is written back from an answer that is refused.
         QCOMPARE(state, std::uint8_t(taken ? 7 : 0x55));

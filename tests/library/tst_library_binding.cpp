@@ -25,12 +25,12 @@ void LibraryBindingTest::aLibraryInTheWorkingFolderIsNeverLoaded()
 {
     QTemporaryDir workingFolder;
     QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH),
-                        workingFolder.filePath(LibrarySearch::fileName())));
+                        workingFolder.filePath(k4::LibrarySearch::fileName())));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workingFolder.path()));
 
-    const auto fromSystemPath = LibraryBinding::load({{}, true});
-    const auto fromRelativeFolder = LibraryBinding::load({{QStringLiteral(".")}, false});
+    const auto fromSystemPath = k4::LibraryBinding::load({{}, true});
+    const auto fromRelativeFolder = k4::LibraryBinding::load({{QStringLiteral(".")}, false});
 
     QDir::setCurrent(before);
     QVERIFY(!fromSystemPath.binding);
@@ -41,13 +41,13 @@ void LibraryBindingTest::loadsTheSimulatorFromTheFirstFolderThatHasIt()
 {
     QTemporaryDir empty;
     const auto outcome =
-        LibraryBinding::load({{empty.path(), QStringLiteral(K4_SIMULATOR_DIR)}, false});
+        k4::LibraryBinding::load({{empty.path(), QStringLiteral(K4_SIMULATOR_DIR)}, false});
     QVERIFY2(outcome.binding, qPrintable(outcome.failure));
     QCOMPARE(QFileInfo(outcome.binding->path()).canonicalFilePath(),
              QFileInfo(QStringLiteral(K4_SIMULATOR_PATH)).canonicalFilePath());
 
     std::array<std::uint8_t, 257> buffer{};
-    const CallResult lookup = outcome.binding->GetErrorMessage_ex6(0, 256, buffer.data());
+    const k4::CallResult lookup = outcome.binding->GetErrorMessage_ex6(0, 256, buffer.data());
     QVERIFY(!lookup.missingEntryPoint());
     QVERIFY(buffer[0] != 0); // a real text
     QCOMPARE(buffer[256], std::uint8_t(0));
@@ -55,32 +55,33 @@ void LibraryBindingTest::loadsTheSimulatorFromTheFirstFolderThatHasIt()
 
 void LibraryBindingTest::searchesTheExecutablesFolderThenTheInstalledLibFolder()
 {
-    QCOMPARE(LibrarySearch::searchFolders(QStringLiteral("/opt/k4/bin")),
+    QCOMPARE(k4::LibrarySearch::searchFolders(QStringLiteral("/opt/k4/bin")),
              (QStringList{QStringLiteral("/opt/k4/bin"), QStringLiteral("/opt/k4/lib")}));
 }
 
 void LibraryBindingTest::aMissingLibraryNamesTheFileAndTheFoldersSearched()
 {
     QTemporaryDir empty;
-    const auto outcome = LibraryBinding::load({{empty.path()}, false});
+    const auto outcome = k4::LibraryBinding::load({{empty.path()}, false});
     QVERIFY(!outcome.binding);
-    QVERIFY(outcome.failure.contains(LibrarySearch::fileName()));
+    QVERIFY(outcome.failure.contains(k4::LibrarySearch::fileName()));
     QVERIFY(outcome.failure.contains(empty.path()));
 }
 
 void LibraryBindingTest::aMissingEntryPointMakesNoCallAndNamesIt()
 {
-    const auto outcome = LibraryBinding::load({{QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false});
+    const auto outcome =
+        k4::LibraryBinding::load({{QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false});
     QVERIFY2(outcome.binding, qPrintable(outcome.failure));
-    LibraryBinding &library = *outcome.binding;
+    k4::LibraryBinding &library = *outcome.binding;
 
-    const CallResult present = library.UnloadConnection_ex6(5);
+    const k4::CallResult present = library.UnloadConnection_ex6(5);
     QCOMPARE(present.code(), 5);
     QVERIFY(!present.missingEntryPoint());
 
     std::int32_t amount = 0, length = 1024, spare = 0;
     std::array<std::uint8_t, 1025> buffer{};
-    const CallResult missing =
+    const k4::CallResult missing =
         library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(QByteArray(missing.missingEntryPoint()), QByteArray("db_read_ex6"));
 }
@@ -90,11 +91,12 @@ void LibraryBindingTest::aMissingEntryPointMakesNoCallAndNamesIt()
 // the callee cleaning the stack, every argument must still arrive in its place.
 void LibraryBindingTest::everyArgumentArrivesInItsPlace()
 {
-    const auto outcome = LibraryBinding::load({{QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false});
+    const auto outcome =
+        k4::LibraryBinding::load({{QStringLiteral(K4_PARTIAL_LIBRARY_DIR)}, false});
     QVERIFY2(outcome.binding, qPrintable(outcome.failure));
-    LibraryBinding &library = *outcome.binding;
+    k4::LibraryBinding &library = *outcome.binding;
 
-    const CallResult set = library.mb_setbit_ex6(-2, 7, 1);
+    const k4::CallResult set = library.mb_setbit_ex6(-2, 7, 1);
     QVERIFY(!set.missingEntryPoint());
     QCOMPARE(set.code(), -2000 + 70 + 1);
 
@@ -102,8 +104,9 @@ void LibraryBindingTest::everyArgumentArrivesInItsPlace()
     std::array<std::uint8_t, 17> buffer{};
     for (int call = 0; call < 2; ++call) { // a stack left unbalanced would show on the next call
         length = 16;
-        const CallResult read = library.field_read_ex6(0x84, std::int16_t(0x1234), std::int16_t(-2),
-                                                       0x01020304, &length, buffer.data(), &spare);
+        const k4::CallResult read =
+            library.field_read_ex6(0x84, std::int16_t(0x1234), std::int16_t(-2), 0x01020304,
+                                   &length, buffer.data(), &spare);
         QVERIFY(!read.missingEntryPoint());
         QCOMPARE(read.code(), -0x01020304);
         QCOMPARE(length, 9);

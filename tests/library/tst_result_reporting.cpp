@@ -73,7 +73,7 @@ void ResultReportingTest::reportShowsTheLibrarysText()
 
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
+    k4::ResultReporting results(library, presenter);
     library.script("GetErrorMessage_ex6", {{0, written, {}}});
 
     results.ReportLibraryError(28720);
@@ -110,7 +110,7 @@ void ResultReportingTest::lastResultHoldsTheLookupsResult()
 {
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
+    k4::ResultReporting results(library, presenter);
     QCOMPARE(results.lastResult(), 0);
     library.script("UnloadConnection_ex6", {{99, {}, {}}});
     library.script("GetErrorMessage_ex6", {{5, {}, {}}});
@@ -126,7 +126,7 @@ void ResultReportingTest::succeededStoresAndReportsOutsideTheSuccessCodes()
 {
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
+    k4::ResultReporting results(library, presenter);
     library.script("UnloadConnection_ex6", {{28720, {}, {}}, {0, {}, {}}, {28720, {}, {}}});
 
     QVERIFY(results.succeeded(library.UnloadConnection_ex6(0), {0, 28720}));
@@ -142,7 +142,7 @@ void ResultReportingTest::missingEntryPointShowsOneBoxAndStoresNothing()
 {
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
+    k4::ResultReporting results(library, presenter);
     library.script("UnloadConnection_ex6", {{42, {}, {}}});
     QVERIFY(!results.succeeded(library.UnloadConnection_ex6(1)));
     library.remove("db_buch_ex6");
@@ -163,7 +163,7 @@ void ResultReportingTest::missingLookupStillShowsOneBox()
 {
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
+    k4::ResultReporting results(library, presenter);
     library.remove("GetErrorMessage_ex6");
 
     results.ReportLibraryError(28720);
@@ -177,7 +177,7 @@ void ResultReportingTest::successBoxesBearTheApplicationTitle()
 {
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results(library, presenter);
+    k4::ResultReporting results(library, presenter);
     results.showOK();
     results.showLowerCaseOk();
     QCOMPARE(presenter.boxes.size(), std::size_t(2));

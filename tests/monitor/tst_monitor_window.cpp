@@ -47,9 +47,9 @@ struct FileAnswers {
 };
 
 // The start of a library that the test made, as the monitor starts its own.
-LibraryStartOptions Around(CommunicationLibrary &library)
+k4::LibraryStartOptions Around(k4::CommunicationLibrary &library)
 {
-    LibraryStartOptions options;
+    k4::LibraryStartOptions options;
     options.given = &library;
     return options;
 }
@@ -57,11 +57,11 @@ LibraryStartOptions Around(CommunicationLibrary &library)
 // The window on a library started as k4monitor starts it, with its own session trace in a fresh
 // folder.
 struct MonitorBench {
-    explicit MonitorBench(CommunicationLibrary &library)
+    explicit MonitorBench(k4::CommunicationLibrary &library)
         : MonitorBench(Around(library))
     {
     }
-    explicit MonitorBench(LibraryStartOptions options)
+    explicit MonitorBench(k4::LibraryStartOptions options)
         : started(Start(std::move(options)))
         , window(started, presenter)
     {
@@ -82,14 +82,14 @@ struct MonitorBench {
     QTemporaryDir folder;
     RecordingPresenter presenter;
     FileAnswers files;
-    StartedLibrary started;
+    k4::StartedLibrary started;
     MonitorWindow window;
 
 private:
-    StartedLibrary Start(LibraryStartOptions options)
+    k4::StartedLibrary Start(k4::LibraryStartOptions options)
     {
         options.traceFile = sessionTrace();
-        StartedLibrary library = StartMonitorLibrary(presenter, std::move(options));
+        k4::StartedLibrary library = StartMonitorLibrary(presenter, std::move(options));
         if (!library)
             qFatal("the monitor's library did not start: %s", qPrintable(library.failure));
         return library;
@@ -141,7 +141,7 @@ int RecordSession(const QString &trace)
 
 // Plans these faults for the misbehaving library, which forwards every other call to the
 // simulated controller (K4_FAULT_PLAN stays set for its calls); its search.
-LibrarySearch PlanFaults(const QTemporaryDir &folder, const QByteArray &faults)
+k4::LibrarySearch PlanFaults(const QTemporaryDir &folder, const QByteArray &faults)
 {
     const QString plan = folder.filePath(QStringLiteral("plan"));
     WriteFile(plan, faults);
@@ -151,10 +151,10 @@ LibrarySearch PlanFaults(const QTemporaryDir &folder, const QByteArray &faults)
 }
 
 // The misbehaving library in its host, with these faults.
-HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
+k4::HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
 {
-    return HostClient::start(HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-                             PlanFaults(folder, faults), std::make_unique<CallIndicator>());
+    return k4::HostClient::start(k4::HostClient::hostBeside(QCoreApplication::applicationDirPath()),
+                                 PlanFaults(folder, faults), std::make_unique<CallIndicator>());
 }
 
 void MonitorBench::openTrace(const QByteArray &lines)
@@ -186,13 +186,13 @@ const QByteArray kTrace =
 
 // A library slow enough that a replay takes many slices: each call forwarded a millisecond
 // late.
-class SlowLibrary final : public ForwardingLibrary {
+class SlowLibrary final : public k4::ForwardingLibrary {
 public:
-    using ForwardingLibrary::ForwardingLibrary;
-    CallResult call(k4::Entry entry, k4::Arguments arguments) override
+    using k4::ForwardingLibrary::ForwardingLibrary;
+    k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         QThread::msleep(1);
-        return ForwardingLibrary::call(entry, arguments);
+        return k4::ForwardingLibrary::call(entry, arguments);
     }
 };
 
@@ -481,7 +481,7 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
     QCOMPARE(RecordSession(trace), 0);
 
-    auto changed = NativeLibrary::open(K4_CHANGED_LIBRARY_PATH, false);
+    auto changed = k4::NativeLibrary::open(K4_CHANGED_LIBRARY_PATH, false);
     QVERIFY(changed);
     MonitorBench bench(*changed);
     bench.files.names.append(trace);
@@ -517,7 +517,7 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
     QCOMPARE(RecordSession(trace), 0);
-    HostClient::Outcome host = MisbehavingHost(folder, "db_read_ex6 crash\n");
+    k4::HostClient::Outcome host = MisbehavingHost(folder, "db_read_ex6 crash\n");
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     bench.files.names.append(trace);
@@ -544,7 +544,7 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
 void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
 {
     QTemporaryDir folder;
-    HostClient::Outcome host = MisbehavingHost(folder, "mb_bittest_ex6 crash\n");
+    k4::HostClient::Outcome host = MisbehavingHost(folder, "mb_bittest_ex6 crash\n");
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     for (const char *call : {"as_zustand_ex6", "mb_bittest_ex6 mbn=1 bn=1"}) {
@@ -557,7 +557,7 @@ void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
     QVERIFY(!bench.window.watch().running());
     QVERIFY2(bench.presenter.boxes[0].text.contains(QStringLiteral("mb_bittest_ex6")),
              qPrintable(bench.presenter.boxes[0].text));
-    QCOMPARE(bench.presenter.boxes[0].title, kApplicationTitle);
+    QCOMPARE(bench.presenter.boxes[0].title, k4::kApplicationTitle);
     QTest::qWait(200);
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
     QCOMPARE(Cell(bench.window.watch(), 1, WatchTable::Code), QStringLiteral("not completed"));
@@ -570,7 +570,7 @@ void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
     // As k4monitor starts its library: the shared start, in a host of its own; the library's
     // thread crashes a moment after the watch's first call, while no call waits.
     QTemporaryDir folder;
-    LibraryStartOptions options;
+    k4::LibraryStartOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.search = PlanFaults(folder, "as_zustand_ex6 crash-later 100\n");
     MonitorBench bench(std::move(options));
@@ -614,7 +614,7 @@ void MonitorWindowTest::theSessionTraceHasItsRunAndRestartLinesAndReplays()
     const k4::TraceRun &run = read[0].run;
     QCOMPARE(run.tool, QStringLiteral("k4monitor"));
     QCOMPARE(run.version, k4::ProgramVersion());
-    QCOMPARE(QFileInfo(run.library).fileName(), LibrarySearch::fileName());
+    QCOMPARE(QFileInfo(run.library).fileName(), k4::LibrarySearch::fileName());
     QVERIFY2(run.library.contains(QDir::toNativeSeparators(QStringLiteral(K4_MISBEHAVING_DIR))),
              qPrintable(run.library));
     QVERIFY(!run.inProcess);
@@ -639,7 +639,7 @@ void MonitorWindowTest::aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary()
 {
     FakeLibrary library;
     QTemporaryDir folder;
-    LibraryStartOptions options = Around(library);
+    k4::LibraryStartOptions options = Around(library);
     options.traceFile = folder.filePath(QStringLiteral("no folder/session.jsonl"));
     RecordingPresenter presenter;
     QVERIFY(!StartMonitorLibrary(presenter, std::move(options)));
@@ -656,10 +656,10 @@ void MonitorWindowTest::aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoe
     QSKIP("a device that is always full is Linux's");
 #else
     FakeLibrary library;
-    LibraryStartOptions options = Around(library);
+    k4::LibraryStartOptions options = Around(library);
     options.traceFile = QStringLiteral("/dev/full");
     RecordingPresenter presenter;
-    const StartedLibrary started = StartMonitorLibrary(presenter, std::move(options));
+    const k4::StartedLibrary started = StartMonitorLibrary(presenter, std::move(options));
     QVERIFY(started);
     MonitorWindow window(started, presenter);
     QString error;

@@ -88,7 +88,7 @@ void MainFormTest::captionIsSetBeforeTheWindowIsShown_data()
     QTest::newRow("simulated") << k4::LibraryKind::Simulated << QString()
                                << QStringLiteral("VELMORA K4 v6.0 (simulated controller)");
     const QString named = QDir::cleanPath(
-        QDir::temp().absoluteFilePath(QStringLiteral("v2/") + LibrarySearch::fileName()));
+        QDir::temp().absoluteFilePath(QStringLiteral("v2/") + k4::LibrarySearch::fileName()));
     QTest::newRow("a file named") << k4::LibraryKind::Real << named
                                   << QStringLiteral("VELMORA K4 v6.0 - ") +
                                          QDir::toNativeSeparators(named);
@@ -406,7 +406,7 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
              1); // ends at once, not in a loop
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
-    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(k4::LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.path()));
     QVERIFY(presenter.boxes[0].text.endsWith(
         QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as:\n"
@@ -419,7 +419,7 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     RecordingPresenter presenter;
     QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), k4::LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
-    QVERIFY(presenter.boxes[0].text.contains(LibrarySearch::fileName()));
+    QVERIFY(presenter.boxes[0].text.contains(k4::LibrarySearch::fileName()));
     QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
 }
@@ -473,32 +473,32 @@ void MainFormTest::missingLibraryBoxKeepsItsCommandOnOneLine()
 
 void MainFormTest::aLibraryFileNamedIsLoadedAlone_data()
 {
-    QTest::addColumn<LibraryPlace>("place");
-    QTest::newRow("host") << LibraryPlace::Host;
-    QTest::newRow("in process") << LibraryPlace::InProcess;
+    QTest::addColumn<k4::LibraryPlace>("place");
+    QTest::newRow("host") << k4::LibraryPlace::Host;
+    QTest::newRow("in process") << k4::LibraryPlace::InProcess;
 }
 
 void MainFormTest::aLibraryFileNamedIsLoadedAlone()
 {
-    QFETCH(LibraryPlace, place);
+    QFETCH(k4::LibraryPlace, place);
     // A copy of another name in a folder of its own, beside which the simulator is not.
     QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("other-") + LibrarySearch::fileName());
+    const QString copy = folder.filePath(QStringLiteral("other-") + k4::LibrarySearch::fileName());
     QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), copy));
-    LibraryChoice choice{LibrarySearch::forFile(copy)};
+    LibraryChoice choice{k4::LibrarySearch::forFile(copy)};
     choice.place = place;
     RecordingPresenter presenter;
-    const std::unique_ptr<CommunicationLibrary> library =
+    const std::unique_ptr<k4::CommunicationLibrary> library =
         LoadCommunicationLibrary(presenter, choice);
     QVERIFY(library);
     QVERIFY(presenter.boxes.empty());
-    const auto *host = dynamic_cast<const HostClient *>(library.get());
-    const auto *binding = dynamic_cast<const LibraryBinding *>(library.get());
+    const auto *host = dynamic_cast<const k4::HostClient *>(library.get());
+    const auto *binding = dynamic_cast<const k4::LibraryBinding *>(library.get());
     QVERIFY(host || binding);
     QCOMPARE(QFileInfo(host ? host->path() : binding->path()), QFileInfo(copy));
 
     // A file that cannot be loaded is named alone, without folders searched.
-    choice.search = LibrarySearch::forFile(folder.filePath(LibrarySearch::fileName()));
+    choice.search = k4::LibrarySearch::forFile(folder.filePath(k4::LibrarySearch::fileName()));
     QVERIFY(!LoadCommunicationLibrary(presenter, choice));
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY2(presenter.boxes[0].text.startsWith(

@@ -174,7 +174,7 @@ void ValidatedNumberFieldTest::changesOfTheText()
     QVERIFY2(!bench.writtenWrongly, "the variable got a value that no text of the box gave");
     QStringList shown;
     for (const ShownBox &box : bench.presenter.boxes) {
-        QCOMPARE(box.title, kApplicationTitle);
+        QCOMPARE(box.title, k4::kApplicationTitle);
         QCOMPARE(box.text, QStringLiteral("value not correct"));
         shown.append(box.snapshot);
     }

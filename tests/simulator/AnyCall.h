@@ -54,7 +54,7 @@ public:
 
     const k4::EntryInfo &entry() const { return m_call.entry(); }
 
-    std::int32_t make(CommunicationLibrary &library)
+    std::int32_t make(k4::CommunicationLibrary &library)
     {
         return library.call(m_call.entry().entry, m_call.arguments()).code();
     }

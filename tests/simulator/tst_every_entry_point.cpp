@@ -54,9 +54,9 @@ private:
 
 // Every output as it is before and after the call: the value behind each pointer and the bytes
 // offered of each buffer and record that the library fills.
-class Outputs final : public CommunicationLibrary {
+class Outputs final : public k4::CommunicationLibrary {
 public:
-    explicit Outputs(CommunicationLibrary &library)
+    explicit Outputs(k4::CommunicationLibrary &library)
         : m_library(library)
     {
     }
@@ -65,10 +65,10 @@ public:
     std::vector<std::vector<std::uint8_t>> after;
 
 protected:
-    CallResult call(k4::Entry entry, k4::Arguments arguments) override
+    k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         before = Taken(entry, arguments);
-        const CallResult result = m_library.call(entry, arguments);
+        const k4::CallResult result = m_library.call(entry, arguments);
         after = Taken(entry, arguments);
         return result;
     }
@@ -90,7 +90,7 @@ private:
         return taken;
     }
 
-    CommunicationLibrary &m_library;
+    k4::CommunicationLibrary &m_library;
 };
 
 // Entries that answer without a connection: the one that opens it, and the texts of the codes.
@@ -128,7 +128,7 @@ void EveryEntryPoint::isRefusedWithoutConnectionAndStaysInsideItsBytes()
 {
     QFETCH(int, entry);
     const k4::EntryInfo &info = k4::kEntries[std::size_t(entry)];
-    LinkedLibrary linked;
+    k4::LinkedLibrary linked;
     ProfileDefaults defaults(info);
     if (!NeedsNoConnection(info.entry)) {
         Outputs outputs(linked);

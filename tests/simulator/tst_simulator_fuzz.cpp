@@ -144,7 +144,7 @@ void SimulatorFuzz::randomCallsKeepToTheirBuffers()
 {
     RandomArguments random(20240506);
     constexpr int kCalls = 6000;
-    LinkedLibrary simulator;
+    k4::LinkedLibrary simulator;
     for (int call = 0; call < kCalls; ++call) {
         random.nextCall();
         const k4::EntryInfo &entry = k4::kEntries[std::size_t(random.below(k4::kEntryCount))];

@@ -40,12 +40,12 @@ std::vector<RecordedCall> FakeLibrary::callsOf(const std::string &entryPoint) co
     return found;
 }
 
-CallResult FakeLibrary::call(k4::Entry entry, k4::Arguments arguments)
+k4::CallResult FakeLibrary::call(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
     const std::string name(info.name);
     if (m_missing.count(name))
-        return CallResult::missing(info.name.data());
+        return k4::CallResult::missing(info.name.data());
     RecordedCall call;
     call.entryPoint = name;
     std::uint8_t *bytes = nullptr;

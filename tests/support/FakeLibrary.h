@@ -48,7 +48,7 @@ std::vector<std::uint8_t> LibraryText(const QByteArray &text);
 
 // The scripted, recording fake of the library: each entry point answers from its own queue
 // (result 0 and nothing written once the queue is empty) and every call is recorded.
-class FakeLibrary final : public CommunicationLibrary {
+class FakeLibrary final : public k4::CommunicationLibrary {
 public:
     void script(const std::string &entryPoint, std::vector<ScriptedAnswer> answers);
     // The library lacks this entry point: calling it makes no call.
@@ -60,7 +60,7 @@ public:
 private:
     // Records the call, then answers it: writes the scripted bytes into the offered buffer or
     // record and leaves `out` behind the pointer that the caller reads back.
-    CallResult call(k4::Entry entry, k4::Arguments arguments) override;
+    k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
     std::map<std::string, std::deque<ScriptedAnswer>> m_answers;
     std::set<std::string> m_missing;

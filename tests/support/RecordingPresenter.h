@@ -19,7 +19,7 @@ struct ShownBox {
 
 // Records every box instead of showing it; each returns at once, as if confirmed. Tests,
 // benchmarks and the screenshot program all use it.
-class RecordingPresenter final : public MessagePresenter {
+class RecordingPresenter final : public k4::MessagePresenter {
 public:
     void showMessage(const QString &title, const QString &text) override;
 

@@ -5,8 +5,8 @@
 
 SimulatorBench::SimulatorBench(Connection connection)
 {
-    LibraryBinding::Outcome outcome =
-        LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
+    k4::LibraryBinding::Outcome outcome =
+        k4::LibraryBinding::load({{QStringLiteral(K4_SIMULATOR_DIR)}, false});
     m_binding = std::move(outcome.binding);
     m_failure = outcome.failure;
     if (!m_binding)

@@ -33,8 +33,8 @@ public:
     std::int32_t opened() const { return m_opened; }
 
     // Only while loaded().
-    LibraryBinding &library() { return *m_binding; }
-    ResultReporting &results() { return *m_results; }
+    k4::LibraryBinding &library() { return *m_binding; }
+    k4::ResultReporting &results() { return *m_results; }
     Services services() { return {*m_binding, *m_results, presenter}; }
 
     // Shows the form's window, active, as TestBench::show does.
@@ -43,9 +43,9 @@ public:
     RecordingPresenter presenter;
 
 private:
-    std::unique_ptr<LibraryBinding> m_binding;
+    std::unique_ptr<k4::LibraryBinding> m_binding;
     QString m_failure;
-    std::optional<ResultReporting> m_results;
+    std::optional<k4::ResultReporting> m_results;
     std::int32_t m_opened = -1;
 };
 

@@ -19,7 +19,7 @@ struct TestBench {
 
     FakeLibrary library;
     RecordingPresenter presenter;
-    ResultReporting results{library, presenter};
+    k4::ResultReporting results{library, presenter};
     Services services{library, results, presenter};
 
     // Shows the form's window, active, as ShowActive does.

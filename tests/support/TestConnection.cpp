@@ -2,7 +2,7 @@
 
 #include "ConnectionRecord.h"
 
-CallResult OpenTestConnection(CommunicationLibrary &library)
+k4::CallResult OpenTestConnection(k4::CommunicationLibrary &library)
 {
     k4::ConnectionRecord record;
     record.stationAddress[0] = 2;
@@ -12,7 +12,7 @@ CallResult OpenTestConnection(CommunicationLibrary &library)
                                       record.data());
 }
 
-CallResult CloseTestConnection(CommunicationLibrary &library)
+k4::CallResult CloseTestConnection(k4::CommunicationLibrary &library)
 {
     return library.UnloadConnection_ex6(1);
 }

@@ -128,9 +128,12 @@ constexpr const char *kEnded = "db_read_ex6 did not complete: the library's proc
                                "(segmentation fault).\n\n\"Connections\" are gone.";
 
 // Every call ends as a call that the library's process did not survive.
-class EndingLibrary final : public CommunicationLibrary {
+class EndingLibrary final : public k4::CommunicationLibrary {
 protected:
-    CallResult call(k4::Entry, k4::Arguments) override { return CallResult::notCompleted(kEnded); }
+    k4::CallResult call(k4::Entry, k4::Arguments) override
+    {
+        return k4::CallResult::notCompleted(kEnded);
+    }
 };
 
 QString Hex(const QByteArray &bytes, int offered)
@@ -180,11 +183,11 @@ void CallTraceTest::dialogSessionIsTracedCallByCall()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("session.jsonl"));
     QString error;
-    const auto file = OpenTraceFile(path, error);
+    const auto file = k4::OpenTraceFile(path, error);
     QVERIFY2(file, qPrintable(error));
     FakeLibrary library;
     RecordingPresenter presenter;
-    CallTrace trace(library, *file);
+    k4::CallTrace trace(library, *file);
     library.script("GetErrorMessage_ex6",
                    {{0, LibraryText("kein Fehler")}, {0, LibraryText("DB?")}});
     library.script("db_read_ex6", {{0, {10, 11, 12, 13}, 4}, {0x7001}});
@@ -256,17 +259,17 @@ void CallTraceTest::textsMissingEntriesAndAnExistingFile()
         earlier.write("an earlier session\n");
     }
     QString error;
-    const auto file = OpenTraceFile(path, error);
+    const auto file = k4::OpenTraceFile(path, error);
     QVERIFY2(file, qPrintable(error));
     FakeLibrary library;
     library.remove("as_zustand_ex6");
-    CallTrace trace(library, *file);
+    k4::CallTrace trace(library, *file);
 
     // Bytes 0x80 to 0x9F are where the code page differs from Latin-1.
     std::uint8_t record[9] = {};
     trace.LoadConnection_ex6(3, "\x80\x9f\xe4", 9, record);
     std::uint8_t state = 7;
-    const CallResult missing = trace.as_zustand_ex6(&state);
+    const k4::CallResult missing = trace.as_zustand_ex6(&state);
     QVERIFY(missing.missingEntryPoint());
 
     QFile written(path);
@@ -302,7 +305,7 @@ void CallTraceTest::aLineThatCannotBeWrittenIsToldOnceAndTheCallsGoOn()
     library.script("UnloadConnection_ex6", {{0}, {28720}, {5}});
     FillingDevice device(300); // the first call's lines fit, the second's do not
     QStringList told;
-    CallTrace trace(library, device, [&told](const QString &text) { told.append(text); });
+    k4::CallTrace trace(library, device, [&told](const QString &text) { told.append(text); });
 
     QCOMPARE(trace.UnloadConnection_ex6(1).code(), 0);
     QVERIFY(told.isEmpty());
@@ -344,7 +347,7 @@ void CallTraceTest::aFullDiskIsToldWithTheSystemsReason()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
     QString error;
-    const auto file = OpenTraceFile(path, error);
+    const auto file = k4::OpenTraceFile(path, error);
     QVERIFY2(file, qPrintable(error));
     rlimit limit{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -354,7 +357,7 @@ void CallTraceTest::aFullDiskIsToldWithTheSystemsReason()
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
     FakeLibrary library;
     QStringList told;
-    CallTrace trace(library, *file, [&told](const QString &text) { told.append(text); });
+    k4::CallTrace trace(library, *file, [&told](const QString &text) { told.append(text); });
     for (int i = 0; i < 3; ++i)
         trace.UnloadConnection_ex6(1);
     setrlimit(RLIMIT_FSIZE, &kept);
@@ -370,10 +373,10 @@ void CallTraceTest::aCallThatDidNotCompleteHasItsReasonAndNoCode()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
     QString error;
-    const auto file = OpenTraceFile(path, error);
+    const auto file = k4::OpenTraceFile(path, error);
     QVERIFY2(file, qPrintable(error));
     EndingLibrary library;
-    CallTrace trace(library, *file);
+    k4::CallTrace trace(library, *file);
     std::array<std::uint8_t, 1025> buffer{};
     std::int32_t amount = 4, length = 1024, spare = 0;
     QCOMPARE(trace.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare).reason(),
@@ -419,9 +422,9 @@ void CallTraceTest::aLineCutShortByAFullDiskIsTakenBack()
     qint64 room = 0;
     {
         QString error;
-        const auto file = OpenTraceFile(path, error);
+        const auto file = k4::OpenTraceFile(path, error);
         FakeLibrary library;
-        CallTrace trace(library, *file);
+        k4::CallTrace trace(library, *file);
         trace.writeRun(run);
         trace.UnloadConnection_ex6(1);
         trace.UnloadConnection_ex6(2);
@@ -435,7 +438,7 @@ void CallTraceTest::aLineCutShortByAFullDiskIsTakenBack()
     FullDiskFile file(path, room);
     FakeLibrary library;
     QStringList told;
-    CallTrace trace(library, file, [&told](const QString &text) { told.append(text); });
+    k4::CallTrace trace(library, file, [&told](const QString &text) { told.append(text); });
     trace.writeRun(run);
     trace.UnloadConnection_ex6(1);
     trace.UnloadConnection_ex6(2);
@@ -461,9 +464,9 @@ void CallTraceTest::runAndRestartLinesReadBack()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
     QString error;
-    const auto file = OpenTraceFile(path, error);
+    const auto file = k4::OpenTraceFile(path, error);
     FakeLibrary library;
-    CallTrace trace(library, *file);
+    k4::CallTrace trace(library, *file);
     // Whatever a path holds is escaped.
     const QString libraryFile = QStringLiteral(u"C:\\Programme\\\"Gerät\"\\Velmora6.dll");
     k4::TraceRun run{QStringLiteral("k4test"), QStringLiteral("1.0.0"), libraryFile, true, 4711};

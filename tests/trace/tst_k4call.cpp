@@ -45,7 +45,7 @@ const QStringList kChanged{QStringLiteral("--library"), QStringLiteral(K4_CHANGE
 const QStringList kMisbehaving{QStringLiteral("--library"), QStringLiteral(K4_MISBEHAVING_PATH)};
 const QStringList kScript{QStringLiteral("--script"), QStringLiteral("-")};
 
-const QString kLibraryFile = LibrarySearch::fileName();
+const QString kLibraryFile = k4::LibrarySearch::fileName();
 
 // k4call and its library host copied into a folder of their own, with the library beside them
 // or not.

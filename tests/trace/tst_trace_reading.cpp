@@ -45,7 +45,7 @@ private Q_SLOTS:
 
 void TraceReadingTest::durationsByNearestRank()
 {
-    CallStatistics statistics;
+    k4::CallStatistics statistics;
     QVERIFY(!statistics.durations());
     // In an order that is not sorted, half of them before the first look.
     for (int micros = 100; micros > 50; --micros)
@@ -80,7 +80,7 @@ void TraceReadingTest::theIndexHoldsWholeLinesAndFollowsTheFile()
     // Half a line, as a writer leaves it between two writes.
     const QByteArray next = ResultLine(2, 0, 6);
     Append(path, next.left(20));
-    TraceIndex index;
+    k4::TraceIndex index;
     QString error;
     QVERIFY(index.open(path, error));
     QCOMPARE(index.rowCount(), 2);
@@ -108,7 +108,7 @@ void TraceReadingTest::theIndexHoldsWholeLinesAndFollowsTheFile()
     QVERIFY(restarted);
     QCOMPARE(index.rowCount(), 1);
 
-    TraceIndex none;
+    k4::TraceIndex none;
     QVERIFY(!none.open(folder.filePath(QStringLiteral("none.jsonl")), error));
     QVERIFY(error.contains(QStringLiteral("none.jsonl")));
 }
@@ -119,7 +119,7 @@ void TraceReadingTest::aLineLongerThanAReadIsOneRow()
     const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
     const QByteArray huge = '"' + QByteArray(3 << 20, 'a') + '"';
     Append(path, CallLine(1) + ResultLine(1, 0, 5, huge) + CallLine(2) + ResultLine(2, 0, 6));
-    TraceIndex index;
+    k4::TraceIndex index;
     QString error;
     QVERIFY(index.open(path, error));
     QCOMPARE(index.rowCount(), 2);
@@ -142,10 +142,10 @@ void TraceReadingTest::statisticsCountRunsBySequenceAndRunLines()
                        ResultLine(2, 0, -5);
     QBuffer in(&trace);
     QVERIFY(in.open(QIODevice::ReadOnly));
-    TraceStatistics statistics;
+    k4::TraceStatistics statistics;
     int finished = 0;
-    QVERIFY(ReadTraceStatistics(in, statistics, false, {}, nullptr,
-                                [&](const TraceStatistics::Finished &) { ++finished; }));
+    QVERIFY(k4::ReadTraceStatistics(in, statistics, false, {}, nullptr,
+                                    [&](const k4::TraceStatistics::Finished &) { ++finished; }));
     statistics.finish();
     QCOMPARE(finished, 4);
     const auto &runs = statistics.runs();
