@@ -493,9 +493,14 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNum
                                  : QStringLiteral("no \"event\"");
         return std::nullopt;
     }
-    const std::optional<qint64> sequence = WholeNumber(object.value(QStringLiteral("seq")), 1);
+    const QJsonValue seq = object.value(QStringLiteral("seq"));
+    const std::optional<qint64> sequence = WholeNumber(seq, 1);
     if (!sequence) {
-        error = QStringLiteral("no sequence number \"seq\" (1 or more)");
+        error = seq.isUndefined()
+                    ? QStringLiteral("no sequence number \"seq\" (1 or more)")
+                    : QStringLiteral("\"seq\" is %1, not a sequence number (a whole number, 1 or "
+                                     "more)")
+                          .arg(seq.isDouble() ? NumberWritten(seq) : QStringLiteral("no number"));
         return std::nullopt;
     }
     read.sequence = *sequence;

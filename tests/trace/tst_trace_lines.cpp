@@ -10,6 +10,8 @@ class TraceLinesTest : public QObject {
 private Q_SLOTS:
     void resultIsReadAsItStandsOrRefused_data();
     void resultIsReadAsItStandsOrRefused();
+    void sequenceNumberIsWholeOrRefused_data();
+    void sequenceNumberIsWholeOrRefused();
 };
 
 // Each row: what a result line holds after its entry, and the code and duration read, or (when
@@ -83,6 +85,35 @@ void TraceLinesTest::resultIsReadAsItStandsOrRefused()
     } else {
         QVERIFY2(error.contains(refusal), qPrintable(error));
     }
+}
+
+// A call's sequence number is a whole number from 1; a refusal says what the line holds instead.
+void TraceLinesTest::sequenceNumberIsWholeOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("seq"); // the member as written, or empty for none
+    QTest::addColumn<QString>("refusal");
+
+    const QString notOne =
+        QStringLiteral("\"seq\" is %1, not a sequence number (a whole number, 1 or more)");
+    QTest::newRow("1") << QByteArray(R"("seq":1,)") << QString();
+    QTest::newRow("none") << QByteArray()
+                          << QStringLiteral("no sequence number \"seq\" (1 or more)");
+    QTest::newRow("a fraction") << QByteArray(R"("seq":1.5,)") << notOne.arg(QStringLiteral("1.5"));
+    QTest::newRow("0") << QByteArray(R"("seq":0,)") << notOne.arg(QStringLiteral("0"));
+    QTest::newRow("a text") << QByteArray(R"("seq":"1",)")
+                            << notOne.arg(QStringLiteral("no number"));
+}
+
+void TraceLinesTest::sequenceNumberIsWholeOrRefused()
+{
+    QFETCH(QByteArray, seq);
+    QFETCH(QString, refusal);
+    const QByteArray line =
+        '{' + seq + R"("event":"result","entry":"as_zustand_ex6","code":0,"outputs":{"state":3}})";
+    QString error;
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, error);
+    QCOMPARE(error, refusal);
+    QCOMPARE(read.has_value(), refusal.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TraceLinesTest)
