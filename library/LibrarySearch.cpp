@@ -1,9 +1,24 @@
 #include "LibrarySearch.h"
 
+#include "NativeLibrary.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace k4 {
+
+namespace {
+
+// Whether anything lies at the path: a file, a link (even one to nothing) or a folder. What the
+// operator put there is the library meant, and one that cannot be loaded is told, not skipped.
+bool Taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
 
 LibrarySearch LibrarySearch::forProgram(const QString &executableFolder, bool simulator)
 {
@@ -43,38 +58,66 @@ QStringList LibrarySearch::simulatorFolders(const QString &executableFolder)
             QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib/k4test/simulator")))};
 }
 
-QStringList LibrarySearch::candidates() const
+LibrarySearch::Found LibrarySearch::find() const
 {
     if (!file.isEmpty())
-        return {file};
-    QStringList files;
-    for (const QString &folder : folders) {
-        if (QDir::isRelativePath(folder))
-            continue;
-        const QString path = QDir(folder).absoluteFilePath(fileName());
-        if (QFileInfo::exists(path))
-            files << path;
+        return {file, {}};
+    std::vector<Place> places;
+    for (const QString &folder : folders)
+        places.push_back({folder, {}, false});
+    if (systemSearchPath) {
+        const std::vector<Place> system = systemPlaces();
+        places.insert(places.end(), system.begin(), system.end());
     }
-    return files;
+    Found found;
+    QStringList seen;
+    for (const Place &place : places) {
+        if (!place.passedOver.isEmpty()) {
+            found.searched << place.passedOver;
+            continue;
+        }
+        const QString shown = QDir::toNativeSeparators(place.folder);
+        if (QDir::isRelativePath(place.folder)) {
+            found.searched << QStringLiteral("(%1 passed over: a relative folder names one in the "
+                                             "working directory)")
+                                  .arg(shown);
+            continue;
+        }
+        const QString folder = QDir::cleanPath(place.folder);
+        if (seen.contains(folder))
+            continue;
+        seen << folder;
+        found.searched << shown;
+        const QString path = QDir(folder).absoluteFilePath(fileName());
+        if (!Taken(path))
+            continue;
+        if (place.shared &&
+            NativeLibrary::ofAnotherArchitecture(QFile::encodeName(path).toStdString())) {
+            found.searched << QStringLiteral("(%1 passed over: a library of another architecture)")
+                                  .arg(QDir::toNativeSeparators(path));
+            continue;
+        }
+        found.file = path;
+        return found;
+    }
+    return found;
 }
 
-bool LibrarySearch::acceptsFoundByName(const QString &file)
+QString LibrarySearch::failureText(const QString &found, const QString &reason) const
 {
-    const QString folder = QFileInfo(file).absoluteDir().canonicalPath();
-    return folder.isEmpty() || folder != QDir::current().canonicalPath();
-}
-
-QString LibrarySearch::failureText() const
-{
-    if (!file.isEmpty())
-        return QStringLiteral("The communication library %1 could not be loaded.")
-            .arg(QDir::toNativeSeparators(file));
-    QStringList searched = folders;
-    if (systemSearchPath)
-        searched << QStringLiteral("the system's library search path");
-    return QStringLiteral("The communication library %1 could not be loaded.\n\n"
-                          "Searched:\n%2")
-        .arg(fileName(), searched.join(u'\n'));
+    if (!found.isEmpty()) {
+        QString text = QStringLiteral("The communication library %1 could not be loaded: %2")
+                           .arg(QDir::toNativeSeparators(found), reason);
+        if (!text.endsWith(u'.'))
+            text += u'.';
+        if (file.isEmpty())
+            text += QStringLiteral("\n\nThe search ends at the first file found: no other file "
+                                   "was loaded in its place.");
+        return text;
+    }
+    return QStringLiteral("The communication library %1 could not be loaded: it was found in "
+                          "none of the folders searched.\n\nSearched:\n%2")
+        .arg(fileName(), find().searched.join(u'\n'));
 }
 
 } // namespace k4

@@ -497,12 +497,13 @@ void MainFormTest::aLibraryFileNamedIsLoadedAlone()
     QVERIFY(host || binding);
     QCOMPARE(QFileInfo(host ? host->path() : binding->path()), QFileInfo(copy));
 
-    // A file that cannot be loaded is named alone, without folders searched.
+    // A file that cannot be loaded is named alone with the loader's reason, without folders
+    // searched.
     choice.search = k4::LibrarySearch::forFile(folder.filePath(k4::LibrarySearch::fileName()));
     QVERIFY(!LoadCommunicationLibrary(presenter, choice));
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY2(presenter.boxes[0].text.startsWith(
-                 QStringLiteral("The communication library %1 could not be loaded.")
+                 QStringLiteral("The communication library %1 could not be loaded: ")
                      .arg(QDir::toNativeSeparators(choice.search.file))),
              qPrintable(presenter.boxes[0].text));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("Searched")));

@@ -1,0 +1,54 @@
+// The system's part of the library search on Windows, in the order of the system's own safe
+// search (the application's folder is the tool's first own folder): the system folder, the
+// 16-bit system folder, the Windows folder, then the entries of PATH. The current directory,
+// which the system's search would take before PATH, is never one of them.
+#include "LibrarySearch.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+namespace k4 {
+
+namespace {
+
+QString Folder(UINT(WINAPI *get)(LPWSTR, UINT))
+{
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = get(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    return QDir::fromNativeSeparators(QString::fromWCharArray(path, int(length)));
+}
+
+} // namespace
+
+std::vector<LibrarySearch::Place> LibrarySearch::systemPlaces()
+{
+    std::vector<Place> places;
+    const QString system = Folder(GetSystemDirectoryW);
+    const QString windows = Folder(GetWindowsDirectoryW);
+    if (!system.isEmpty())
+        places.push_back({system, {}, true});
+    if (!windows.isEmpty()) {
+        places.push_back({windows + QStringLiteral("/System"), {}, true});
+        places.push_back({windows, {}, true});
+    }
+    const QString path = qEnvironmentVariable("PATH");
+    for (QString entry : path.split(u';')) {
+        if (entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"'))
+            entry = entry.mid(1, entry.size() - 2);
+        if (entry.isEmpty())
+            places.push_back({{}, QStringLiteral("(empty entry of PATH passed over)")});
+        else if (QDir::isRelativePath(entry))
+            places.push_back({{},
+                              QStringLiteral("(entry %1 of PATH passed over: a relative folder "
+                                             "names one in the working directory)")
+                                  .arg(entry)});
+        else
+            places.push_back({QDir::fromNativeSeparators(entry), {}, true});
+    }
+    return places;
+}
+
+} // namespace k4
