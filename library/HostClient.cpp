@@ -111,6 +111,7 @@ HostClient::Launch HostClient::startProcess(QString &why)
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(m_host);
     m_process->setArguments(m_arguments);
+    m_process->setProcessEnvironment(LibrarySearch::hostEnvironment());
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     formGroup(*m_process);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace k4 {
 
@@ -56,6 +57,67 @@ QStringList LibrarySearch::simulatorFolders(const QString &executableFolder)
     const QDir folder(executableFolder);
     return {folder.absoluteFilePath(QStringLiteral("simulator")),
             QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../lib/k4test/simulator")))};
+}
+
+QString LibrarySearch::searchPathVariable()
+{
+#if defined(_WIN32)
+    return QStringLiteral("PATH");
+#else
+    return QStringLiteral("LD_LIBRARY_PATH");
+#endif
+}
+
+QStringList LibrarySearch::searchPathEntries()
+{
+    const QString value = qEnvironmentVariable(qPrintable(searchPathVariable()));
+    if (value.isEmpty())
+        return {};
+#if defined(_WIN32)
+    QStringList entries = value.split(u';');
+    for (QString &entry : entries) {
+        if (entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"'))
+            entry = entry.mid(1, entry.size() - 2);
+    }
+    return entries;
+#else
+    return value.split(QRegularExpression(QStringLiteral("[:;]")));
+#endif
+}
+
+std::vector<LibrarySearch::Place> LibrarySearch::searchPathPlaces()
+{
+    std::vector<Place> places;
+    for (const QString &entry : searchPathEntries()) {
+        if (entry.isEmpty())
+            places.push_back({{},
+                              QStringLiteral("(empty entry of %1 passed over: it names the "
+                                             "working directory)")
+                                  .arg(searchPathVariable())});
+        else if (QDir::isRelativePath(entry))
+            places.push_back({{},
+                              QStringLiteral("(entry %1 of %2 passed over: a relative folder "
+                                             "names one in the working directory)")
+                                  .arg(entry, searchPathVariable())});
+        else
+            places.push_back({entry, {}, true});
+    }
+    return places;
+}
+
+QProcessEnvironment LibrarySearch::hostEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString name = searchPathVariable();
+    if (!environment.contains(name))
+        return environment;
+    QStringList kept = searchPathEntries();
+    kept.removeIf([](const QString &entry) { return QDir::isRelativePath(entry); });
+    if (kept.isEmpty())
+        environment.remove(name);
+    else
+        environment.insert(name, kept.join(QDir::listSeparator()));
+    return environment;
 }
 
 LibrarySearch::Found LibrarySearch::find() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,19 @@ struct LibrarySearch {
     // After the tool's own folders: the system's search path and folders, per platform
     // (LibrarySearch_unix.cpp, LibrarySearch_win.cpp).
     static std::vector<Place> systemPlaces();
+
+    // The library search path's variable (LD_LIBRARY_PATH; PATH on Windows) and its entries
+    // as the loader reads them: colons and semicolons part them, an empty variable has none
+    // (on Windows semicolons, and an entry's quotes are taken off).
+    static QString searchPathVariable();
+    static QStringList searchPathEntries();
+    // Those entries as places of the search: an empty or relative one passed over, as it would
+    // name the working directory.
+    static std::vector<Place> searchPathPlaces();
+    // The environment of the library host: this process's, with only the absolute entries of
+    // the library search path, so that the loader cannot take a dependency of the library (or
+    // of the host) from the working directory either.
+    static QProcessEnvironment hostEnvironment();
 
     // The file to load: the first one found (or the file named); relative folders are passed
     // over, as they would be taken from the working directory.

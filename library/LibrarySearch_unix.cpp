@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-
 namespace k4 {
 
 namespace {
@@ -33,8 +32,8 @@ void ReadConfiguration(const QString &path, int depth, QStringList &folders)
                 // A relative pattern is taken from the including file's folder, as ldconfig does.
                 const QFileInfo glob(QFileInfo(path).dir(), pattern);
                 const QDir folder = glob.dir();
-                const QStringList names = folder.entryList({glob.fileName()}, QDir::Files,
-                                                           QDir::Name);
+                const QStringList names =
+                    folder.entryList({glob.fileName()}, QDir::Files, QDir::Name);
                 for (const QString &name : names)
                     ReadConfiguration(folder.filePath(name), depth + 1, folders);
             }
@@ -48,25 +47,7 @@ void ReadConfiguration(const QString &path, int depth, QStringList &folders)
 
 std::vector<LibrarySearch::Place> LibrarySearch::systemPlaces()
 {
-    std::vector<Place> places;
-    // The loader takes colons and semicolons alike, and ignores a variable that is empty.
-    const QString path = qEnvironmentVariable("LD_LIBRARY_PATH");
-    if (!path.isEmpty()) {
-        for (const QString &entry : path.split(QRegularExpression(QStringLiteral("[:;]")))) {
-            if (entry.isEmpty())
-                places.push_back({{},
-                                  QStringLiteral("(empty entry of LD_LIBRARY_PATH passed over: "
-                                                 "it names the working directory)")});
-            else if (QDir::isRelativePath(entry))
-                places.push_back({{},
-                                  QStringLiteral("(entry %1 of LD_LIBRARY_PATH passed over: a "
-                                                 "relative folder names one in the working "
-                                                 "directory)")
-                                      .arg(entry)});
-            else
-                places.push_back({entry, {}, true});
-        }
-    }
+    std::vector<Place> places = searchPathPlaces();
     QStringList folders;
     ReadConfiguration(QStringLiteral("/etc/ld.so.conf"), 0, folders);
 #if defined(K4_LIBRARY_ARCHITECTURE)

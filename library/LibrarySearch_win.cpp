@@ -34,20 +34,8 @@ std::vector<LibrarySearch::Place> LibrarySearch::systemPlaces()
         places.push_back({windows + QStringLiteral("/System"), {}, true});
         places.push_back({windows, {}, true});
     }
-    const QString path = qEnvironmentVariable("PATH");
-    for (QString entry : path.split(u';')) {
-        if (entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"'))
-            entry = entry.mid(1, entry.size() - 2);
-        if (entry.isEmpty())
-            places.push_back({{}, QStringLiteral("(empty entry of PATH passed over)")});
-        else if (QDir::isRelativePath(entry))
-            places.push_back({{},
-                              QStringLiteral("(entry %1 of PATH passed over: a relative folder "
-                                             "names one in the working directory)")
-                                  .arg(entry)});
-        else
-            places.push_back({QDir::fromNativeSeparators(entry), {}, true});
-    }
+    const std::vector<Place> path = searchPathPlaces();
+    places.insert(places.end(), path.begin(), path.end());
     return places;
 }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void aLibraryInTheWorkingDirectoryNeverRuns_data();
     void aLibraryInTheWorkingDirectoryNeverRuns();
     void theHostLoadsOnlyAWholePath();
+    void aDependencyInTheWorkingDirectoryNeverRunsInTheHost();
     void aBrokenLibraryBesideTheProgramEndsTheSearch_data();
     void aBrokenLibraryBesideTheProgramEndsTheSearch();
     void anEmptyLibraryPathIsRefused();
@@ -69,8 +70,7 @@ void LibrarySearchTest::aLibraryInTheWorkingDirectoryNeverRuns_data()
         QTest::addRow("empty entry before a semicolon, %s", where) << place << ";@" << QString();
         QTest::addRow("relative entry first, %s", where) << place << "lib:@" << QString();
         QTest::addRow("dot alone, %s", where) << place << "." << relative.arg(QStringLiteral("."));
-        QTest::addRow("empty entry, nothing after it, %s", where)
-            << place << "@/none:" << empty;
+        QTest::addRow("empty entry, nothing after it, %s", where) << place << "@/none:" << empty;
         QTest::addRow("empty variable, %s", where) << place << "" << QStringLiteral("Searched:");
     }
 }
@@ -117,6 +117,27 @@ void LibrarySearchTest::theHostLoadsOnlyAWholePath()
         QVERIFY2(run.out.contains(QStringLiteral("not a whole path")), qPrintable(name));
         QVERIFY2(!QFile::exists(working.filePath(kMark)), qPrintable(name));
     }
+}
+
+// The host is started with the absolute entries of the search path alone, so that the loader
+// cannot take the library's dependency from the working directory either. (In process the
+// loader read the tool's own search path when the tool started.)
+void LibrarySearchTest::aDependencyInTheWorkingDirectoryNeverRunsInTheHost()
+{
+#if defined(_WIN32)
+    QSKIP("the dependency is found by name as the Linux loader looks for it");
+#else
+    QTemporaryDir working;
+    Plant(working);
+    const Run run = RunIn(
+        QStringLiteral(K4CALL_PATH),
+        QStringList{QStringLiteral("--library"), QStringLiteral(K4_NEEDS_PLANTED_PATH)} + kCall,
+        working.path(), QStringLiteral(":lib"));
+    QVERIFY2(!QFile::exists(working.filePath(kMark)), "the planted library ran");
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(kLibraryFile + QStringLiteral(": cannot open shared object file")),
+             qPrintable(run.err));
+#endif
 }
 
 void LibrarySearchTest::aBrokenLibraryBesideTheProgramEndsTheSearch_data()
