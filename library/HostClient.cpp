@@ -154,7 +154,7 @@ HostClient::Launch HostClient::launch(QString &why)
         forget();
         return Launch::NotLoaded;
     }
-    m_path = path;
+    m_path = QDir::fromNativeSeparators(path); // as it was handed over
     m_exportNames = ready.exportNames;
     m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
                                   [this] { noticeEnd(); });

@@ -28,13 +28,15 @@ std::wstring Wide(const std::string &text)
     return converted;
 }
 
+// A path the system takes as it is: with its drive (C:\...), a share (\\server\...) or from the
+// root of the current drive (\...); only a relative one is looked up on the search path.
 bool IsWholePath(const std::string &path)
 {
     const auto separator = [](char c) {
         return c == '\\' || c == '/';
     };
     return (path.size() >= 3 && path[1] == ':' && separator(path[2])) ||
-           (path.size() >= 2 && separator(path[0]) && separator(path[1]));
+           (!path.empty() && separator(path[0]));
 }
 
 // The system's message for the error, on one line; "%1" in it stands for the file.

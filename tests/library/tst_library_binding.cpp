@@ -95,7 +95,11 @@ void LibraryBindingTest::aLibraryInTheWorkingFolderIsNeverLoaded()
     const auto fromRelativeFolder = k4::LibraryBinding::load({{QStringLiteral(".")}, false});
 
     QDir::setCurrent(before);
-    QVERIFY(!fromSystemPath.binding);
+    // The system's search may find another copy on an absolute entry (under Wine the build puts
+    // the simulator's folder on PATH), never the one in the working folder.
+    QVERIFY2(!fromSystemPath.binding || QFileInfo(fromSystemPath.binding->path()).absolutePath() !=
+                                            QFileInfo(workingFolder.path()).absoluteFilePath(),
+             qPrintable(fromSystemPath.binding ? fromSystemPath.binding->path() : QString()));
     QVERIFY(!fromRelativeFolder.binding);
 }
 
@@ -127,7 +131,7 @@ void LibraryBindingTest::aMissingLibraryNamesTheFileAndTheFoldersSearched()
     const auto outcome = k4::LibraryBinding::load({{empty.path()}, false});
     QVERIFY(!outcome.binding);
     QVERIFY(outcome.failure.contains(k4::LibrarySearch::fileName()));
-    QVERIFY(outcome.failure.contains(empty.path()));
+    QVERIFY(outcome.failure.contains(QDir::toNativeSeparators(empty.path())));
 }
 
 void LibraryBindingTest::aFileThatCannotBeLoadedIsToldWithTheLoadersReason_data()
@@ -168,11 +172,10 @@ void LibraryBindingTest::aFileThatCannotBeLoadedIsToldWithTheLoadersReason()
     const QString path = BrokenFile(kind, folder);
     const QString failure = Failure(k4::LibrarySearch::forFile(path), host);
     const QString named = QStringLiteral("The communication library %1 could not be loaded: ")
-                              .arg(QDir::toNativeSeparators(path));
+                              .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     QVERIFY2(failure.startsWith(named) && failure.contains(reason), qPrintable(failure));
     // The loader's text does not repeat the file that the message names.
-    QVERIFY2(!failure.mid(named.size()).contains(QDir::toNativeSeparators(path)),
-             qPrintable(failure));
+    QVERIFY2(!failure.mid(named.size()).contains(QFileInfo(path).fileName()), qPrintable(failure));
 }
 
 void LibraryBindingTest::aFileFoundThatCannotBeLoadedEndsTheSearch_data()
