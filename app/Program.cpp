@@ -42,6 +42,11 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
         std::fputs("k4test: --library and --simulator exclude each other\n", stderr);
         std::exit(usage.wrongUsageStatus);
     }
+    // An empty path would fall back to the search that --library is there to leave.
+    if (parser.isSet(file) && parser.value(file).isEmpty()) {
+        std::fputs("k4test: --library needs a file: the path given is empty\n", stderr);
+        std::exit(usage.wrongUsageStatus);
+    }
     return {parser.isSet(library.simulator) ? k4::LibraryKind::Simulated : k4::LibraryKind::Real,
             parser.value(library.trace),
             parser.isSet(library.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,

@@ -431,6 +431,9 @@ int main(int argc, char *argv[])
                               "--library-info (--help tells more)"));
     if (parser.isSet(library) && parser.isSet(start.simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
+    // An empty path would fall back to the search that --library is there to leave.
+    if (parser.isSet(library) && parser.value(library).isEmpty())
+        Refuse(QStringLiteral("--library needs a file: the path given is empty"));
     if (parser.isSet(ignore) && !parser.isSet(replay))
         Refuse(QStringLiteral("--ignore belongs to --replay"));
     if (parser.isSet(timeout) && parser.isSet(start.inProcess))

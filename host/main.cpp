@@ -2,9 +2,10 @@
 // calls the tool sends, one at a time, on this thread, so that no fault of the library can end
 // or freeze the tool. It talks to the tool over its standard input and output (HostMessages.h).
 //
-//   k4host FILE... [--search NAME]
-// tries each FILE in order, then NAME on the system's library search path, and reports in its
-// Ready message which file it loaded; --version answers a person.
+//   k4host FILE
+// loads FILE, a whole path that the tool's own search found (the system's search by name is
+// never asked), and reports in its Ready message the file loaded or the loader's reason why
+// not; --version answers a person.
 #include "CommunicationLibrary.h"
 #include "FaultWatch.h"
 #include "GuardedBytes.h"
@@ -188,17 +189,18 @@ std::vector<std::string> CommandLineArguments(int argc, char *argv[])
 #endif
 }
 
-std::unique_ptr<k4::NativeLibrary> Load(const std::vector<std::string> &files, std::string &loaded)
+// The library, or null with the loader's reason in `text`; else `text` is the file loaded.
+std::unique_ptr<k4::NativeLibrary> Load(const std::vector<std::string> &arguments,
+                                        std::string &text)
 {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const bool search = files[i] == "--search" && i + 1 < files.size();
-        const std::string &path = search ? files[++i] : files[i];
-        if (auto library = k4::NativeLibrary::open(path, search)) {
-            loaded = search ? library->loadedFile() : path;
-            return library;
-        }
+    if (arguments.size() != 1) {
+        text = "k4host takes one library file, by its whole path";
+        return nullptr;
     }
-    return nullptr;
+    auto library = k4::NativeLibrary::open(arguments[0], text);
+    if (library)
+        text = arguments[0];
+    return library;
 }
 
 bool Send(const std::vector<std::uint8_t> &frame)
@@ -251,7 +253,7 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
 
 int main(int argc, char *argv[])
 {
-    // A person's question: the tool hands only files and --search.
+    // A person's question: the tool hands only the file.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("k4host %s\n", K4_VERSION);
         return 0;
@@ -264,9 +266,8 @@ int main(int argc, char *argv[])
     const std::unique_ptr<k4::NativeLibrary> library =
         Load(CommandLineArguments(argc, argv), loaded);
     std::vector<std::uint8_t> frame;
-    k4::host::EncodeReady({library != nullptr, library ? loaded : "no file could be loaded",
-                           library ? library->exportNames() : k4::FoundExports{}},
-                          frame);
+    k4::host::EncodeReady(
+        {library != nullptr, loaded, library ? library->exportNames() : k4::FoundExports{}}, frame);
     if (!Send(frame) || !library)
         return library ? 0 : 1;
 

@@ -39,8 +39,8 @@ std::unique_ptr<HostClient> HostClient::begin(const QString &host, const Library
                                               std::unique_ptr<CallWatcher> watcher,
                                               const LibraryEvents *events, int timeoutMs)
 {
-    std::unique_ptr<HostClient> client(new HostClient(
-        host, search.candidates(), search.systemSearchPath, std::move(watcher), events));
+    std::unique_ptr<HostClient> client(
+        new HostClient(host, search.find().file, std::move(watcher), events));
     client->m_search = search;
     client->m_timeoutMs = timeoutMs;
     client->m_starting = true;
@@ -60,30 +60,29 @@ QString HostClient::waitUntilReady()
         m_startFailure.clear();
         break;
     case Launch::NotLoaded:
-        m_startFailure = m_search.failureText();
+        m_startFailure = m_search.failureText(m_file, why);
         break;
     case Launch::NoHost:
         m_startFailure = why;
         break;
     case Launch::Ended:
-        m_startFailure =
-            m_search.failureText() +
-            QStringLiteral("\n\nThe library's process ended while loading it (%1).").arg(why);
+        m_startFailure = m_search.failureText(
+            m_file, QStringLiteral("the library's process ended while loading it (%1)").arg(why));
         break;
     }
     return m_startFailure;
 }
 
-HostClient::HostClient(QString host, QStringList files, bool searchByName,
-                       std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events)
+HostClient::HostClient(QString host, QString file, std::unique_ptr<CallWatcher> watcher,
+                       const LibraryEvents *events)
     : m_host(std::move(host))
-    , m_files(std::move(files))
-    , m_arguments(m_files)
+    , m_file(std::move(file))
     , m_watcher(std::move(watcher))
     , m_events(events)
 {
-    if (searchByName)
-        m_arguments << QStringLiteral("--search") << LibrarySearch::fileName();
+    // The file by its whole path, found by the tool; none found: the host says it lacks one.
+    if (!m_file.isEmpty())
+        m_arguments << QDir::toNativeSeparators(m_file);
 }
 
 HostClient::~HostClient()
@@ -112,6 +111,7 @@ HostClient::Launch HostClient::startProcess(QString &why)
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(m_host);
     m_process->setArguments(m_arguments);
+    m_process->setProcessEnvironment(LibrarySearch::hostEnvironment());
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     formGroup(*m_process);
@@ -147,16 +147,14 @@ HostClient::Launch HostClient::launch(QString &why)
         return Launch::Ended;
     }
     const QString path = fileFromHost(ready.text);
-    // A file of the tool's own folders was handed over by its full path and counts wherever the
-    // tool was started; only what the system's search found by name may not come from the
-    // working directory.
-    if (!ready.loaded || (!m_files.contains(path) && !LibrarySearch::acceptsFoundByName(path))) {
+    if (!ready.loaded) {
+        why = path; // the loader's reason
         endProcess(false);
         m_process->waitForFinished(-1);
         forget();
         return Launch::NotLoaded;
     }
-    m_path = path;
+    m_path = QDir::fromNativeSeparators(path); // as it was handed over
     m_exportNames = ready.exportNames;
     m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
                                   [this] { noticeEnd(); });
@@ -195,7 +193,8 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
         QString why;
         const Launch launched = launch(why);
         if (launched == Launch::NotLoaded)
-            why = QStringLiteral("it could not load %1").arg(LibrarySearch::fileName());
+            why = QStringLiteral("it could not load %1: %2")
+                      .arg(QDir::toNativeSeparators(m_file), why);
         if (launched != Launch::Loaded)
             return NotCompleted(
                 QStringLiteral("%1 was not called: the library's process could not be started "

@@ -36,10 +36,10 @@ public:
     // K4 Test both programs lie in the same folder.
     static QString hostBeside(const QString &executableFolder);
 
-    // Starts the host and has it load the library by the search's rules: the files that exist
-    // in the folders, in order, then the system's search path. `watcher` (may be null) shows the
-    // waits; `events` (may be null, else outlives the client) hears of each host started and
-    // ended. A wait longer than `timeoutMs` (0: none), the loading's included, ends the host.
+    // Starts the host and has it load the file that the search finds, by its whole path (one
+    // that cannot be loaded ends the search, with the loader's reason). `watcher` (may be null)
+    // shows the waits; `events` (may be null, else outlives the client) hears of each host started
+    // and ended. A wait longer than `timeoutMs` (0: none), the loading's included, ends the host.
     static Outcome start(const QString &host, const LibrarySearch &search,
                          std::unique_ptr<CallWatcher> watcher,
                          const LibraryEvents *events = nullptr, int timeoutMs = 0);
@@ -76,8 +76,8 @@ private:
     };
     enum class Launch { Loaded, NotLoaded, NoHost, Ended };
 
-    HostClient(QString host, QStringList files, bool searchByName,
-               std::unique_ptr<CallWatcher> watcher, const LibraryEvents *events);
+    HostClient(QString host, QString file, std::unique_ptr<CallWatcher> watcher,
+               const LibraryEvents *events);
 
     // The process and its frames (HostClient.cpp).
     Launch startProcess(QString &why);
@@ -113,7 +113,7 @@ private:
     static QString fileFromHost(const std::string &name);
 
     QString m_host;
-    QStringList m_files;
+    QString m_file; // the file the search found, empty when none
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
     const LibraryEvents *m_events;

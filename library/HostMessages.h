@@ -3,7 +3,8 @@
 //
 // Every message is a frame: 4 bytes payload length, 1 byte message kind, the payload. Numbers
 // are in the machine's own byte order (both ends run on the same machine).
-//   Ready     host → tool, once, after loading: u8 loaded, text (the file loaded, or why not);
+//   Ready     host → tool, once, after loading: u8 loaded, text (the file loaded, or the
+//             loader's reason why not);
 //             when loaded, per entry point in order a text: the name it is exported by, or empty
 //   Call      tool → host: u8 entry, then per parameter in order: a scalar's `width` bytes (the
 //             value, or the value behind its pointer), a text as u8 present + text, a buffer or

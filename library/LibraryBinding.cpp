@@ -8,21 +8,13 @@ namespace k4 {
 
 LibraryBinding::Outcome LibraryBinding::load(const LibrarySearch &search)
 {
-    for (const QString &path : search.candidates()) {
-        if (auto loaded = NativeLibrary::open(QDir::toNativeSeparators(path).toStdString(), false))
-            return {std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)),
-                    {}};
-    }
-    if (search.systemSearchPath) {
-        if (auto loaded = NativeLibrary::open(LibrarySearch::fileName().toStdString(), true)) {
-            const QString path = QString::fromStdString(loaded->loadedFile());
-            if (LibrarySearch::acceptsFoundByName(path))
-                return {
-                    std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)),
-                    {}};
-        }
-    }
-    return {nullptr, search.failureText()};
+    const QString path = search.find().file;
+    if (path.isEmpty())
+        return {nullptr, search.failureText()};
+    std::string why;
+    if (auto loaded = NativeLibrary::open(QDir::toNativeSeparators(path).toStdString(), why))
+        return {std::unique_ptr<LibraryBinding>(new LibraryBinding(std::move(*loaded), path)), {}};
+    return {nullptr, search.failureText(path, QString::fromStdString(why))};
 }
 
 LibraryBinding::LibraryBinding(NativeLibrary &&loaded, QString path)

@@ -14,11 +14,11 @@ class LibraryBinding final : public NativeLibrary {
 public:
     struct Outcome {
         std::unique_ptr<LibraryBinding> binding; // null when no library could be loaded
-        QString failure;                         // then: the file and the folders searched
+        QString failure;                         // then: why, as the search says it
     };
 
-    // Tries each file of the search in order, then (when asked) the system's library search
-    // path, refusing what that finds in the working directory.
+    // Loads the file that the search finds, by its whole path; one that cannot be loaded ends
+    // the search, and the failure gives the loader's reason.
     static Outcome load(const LibrarySearch &search);
 
     // The file that was loaded.

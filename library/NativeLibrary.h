@@ -16,9 +16,14 @@ namespace k4 {
 // library host can use it without Qt.
 class NativeLibrary : public CommunicationLibrary {
 public:
-    // Loads the file at `path` (UTF-8). With `systemSearchPath`, `path` is a bare file name
-    // looked up on the system's library search path. Null when it cannot be loaded.
-    static std::unique_ptr<NativeLibrary> open(const std::string &path, bool systemSearchPath);
+    // Loads the file at `path` (UTF-8), a whole path: the system's search by name is never
+    // asked, as it could reach the working directory. Null when it cannot be loaded, with the
+    // loader's reason in `why` (the missing dependency by its file name, the system's message).
+    static std::unique_ptr<NativeLibrary> open(const std::string &path, std::string &why);
+    static std::unique_ptr<NativeLibrary> open(const std::string &path);
+    // Whether the file is a library for another architecture than this program's: an ELF file
+    // of another class or machine (never on Windows, whose loader tells that itself).
+    static bool ofAnotherArchitecture(const std::string &path);
 
     ~NativeLibrary() override;
     NativeLibrary(const NativeLibrary &) = delete;

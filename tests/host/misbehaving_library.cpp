@@ -81,7 +81,7 @@ k4::NativeLibrary *Forward()
 {
     static const std::unique_ptr<k4::NativeLibrary> library = [] {
         const char *file = std::getenv("K4_FAULT_FORWARD");
-        return file ? k4::NativeLibrary::open(file, false) : nullptr;
+        return file ? k4::NativeLibrary::open(file) : nullptr;
     }();
     return library.get();
 }

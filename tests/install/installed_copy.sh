@@ -62,8 +62,9 @@ echo "$with" | grep -qx "loaded $prefix/lib/k4test/simulator/libVelmora6.so" \
 without=$(windows_of)
 echo "$without" | grep -qx 'K4 Test' || fail "without a library no box was shown: $without"
 ! echo "$without" | grep -q 'VELMORA' || fail "without a library a main window was shown"
-# The system search is tried (a bare name in the log); no file of that name is found.
+# No file of that name is found, and the loader is never handed the bare name to search for.
 ! echo "$without" | grep -q '^loaded /.*libVelmora6' || fail "without --simulator a library was loaded"
+! echo "$without" | grep -qx 'loaded libVelmora6.so' || fail "the loader searched by name: $without"
 
 # Started from its own folder, as a file manager or a shortcut starts it, with the library beside
 # it: loaded, through the library host as by default.

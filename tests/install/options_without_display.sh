@@ -40,6 +40,14 @@ done
 run k4test --trace
 test "$status" -eq 1 && grep -qx "k4test: Missing value after '--trace'." "$out/stderr" \
     || fail "k4test --trace without a file: status $status, $(cat "$out/stderr")"
+# An empty --library would fall back to the search it is there to leave.
+for case in "k4test 1" "k4call 2 GetErrorMessage"; do
+    read -r program expected call <<<"$case"
+    run $program --library "" $call
+    test "$status" -eq "$expected" \
+        && grep -qx "$program: --library needs a file: the path given is empty" "$out/stderr" \
+        || fail "$program --library \"\": status $status, $(cat "$out/stderr")"
+done
 
 # Qt's own options stay k4test's: they are left to the application object, not refused, and
 # the application object takes them (still running when stopped).

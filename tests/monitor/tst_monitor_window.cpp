@@ -481,7 +481,7 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     const QString trace = folder.filePath(QStringLiteral("session.jsonl"));
     QCOMPARE(RecordSession(trace), 0);
 
-    auto changed = k4::NativeLibrary::open(K4_CHANGED_LIBRARY_PATH, false);
+    auto changed = k4::NativeLibrary::open(K4_CHANGED_LIBRARY_PATH);
     QVERIFY(changed);
     MonitorBench bench(*changed);
     bench.files.names.append(trace);

@@ -407,7 +407,7 @@ void MainFormTest::missingLibraryIsExplainedInOneBox()
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QCOMPARE(presenter.boxes[0].title, QStringLiteral("K4 Test"));
     QVERIFY(presenter.boxes[0].text.contains(k4::LibrarySearch::fileName()));
-    QVERIFY(presenter.boxes[0].text.contains(empty.path()));
+    QVERIFY(presenter.boxes[0].text.contains(QDir::toNativeSeparators(empty.path())));
     QVERIFY(presenter.boxes[0].text.endsWith(
         QStringLiteral("\n\nTo try K4 Test with its simulated controller instead, start it as:\n"
                        "k4test --simulator")));
@@ -420,7 +420,8 @@ void MainFormTest::aMissingSimulatorNamesItsFolders()
     QCOMPARE(RunK4Test(presenter, ChooseLibrary(empty.path(), k4::LibraryKind::Simulated)), 1);
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY(presenter.boxes[0].text.contains(k4::LibrarySearch::fileName()));
-    QVERIFY(presenter.boxes[0].text.contains(empty.filePath(QStringLiteral("simulator"))));
+    QVERIFY(presenter.boxes[0].text.contains(
+        QDir::toNativeSeparators(empty.filePath(QStringLiteral("simulator")))));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("--simulator")));
 }
 
@@ -497,12 +498,13 @@ void MainFormTest::aLibraryFileNamedIsLoadedAlone()
     QVERIFY(host || binding);
     QCOMPARE(QFileInfo(host ? host->path() : binding->path()), QFileInfo(copy));
 
-    // A file that cannot be loaded is named alone, without folders searched.
+    // A file that cannot be loaded is named alone with the loader's reason, without folders
+    // searched.
     choice.search = k4::LibrarySearch::forFile(folder.filePath(k4::LibrarySearch::fileName()));
     QVERIFY(!LoadCommunicationLibrary(presenter, choice));
     QCOMPARE(presenter.boxes.size(), std::size_t(1));
     QVERIFY2(presenter.boxes[0].text.startsWith(
-                 QStringLiteral("The communication library %1 could not be loaded.")
+                 QStringLiteral("The communication library %1 could not be loaded: ")
                      .arg(QDir::toNativeSeparators(choice.search.file))),
              qPrintable(presenter.boxes[0].text));
     QVERIFY(!presenter.boxes[0].text.contains(QStringLiteral("Searched")));

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "LibrarySearch.h"
+
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -52,3 +57,20 @@ inline Run K4Call(const QStringList &arguments, const QByteArray &input = {})
 {
     return K4CallWith(arguments, input, {});
 }
+
+#if defined(K4HOST_PATH)
+// k4call and its library host copied into a folder, with the simulated controller beside them
+// as the library or not; the copy of k4call.
+inline QString CopyOfK4Call(const QString &folder, bool withLibrary)
+{
+    for (const QString &program : {QStringLiteral(K4CALL_PATH), QStringLiteral(K4HOST_PATH)}) {
+        const QString copy = QDir(folder).filePath(QFileInfo(program).fileName());
+        if (!QFile::copy(program, copy))
+            qFatal("cannot copy %s", qPrintable(program));
+    }
+    if (withLibrary && !QFile::copy(QStringLiteral(K4_SIMULATOR_PATH),
+                                    QDir(folder).filePath(k4::LibrarySearch::fileName())))
+        qFatal("cannot copy the simulated controller");
+    return QDir(folder).filePath(QFileInfo(QStringLiteral(K4CALL_PATH)).fileName());
+}
+#endif

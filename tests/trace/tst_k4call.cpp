@@ -47,21 +47,6 @@ const QStringList kScript{QStringLiteral("--script"), QStringLiteral("-")};
 
 const QString kLibraryFile = k4::LibrarySearch::fileName();
 
-// k4call and its library host copied into a folder of their own, with the library beside them
-// or not.
-QString CopyOfK4Call(const QTemporaryDir &folder, bool withLibrary)
-{
-    for (const QString &program : {QStringLiteral(K4CALL_PATH), QStringLiteral(K4HOST_PATH)}) {
-        const QString copy = folder.filePath(QFileInfo(program).fileName());
-        if (!QFile::copy(program, copy))
-            qFatal("cannot copy %s", qPrintable(program));
-    }
-    if (withLibrary &&
-        !QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), folder.filePath(kLibraryFile)))
-        qFatal("cannot copy the simulated controller");
-    return folder.filePath(QFileInfo(QStringLiteral(K4CALL_PATH)).fileName());
-}
-
 QList<QJsonObject> JsonLines(const QByteArray &text)
 {
     QList<QJsonObject> objects;
@@ -753,7 +738,7 @@ void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder()
 
     // Started from its own folder, as a file manager starts a program.
     QTemporaryDir beside;
-    const QString copy = CopyOfK4Call(beside, true);
+    const QString copy = CopyOfK4Call(beside.path(), true);
     const Run own = K4CallFrom(call, copy, beside.path());
     QVERIFY2(own.err.isEmpty(), qPrintable(own.err));
     QCOMPARE(own.out,
@@ -763,7 +748,7 @@ void K4CallTest::theLibraryBesideItIsLoadedFromItsOwnFolder()
     // A library that lies only in the working directory is not loaded, whatever the system's
     // search path says; k4call says how to call the simulated controller instead.
     QTemporaryDir alone, planted;
-    const QString lonely = CopyOfK4Call(alone, false);
+    const QString lonely = CopyOfK4Call(alone.path(), false);
     QVERIFY(QFile::copy(QStringLiteral(K4_SIMULATOR_PATH), planted.filePath(kLibraryFile)));
     const Run refused = K4CallFrom(call, lonely, planted.path());
     QCOMPARE(refused.status, 2);
