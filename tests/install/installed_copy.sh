@@ -4,8 +4,8 @@
 set -euo pipefail
 build=$1
 version=$2
-command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null || {
-    echo "SKIP: needs xvfb-run and xwininfo"
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || {
+    echo "SKIP: needs Xvfb and xwininfo"
     exit 77
 }
 
@@ -35,7 +35,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help |
 windows_of() {
     # In a sanitizer build: the X keyboard library hands strndup a counted string without a zero
     # byte, which the strict string check takes for an overflow.
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" \
+        bash "$(dirname "$0")/../support/on_display.sh" 1280x800x24 bash -c '
         prefix=$1; from=$2; search_path=$3; program=$4; shift 4
         (cd "$from" && LD_LIBRARY_PATH=$search_path LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
             TMPDIR="$prefix" QT_QPA_PLATFORM=xcb exec "$prefix/bin/$program" "$@") >/dev/null 2>&1 &

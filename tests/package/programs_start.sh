@@ -18,6 +18,10 @@ monitor=$(dirname "$program")/k4monitor.exe
 [ -f "$monitor" ] || { echo "no k4monitor.exe beside k4test.exe in $top" >&2; exit 1; }
 readme=$(dirname "$program")/README.txt
 grep -q '^Usage: k4call.exe \[options\]' "$readme" || { echo "README.txt lacks k4call.exe --help" >&2; exit 1; }
+# The names of the programs' --help show exactly, umlauts included: UTF-8, no letter lost to "?".
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null || { echo "README.txt is not UTF-8" >&2; exit 1; }
+! LC_ALL=C.UTF-8 grep -nE '[[:alpha:]]\?+[[:alpha:]]' "$readme" >&2 || { echo "README.txt lost letters to \"?\"" >&2; exit 1; }
+LC_ALL=C.UTF-8 grep -q 'Zählerwort' "$readme" || { echo "README.txt lacks the name Zählerwort of k4call.exe --help" >&2; exit 1; }
 unset WINEPATH
 # A Wine prefix of its own: a prefix that the headless tests use has a desktop without a display.
 . "$(dirname "$0")/../support/wine_prefix.sh"
@@ -65,9 +69,7 @@ home_dos=$(dos_path "$home")
 starts() {
     local program=$1 caption=$2 from=$3 status=0
     shift 3
-    # Display numbers from a random start: xvfb-run's own choice (from 99 up) races with any
-    # other program that starts an X server at the same moment.
-    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+    bash "$(dirname "$0")/../support/on_display.sh" 1280x1024x24 \
         bash "$folder/run" "$program" "$folder/log" "$caption" "$from" "$@" || status=$?
     if [ $status -ne 0 ]; then
         grep -v ':trace:loaddll:' "$folder/log" | tail -n 40 >&2
