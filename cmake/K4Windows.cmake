@@ -30,9 +30,13 @@ install(FILES ${k4_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(CODE "set(K4_README \"${PROJECT_SOURCE_DIR}/data/windows/README.txt\")")
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
                CALL install SCRIPT ${PROJECT_SOURCE_DIR}/cmake/K4WindowsReadme.cmake)
+get_property(k4_programs GLOBAL PROPERTY K4_PROGRAMS)
+set(k4_program_files "")
+foreach(k4_program IN LISTS k4_programs)
+    string(APPEND k4_program_files " \"$<TARGET_FILE:${k4_program}>\"")
+endforeach()
 install(CODE "
-    set(K4_MODULES \"$<TARGET_FILE:k4test>\" \"$<TARGET_FILE:k4host>\" \"$<TARGET_FILE:k4call>\"
-                   \"$<TARGET_FILE:k4monitor>\"
+    set(K4_MODULES ${k4_program_files}
                    ${k4_deployed_plugins})
     set(K4_DLL_DIRS ${k4_runtime_dirs})
     set(K4_OBJDUMP \"${CMAKE_OBJDUMP}\")

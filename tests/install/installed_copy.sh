@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# installed_copy.sh BUILD VERSION: installs BUILD into a temporary prefix and starts the installed
+# installed_copy.sh BUILD VERSION PROGRAM:STATUS...: installs BUILD into a temporary prefix, asks
+# the installed programs for their options (options_without_display.sh) and starts the installed
 # k4test and k4monitor.
 set -euo pipefail
 build=$1
 version=$2
+shift 2
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || {
     echo "SKIP: needs Xvfb and xwininfo"
     exit 77
@@ -23,7 +25,7 @@ grep -qx 'Exec=k4test --simulator' "$prefix/share/applications/k4test.desktop" \
     || fail "the launcher has no action with --simulator"
 
 # The usage, the version and a wrong option need no display.
-bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" \
+bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" "$@" \
     || fail "the installed programs' options"
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help | grep -q -- '--simulator' \
     || fail "--help does not name --simulator"
