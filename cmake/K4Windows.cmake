@@ -125,7 +125,9 @@ endif()
 # Under Wine. Wine hands no QT_* variable to a program; a WINE-prefixed one arrives without its
 # prefix. The fonts are DejaVu Sans and DejaVu Sans Mono alone, so that no other font of the
 # family becomes the default.
-set(K4_WINE_PREFIX "$ENV{HOME}/.cache/k4test-windows/wine-${K4_WINDOWS_ARCH}"
+# The prefix belongs to the build: the tests start and end its Wine server, which would end the
+# tests of another build (another checkout) running on the same machine.
+set(K4_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine"
     CACHE PATH "The Wine prefix in which the tests run")
 install(CODE "
     set(K4_EMULATOR \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
@@ -147,6 +149,6 @@ list(JOIN k4_wine_path "\\;" k4_wine_path)
 set(K4_WINE_DISPLAY_ENVIRONMENT
     "WINEPREFIX=${K4_WINE_PREFIX}-display;WINEARCH=${K4_WINDOWS_ARCH};WINEPATH=${k4_wine_path}")
 set(K4_WINDOWS_TEST_ENVIRONMENT
-    "WINEPREFIX=${K4_WINE_PREFIX};WINEDEBUG=-all;WINEPATH=${k4_wine_path}"
+    "WINEPREFIX=${K4_WINE_PREFIX};WINEARCH=${K4_WINDOWS_ARCH};WINEDEBUG=-all;WINEPATH=${k4_wine_path}"
     "WINEQT_QPA_FONTDIR=Z:${k4_font_dir}"
     "WINEQT_FORCE_STDERR_LOGGING=1")
