@@ -1,7 +1,7 @@
 # Run at install time, after every program is installed: a manual page for each program that
 # this install put into bin/ and that answers --help, made by help2man from its --help and
 # --version (so the page cannot drift from the options), with the sections that --help lacks
-# from data/man/<program>.h2m where there is one. A program without --help (the library host) gets
+# from data/man/<program>.h2m where there is one. A program without --help gets
 # none. Set by the install rule: K4_HELP2MAN, K4_MAN_SOURCES, K4_VERSION, K4_BINDIR, K4_MANDIR.
 if(NOT K4_HELP2MAN)
     message(STATUS "Manual pages: help2man not found, none made")
@@ -15,6 +15,9 @@ file(MAKE_DIRECTORY "${k4_man}")
 # the program and not the folder it was installed into; a GUI program's --help needs no display.
 set(ENV{PATH} "${k4_bin}:$ENV{PATH}")
 set(ENV{QT_QPA_PLATFORM} offscreen)
+# help2man writes in the locale it is given (C by default, which turns every byte above 127 into
+# "?"); the programs print UTF-8, and so does the page.
+set(ENV{LC_ALL} C.UTF-8)
 
 # The programs of this install only, never others that share its bin/ folder (~/.local/bin).
 # The manifest names them without DESTDIR.
@@ -32,7 +35,7 @@ foreach(k4_program IN LISTS k4_programs)
     if(NOT k4_status EQUAL 0)
         continue()
     endif()
-    set(k4_arguments --no-info --output "${k4_man}/${k4_name}.1")
+    set(k4_arguments --no-info --locale=C.UTF-8 --output "${k4_man}/${k4_name}.1")
     execute_process(COMMAND ${k4_name} --version RESULT_VARIABLE k4_status
                     OUTPUT_QUIET ERROR_QUIET TIMEOUT 30)
     if(NOT k4_status EQUAL 0)

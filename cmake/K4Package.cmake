@@ -12,6 +12,19 @@ set(k4_doc ${CMAKE_INSTALL_DATADIR}/doc/k4test)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/debian/copyright
         DESTINATION ${k4_doc})
 install(FILES ${PROJECT_SOURCE_DIR}/simulator/README.md DESTINATION ${k4_doc}/simulator)
+# The pictures that the README shows, beside it as in the repository: those its text names.
+file(STRINGS ${PROJECT_SOURCE_DIR}/README.md k4_readme_lines REGEX "\\(docs/[^)]+\\.png\\)")
+set(k4_readme_images "")
+foreach(k4_line IN LISTS k4_readme_lines)
+    string(REGEX MATCHALL "\\(docs/[^)]+\\.png\\)" k4_found "${k4_line}")
+    foreach(k4_image IN LISTS k4_found)
+        string(REGEX REPLACE "^\\((.*)\\)$" "\\1" k4_image "${k4_image}")
+        list(APPEND k4_readme_images ${PROJECT_SOURCE_DIR}/${k4_image})
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES k4_readme_images)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+install(FILES ${k4_readme_images} DESTINATION ${k4_doc}/docs)
 
 set(K4_PACKAGE_MAINTAINER "K4 Test maintainers <maintainers@k4test.invalid>"
     CACHE STRING "The Debian package's maintainer")
@@ -61,7 +74,10 @@ against a controller: open and close connections, read and write data blocks
 and memory areas, read the order number, the operating state, the diagnostic
 buffer, block time stamps and statistics, set and test marker bits. One main
 window with a menu, one small dialog per operation (k4test); the same calls
-from the command line, in scripts, and replayed from a call trace (k4call).
+from the command line, in scripts, and replayed from a call trace (k4call);
+values watched at an interval, and call traces followed, filtered, replayed
+and exported, in a window of their own (k4monitor, which opens *.jsonl
+traces).
 .
 A simulated controller comes with it (k4test --simulator), so that the tool
 runs without the real library.")
@@ -76,7 +92,4 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
-# CPack hands on only variables named CPACK_*.
-set(CPACK_K4_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/K4PackageStaging.cmake)
 include(CPack)

@@ -251,11 +251,28 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
 
 } // namespace
 
+// As the other programs' --help reads, so that its manual page is made alike.
+constexpr const char *kHelp =
+    "Usage: k4host [options] FILE\n"
+    "The library host of K4 Test: loads the controller communication library FILE (a whole "
+    "path) into a process of its own and makes the calls that k4test, k4call and k4monitor send "
+    "it, one at a time, so that no fault of the library can end or freeze them. They start it "
+    "themselves, beside them, and hand it the file that their own search found; it is not "
+    "started by hand.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Displays this help.\n"
+    "  -v, --version  Displays version information.\n";
+
 int main(int argc, char *argv[])
 {
-    // A person's question: the tool hands only the file.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    // A person's questions: the tool hands only the file.
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
         std::printf("k4host %s\n", K4_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelp, stdout);
         return 0;
     }
     TakeStandardStreams();

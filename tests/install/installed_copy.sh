@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# installed_copy.sh BUILD VERSION: installs BUILD into a temporary prefix and starts the installed
+# installed_copy.sh BUILD VERSION PROGRAM:STATUS...: installs BUILD into a temporary prefix, asks
+# the installed programs for their options (options_without_display.sh) and starts the installed
 # k4test and k4monitor.
 set -euo pipefail
 build=$1
 version=$2
-command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null || {
-    echo "SKIP: needs xvfb-run and xwininfo"
+shift 2
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || {
+    echo "SKIP: needs Xvfb and xwininfo"
     exit 77
 }
 
@@ -23,7 +25,7 @@ grep -qx 'Exec=k4test --simulator' "$prefix/share/applications/k4test.desktop" \
     || fail "the launcher has no action with --simulator"
 
 # The usage, the version and a wrong option need no display.
-bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" \
+bash "$(dirname "$0")/options_without_display.sh" "$version" "$prefix/bin" "$@" \
     || fail "the installed programs' options"
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help | grep -q -- '--simulator' \
     || fail "--help does not name --simulator"
@@ -35,7 +37,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/k4test" --help |
 windows_of() {
     # In a sanitizer build: the X keyboard library hands strndup a counted string without a zero
     # byte, which the strict string check takes for an overflow.
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" \
+        bash "$(dirname "$0")/../support/on_display.sh" 1280x800x24 bash -c '
         prefix=$1; from=$2; search_path=$3; program=$4; shift 4
         (cd "$from" && LD_LIBRARY_PATH=$search_path LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/loader" \
             TMPDIR="$prefix" QT_QPA_PLATFORM=xcb exec "$prefix/bin/$program" "$@") >/dev/null 2>&1 &

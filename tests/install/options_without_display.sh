@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# options_without_display.sh VERSION FOLDER: the programs in FOLDER answer --version (k4test,
-# k4call and k4monitor --help too) and refuse an unknown option, started as a person starts
-# them: without a display, from another folder.
+# options_without_display.sh VERSION FOLDER PROGRAM:STATUS...: each PROGRAM in FOLDER answers
+# --version and --help and, where STATUS is given, refuses an unknown option with it, started as
+# a person starts them: without a display, from another folder. The build names every program
+# (k4_program), so that none is left out.
 set -euo pipefail
 version=$1
 folder=$(cd "$2" && pwd)
+shift 2
+[ $# -gt 0 ] || { echo "FAIL: no programs named"; exit 1; }
 fail() { echo "FAIL: $*"; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -16,26 +19,23 @@ run() {
         >"$out/stdout" 2>"$out/stderr" || status=$?
 }
 
-for program in k4test k4call k4monitor k4host; do
+for case in "$@"; do
+    program=${case%%:*}
+    expected=${case#*:}
     run $program --version
     test "$status" -eq 0 || fail "$program --version ended with status $status: $(cat "$out/stderr")"
     grep -qx "$program $version" "$out/stdout" || fail "$program --version printed: $(cat "$out/stdout")"
-done
-# The library host is started by the tool and has no usage of its own.
-for program in k4test k4call k4monitor; do
     run $program --help
-    test "$status" -eq 0 || fail "$program --help ended with status $status"
+    test "$status" -eq 0 || fail "$program --help ended with status $status: $(cat "$out/stderr")"
     grep -q "Usage: .*$program" "$out/stdout" || fail "$program --help printed no usage"
-done
-
-# An unknown option: the usual message and the program's status for wrong usage.
-for case in "k4test 1" "k4test 1 --simulator" "k4call 2" "k4call 2 --simulator" "k4monitor 1" \
-    "k4monitor 1 --simulator"; do
-    read -r program expected options <<<"$case"
-    run $program $options --bogus
-    test "$status" -eq "$expected" || fail "$program $options --bogus: status $status, not $expected"
-    grep -qx "$program: Unknown option 'bogus'." "$out/stderr" \
-        || fail "$program $options --bogus said: $(cat "$out/stderr")"
+    [ -n "$expected" ] || continue
+    # An unknown option: the usual message and the program's status for wrong usage.
+    for options in "" --simulator; do
+        run $program $options --bogus
+        test "$status" -eq "$expected" || fail "$program $options --bogus: status $status, not $expected"
+        grep -qx "$program: Unknown option 'bogus'." "$out/stderr" \
+            || fail "$program $options --bogus said: $(cat "$out/stderr")"
+    done
 done
 run k4test --trace
 test "$status" -eq 1 && grep -qx "k4test: Missing value after '--trace'." "$out/stderr" \

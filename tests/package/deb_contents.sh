@@ -40,5 +40,9 @@ outside=$(grep -v '^/usr/' <<<"$files" | grep -vx '/' || true)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$package" "$root"
+# The pictures that the shipped README shows are shipped beside it.
+for image in $(grep -o '(docs/[^)]*\.png)' "$root/usr/share/doc/k4test/README.md" | tr -d '()' | sort -u); do
+    [ -f "$root/usr/share/doc/k4test/$image" ] || fail "lacks $image, which its README shows"
+done
 bash "$here/programs.sh" "$package" "$root"
 echo "package: $(basename "$package") holds what it should; its programs run unpacked"

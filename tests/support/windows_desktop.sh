@@ -10,9 +10,7 @@ program=$1
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export WINEDEBUG=-all
-# Display numbers from a random start: xvfb-run's own choice (from 99 up) races with any other
-# program that starts an X server at the same moment.
-xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1920x1200x24" \
+bash "$(dirname "$0")/on_display.sh" 1920x1200x24 \
     wine explorer /desktop=k4test,1600x1000 "$program" -o "$(winepath -w "$log"),txt" \
     >/dev/null 2>&1 || true
 wineserver --kill 2>/dev/null || true
