@@ -23,13 +23,19 @@ template <typename Dialog> std::unique_ptr<Form> Make(Services services)
 
 // In the menu's order.
 constexpr DialogEntry kDialogs[] = {
-    {"Load", Make<LOAD_FRM>},         {"Unload", Make<UNLOAD_FRM>},
-    {"DB_Read", Make<DB_READ_FRM>},   {"field_read", Make<FIELD_READ_FRM>},
-    {"DB_Write", Make<DB_WRITE_FRM>}, {"field_write", Make<FIELD_WRITE_FRM>},
-    {"AGInfo", Make<AG_INFO_FRM>},    {"DB_BUCH", Make<DB_BUCH_FRM>},
-    {"BST_DIAG", Make<BST_DIAG_FRM>}, {"DIAG_BUF", Make<DIAG_BUF_FRM>},
-    {"BST_STAT", Make<BST_STAT_FRM>}, {"SetBit", Make<SETBIT_FRM>},
-    {"BitTest", Make<BITTEST_FRM>},
+    {"Load", "&Load", nullptr, Make<LOAD_FRM>},
+    {"Unload", "&Unload", nullptr, Make<UNLOAD_FRM>},
+    {"DB_Read", "&DB_Read", "Read", Make<DB_READ_FRM>},
+    {"field_read", "&field_read", "Read", Make<FIELD_READ_FRM>},
+    {"DB_Write", "&DB_Write", "Write", Make<DB_WRITE_FRM>},
+    {"field_write", "&field_write", "Write", Make<FIELD_WRITE_FRM>},
+    {"AGInfo", "&AGInfo", nullptr, Make<AG_INFO_FRM>},
+    {"DB_BUCH", "&DB_BUCH", nullptr, Make<DB_BUCH_FRM>},
+    {"BST_DIAG", "&BST_DIAG", "DIAG", Make<BST_DIAG_FRM>},
+    {"DIAG_BUF", "&DIAG_BUF", "DIAG", Make<DIAG_BUF_FRM>},
+    {"BST_STAT", "BST_&STAT", "DIAG", Make<BST_STAT_FRM>},
+    {"SetBit", "&SetBit", "Bit", Make<SETBIT_FRM>},
+    {"BitTest", "&BitTest", "Bit", Make<BITTEST_FRM>},
 };
 
 } // namespace
@@ -37,6 +43,14 @@ constexpr DialogEntry kDialogs[] = {
 std::span<const DialogEntry> DialogRegistry()
 {
     return kDialogs;
+}
+
+std::vector<MenuCommand> MenuCommands()
+{
+    std::vector<MenuCommand> commands;
+    for (const DialogEntry &dialog : DialogRegistry())
+        commands.push_back({dialog.command, dialog.caption, dialog.menu});
+    return commands;
 }
 
 QString UncoveredCommands(const QStringList &commands)

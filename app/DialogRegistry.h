@@ -1,17 +1,25 @@
 #pragma once
 
 #include "Form.h"
+#include "MainForm.h"
 
 #include <QStringList>
 
 #include <memory>
 #include <span>
+#include <vector>
 
-// One menu command and the dialog that it opens.
+// One menu command and the dialog that it opens: its name, its caption (& before the underlined
+// letter) and the drop-down menu of MainForm.ui that holds it (null: the menu bar itself).
 struct DialogEntry {
     const char *command;
+    const char *caption;
+    const char *menu;
     std::unique_ptr<Form> (*make)(Services services);
 };
+
+// The menu of the main window, in the registry's order.
+std::vector<MenuCommand> MenuCommands();
 
 // Every dialog of the tool, in the menu's order: the one table that the program, the start-up
 // benchmark and the dialog test tables go through. A dialog is added here and nowhere else.

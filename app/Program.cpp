@@ -131,7 +131,7 @@ Program::Program(k4::CommunicationLibrary &library, k4::MessagePresenter &presen
     for (const DialogEntry &dialog : DialogRegistry())
         add(dialog.command, dialog.make(m_services));
 
-    m_mainForm = std::make_unique<MainForm>(controller, libraryFile);
+    m_mainForm = std::make_unique<MainForm>(MenuCommands(), controller, libraryFile);
     // The start-up call, the program's first into the library, after the caption is set and
     // before the window is shown: its result and the text it writes are deliberately not looked
     // at, except whether it completed (RunK4Test tells that before the window opens).

@@ -148,7 +148,38 @@ constexpr bool NamesDiffer(std::span<const ParamInfo> params)
     return true;
 }
 
-#define K4_ENTRY(name, success, ...)                                                               \
+// A name as a template argument, so that the compiler names the entry and the parameter that a
+// check refuses.
+template <std::size_t N> struct Name {
+    char text[N]{};
+    constexpr Name(const char (&spelled)[N]) { std::copy_n(spelled, N, text); }
+};
+
+// What a scalar may be: the trace, the command line and the host's messages carry every scalar
+// in 8 bytes as a signed number, read back in its width; a wider or non-integral type would not
+// come back as it went.
+template <Name parameter, ParamKind K, typename T> struct Scalar {
+    static constexpr bool isScalar = K == ParamKind::Value || K == ParamKind::InOut ||
+                                     K == ParamKind::Result || K == ParamKind::Spare;
+    static constexpr bool fits =
+        !isScalar || (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4));
+};
+template <Name entry, typename P> constexpr bool ScalarFits()
+{
+    static_assert(P::fits, "a scalar parameter (VALUE, INOUT, RESULT, SPARE) is an integral type "
+                           "of 1, 2 or 4 bytes; the entry and the parameter are named in the "
+                           "instantiation of ScalarFits above");
+    return P::fits;
+}
+template <Name entry, typename... Params> constexpr bool ScalarsFit()
+{
+    return (ScalarFits<entry, Params>() && ...);
+}
+#define K4_SCALAR(kind, type, name, ...) Scalar<#name, K4_KIND(kind), type>
+
+// The checks of one entry, also for a test that holds a wrong entry to them.
+#define K4_CHECK_ENTRY(name, success, ...)                                                         \
     static_assert(K4_COUNT(__VA_ARGS__) != 0,                                                      \
                   #name ": more parameters than K4_EACH in EntryPointMacros.h has room for");      \
     static_assert(ShapesFit(name##_params),                                                        \
@@ -156,7 +187,9 @@ constexpr bool NamesDiffer(std::span<const ParamInfo> params)
                         "a TEXT is of char, a BUFFER or RECORD of uint8_t, a SPARE of int32_t");   \
     static_assert(LengthsResolve(name##_params),                                                   \
                   #name ": a buffer's or record's length is no scalar parameter of its entry");    \
-    static_assert(NamesDiffer(name##_params), #name ": two parameters have one name");
+    static_assert(NamesDiffer(name##_params), #name ": two parameters have one name");             \
+    static_assert(ScalarsFit<#name, K4_EACH(K4_SCALAR, __VA_ARGS__)>());
+#define K4_ENTRY(name, success, ...) K4_CHECK_ENTRY(name, success, __VA_ARGS__)
 #include "EntryPoints.def"
 
 } // namespace detail

@@ -8,11 +8,26 @@
 #include <QMenuBar>
 #include <QShortcut>
 
-MainForm::MainForm(k4::LibraryKind controller, const QString &libraryFile, QWidget *parent)
+MainForm::MainForm(std::span<const MenuCommand> commands, k4::LibraryKind controller,
+                   const QString &libraryFile, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainForm>())
 {
     m_ui->setupUi(this);
+    for (const MenuCommand &command : commands) {
+        auto *action = new QAction(QString::fromUtf8(command.caption), this);
+        action->setObjectName(QString::fromLatin1(command.name));
+        if (!command.menu) {
+            menuBar()->addAction(action);
+            continue;
+        }
+        auto *menu = menuBar()->findChild<QMenu *>(QString::fromLatin1(command.menu));
+        if (!menu)
+            qFatal("MainForm.ui has no menu %s for the command %s", command.menu, command.name);
+        if (!menuBar()->actions().contains(menu->menuAction()))
+            menuBar()->addMenu(menu);
+        menu->addAction(action);
+    }
     // The whole path of a file named: two versions of a library often share the file's name.
     setWindowTitle(
         controller == k4::LibraryKind::Simulated
