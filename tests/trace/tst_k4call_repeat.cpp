@@ -153,7 +153,8 @@ void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall_data()
         << "-, line 1: no call after --every or --count";
     QTest::newRow("script line, other option")
         << QStringList{"--script", "-"} << QByteArray("--json as_zustand_ex6\nLoadConnection_ex6\n")
-        << "-, line 1: --json: a line may begin with --every MS and --count N only";
+        << "-, line 1: --json: a line may begin with --every MS, --count N and --show "
+           "values|changes only";
 }
 
 void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall()
