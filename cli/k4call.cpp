@@ -4,6 +4,7 @@
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "LibraryInfo.h"
+#include "ProcessEnd.h"
 #include "Repeat.h"
 #include "Replay.h"
 #include "ResultLines.h"
@@ -47,7 +48,6 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -57,7 +57,7 @@ namespace {
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
 // asks for something that cannot be done or the evidence cannot be written, a call did not
 // complete (the library's process ended, it wrote beyond or before what it was offered, the time
-// allowed ran out).
+// allowed ran out) or the library's process ended between calls.
 enum class ExitStatus { Succeeded = 0, Failed = 1, Usage = 2, NotCompleted = 3 };
 
 // What the calls made give: a call that did not complete outweighs one that failed.
@@ -93,11 +93,7 @@ bool gInProcess = false;
     std::fflush(stderr);
     if (!gInProcess)
         std::exit(status);
-#if defined(_WIN32)
-    // Not even the libraries' detach code runs.
-    TerminateProcess(GetCurrentProcess(), UINT(status));
-#endif
-    std::_Exit(status);
+    EndProcessNow(status);
 }
 
 [[noreturn]] void Refuse(const QString &message)
