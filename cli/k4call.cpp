@@ -406,7 +406,9 @@ bool PrintResult(const CallFrame &frame, const k4::CallResult &result,
 int main(int argc, char *argv[])
 {
     std::atexit(EndedDuringCall);
+#if !defined(_WIN32) // MinGW's C library has no quick_exit
     std::at_quick_exit(EndedDuringCall);
+#endif
 #if defined(_WIN32)
     // The same bytes on every platform: lines end in \n, as the --json lines written past the C
     // library do, also where a program reads them; a script's ^Z is a character.
