@@ -757,6 +757,8 @@ void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(30000));
     qunsetenv("K4_FAULT_PLAN");
+    // Both calls succeeded, yet the library's process ended between them.
+    QCOMPARE(process.exitCode(), 3);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
              QStringLiteral("1: LoadConnection_ex6: OK\n2: LoadConnection_ex6: OK\n"));

@@ -50,6 +50,7 @@ void PlanFaults(const QTemporaryDir &folder, const QByteArray &faults)
     qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
 }
 
+#if !defined(Q_OS_WIN)
 // Reads the process's standard error until it holds `text`; what it read so far.
 QString ErrorUntil(QProcess &process, QString &err, const QString &text)
 {
@@ -58,6 +59,7 @@ QString ErrorUntil(QProcess &process, QString &err, const QString &text)
         err += QString::fromUtf8(process.readAllStandardError());
     return err;
 }
+#endif
 
 } // namespace
 
@@ -354,12 +356,12 @@ void K4CallRepeatTest::hostEndsBetweenCallsAreCounted()
     QCOMPARE(json.status, 3);
     const QJsonObject statistics = Object(Lines(json.out).last());
     QCOMPARE(statistics.value("calls").toInt(), 5);
-    // Each end is seen before the next call, or, if the crash comes late, during it.
-    QVERIFY2(statistics.value("endedBetweenCalls").toInt() +
-                     statistics.value("notCompleted").toInt() >=
-                 4,
+    // Each call that returned is followed by a crash, seen before the next call or, when it
+    // comes late, as that call not completing; only the crash after the last call goes unseen.
+    const int between = statistics.value("endedBetweenCalls").toInt();
+    const int notCompleted = statistics.value("notCompleted").toInt();
+    QVERIFY2(between > 0 && between + notCompleted >= 5 - notCompleted - 1,
              qPrintable(Lines(json.out).last()));
-    QVERIFY(statistics.value("endedBetweenCalls").toInt() > 0);
     QCOMPARE(text.status, 3);
     QVERIFY2(text.out.contains(QStringLiteral(" ended between calls")), qPrintable(text.out));
 
