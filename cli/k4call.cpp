@@ -556,13 +556,13 @@ int main(int argc, char *argv[])
     if (parser.isSet(replay)) {
         const bool jsonReport = parser.isSet(json);
         const auto report = [jsonReport](const QByteArray &line) {
-            // What the report quotes of the trace or the library is escaped.
-            Output(
-                jsonReport
-                    ? line
-                    : k4::TerminalText(QString::fromUtf8(line).chopped(1), kTextIndent).toUtf8() +
-                          '\n',
-                QStringLiteral("the rest of the replay's report"));
+            // What the report quotes of the trace or the library is escaped; its line end stays.
+            const bool ended = line.endsWith('\n');
+            const QString text = QString::fromUtf8(ended ? line.chopped(1) : line);
+            Output(jsonReport ? line
+                              : k4::TerminalText(text, kTextIndent).toUtf8() +
+                                    QByteArray(ended ? "\n" : ""),
+                   QStringLiteral("the rest of the replay's report"));
         };
         const ReplayOutcome outcome =
             Replay(parser.value(replay), startLibrary, *ignored, parser.isSet(json), report, error);
