@@ -190,8 +190,11 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         std::_Exit(int(plan.amount));
     if (plan.fault == "quit")
         std::exit(int(plan.amount));
-    if (plan.fault == "unload-exit")
-        gEndAtUnload = {true, int(plan.amount)};
+    if (plan.fault == "unload-exit") {
+        // Set in place: a temporary of it would end the process as it goes.
+        gEndAtUnload.status = int(plan.amount);
+        gEndAtUnload.armed = true;
+    }
     if (plan.fault == "fail")
         return std::int32_t(plan.amount);
 

@@ -381,6 +381,8 @@ void K4CallRepeatTest::memoryStaysFlatOverHostRestarts()
 {
 #if defined(Q_OS_WIN)
     QSKIP("measured where the peak of a child's memory is told with its end (wait4)");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer holds freed memory back, so a peak tells nothing of a leak");
 #else
     QTemporaryDir folder;
     PlanFaults(folder, "as_zustand_ex6 crash-later 1\n");
