@@ -53,7 +53,33 @@ bool CallFrame::prepare(QString &error)
         m_call.place(i, bytes.data());
     }
     m_call.takeOffered();
+    for (std::size_t i = 0; i < info.params.size(); ++i) {
+        const k4::ParamInfo &param = info.params[i];
+        if (param.isScalar())
+            m_givenScalars[i] = m_call.scalar(i);
+        else if (param.kind == k4::ParamKind::Text)
+            m_givenTexts[i] = m_call.text(i);
+        else
+            m_givenBytes[i] = m_bytes[i];
+    }
     return true;
+}
+
+void CallFrame::restoreInputs()
+{
+    const k4::EntryInfo &info = entry();
+    for (std::size_t i = 0; i < info.params.size(); ++i) {
+        const k4::ParamInfo &param = info.params[i];
+        if (param.isScalar()) {
+            m_call.setScalar(i, m_givenScalars[i]);
+        } else if (param.kind == k4::ParamKind::Text) {
+            m_call.setText(i, m_givenTexts[i]);
+        } else {
+            // The same size: the bytes stay where the call's argument points.
+            std::copy(m_givenBytes[i].begin(), m_givenBytes[i].end(), m_bytes[i].begin());
+        }
+    }
+    m_call.takeOffered();
 }
 
 std::size_t CallFrame::indexOf(std::string_view name) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +25,20 @@ public:
     CallFrame &operator=(const CallFrame &) = delete;
 
     const k4::EntryInfo &entry() const { return m_call.entry(); }
+    // A text parameter's bytes, without the zero.
+    const std::string &text(std::size_t index) const { return m_call.text(index); }
 
     void setScalar(std::size_t index, std::int64_t value);
     void setBytes(std::size_t index, std::vector<std::uint8_t> bytes); // texts without the zero
 
-    // Sizes every buffer and record for the bytes its length offers. False, with `error` naming
-    // the length, when that is more than the most the command line offers.
+    // Sizes every buffer and record for the bytes its length offers and keeps every value as
+    // given. False, with `error` naming the length, when that is more than the most the command
+    // line offers.
     bool prepare(QString &error);
+    // Puts back every value as prepare() kept it: what the library wrote into an in/out
+    // parameter or a buffer never becomes the next call's input (a repeat makes the call as
+    // given each time).
+    void restoreInputs();
     // Only after prepare(); the same until the frame changes.
     k4::Arguments arguments() const { return m_call.arguments(); }
     const k4::OfferedSizes &offered() const { return m_call.offeredSizes(); }
@@ -51,4 +59,8 @@ private:
     k4::CallArguments m_call;
     // Each buffer's and record's bytes.
     std::array<std::vector<std::uint8_t>, k4::kMostParameters> m_bytes;
+    // The values as given, kept by prepare(): scalars, texts, and each buffer's bytes.
+    std::array<std::int64_t, k4::kMostParameters> m_givenScalars{};
+    std::array<std::string, k4::kMostParameters> m_givenTexts;
+    std::array<std::vector<std::uint8_t>, k4::kMostParameters> m_givenBytes;
 };

@@ -1,15 +1,17 @@
 #include "CallWords.h"
 
+#include "CommandNumber.h"
+
 #include "BlockTypeCode.h"
 #include "ByteText.h"
 #include "DataTypes.h"
 #include "FieldTypes.h"
 #include "NameText.h"
-#include "NumberText.h"
 
 #include <QJsonValue>
 #include <QProcess>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -29,20 +31,11 @@ QString Initials(std::string_view name)
 
 std::optional<std::int64_t> ParseScalar(const k4::ParamInfo &param, QStringView text)
 {
-    std::optional<std::int64_t> value;
-    if (param.width == 1 && !param.isSigned) {
-        if (const auto parsed = k4::ParseNumber<std::uint8_t>(text))
-            value = *parsed;
-    } else if (param.width == 2 && param.isSigned) {
-        if (const auto parsed = k4::ParseNumber<std::int16_t>(text))
-            value = *parsed;
-    } else if (const auto parsed = k4::ParseNumber<std::int32_t>(text)) {
-        value = *parsed;
-    }
-    // A width the parser does not serve is held to its own range.
-    if (value && !k4::FitsScalar(param, *value))
-        value.reset();
-    return value;
+    // The range of its width and sign, as k4::RangeText names it.
+    const int bits = param.width * 8;
+    const std::int64_t low = param.isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
+    const std::int64_t high = (std::int64_t(1) << (param.isSigned ? bits - 1 : bits)) - 1;
+    return CommandNumber(text, low, high, param.isSigned ? bits : 0);
 }
 
 // The names that a code parameter also takes: those of the dialogs' combo box for it, from its
@@ -260,6 +253,22 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
         if (!Apply(frame, std::size_t(index), word.mid(equals + 1), error))
             return false;
     }
+    // Bytes given beyond what their length offers would not reach the library.
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const k4::ParamInfo &param = entry.params[i];
+        if (!given[i] || !param.isBytes())
+            continue;
+        const std::size_t held = frame.heldBytes(param.name).size();
+        const std::int64_t offered = std::max<std::int64_t>(0, frame.scalar(param.length));
+        if (std::int64_t(held) > offered) {
+            error = QStringLiteral("%1: %2 bytes given, more than the %3 that %4 offers")
+                        .arg(k4::NameText(param.name))
+                        .arg(held)
+                        .arg(offered)
+                        .arg(k4::NameText(param.length));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -318,9 +327,11 @@ void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
 QString EntryUsage()
 {
     QString usage = QStringLiteral("Entry points and their parameters (short names in "
-                                   "brackets; the bytes of buffers and records as hex digits; "
-                                   "a code also by the name its dialog shows, in any case or by "
-                                   "a beginning that no other name has):\n");
+                                   "brackets; a number in decimal or as 0x and hex digits; "
+                                   "the bytes of buffers and records as hex digits; a code also "
+                                   "by the name its dialog shows, in any case or by a beginning "
+                                   "that no other name has; --help ENTRY shows what each "
+                                   "parameter is when not given):\n");
     for (const k4::EntryInfo &entry : k4::kEntries) {
         // Two blanks after the name, as after an option: one entry a paragraph in the manual.
         usage += QStringLiteral("  ") + k4::NameText(entry.name) + u' ';
@@ -347,4 +358,49 @@ QString EntryUsage()
         usage += u'\n';
     }
     return usage;
+}
+
+QString EntryHelp(const QString &word, QString &error)
+{
+    const k4::EntryInfo *entry = EntryNamed(word, error);
+    if (!entry)
+        return {};
+    const CallFrame defaults(*entry);
+    QString text = QStringLiteral("%1: each parameter, and what k4call passes when it is not "
+                                  "given (as the dialogs start)\n")
+                       .arg(k4::NameText(entry->name));
+    for (std::size_t i = 0; i < entry->params.size(); ++i) {
+        const k4::ParamInfo &param = entry->params[i];
+        QString name = k4::NameText(param.name);
+        if (const QString alias = ShortName(*entry, i); !alias.isEmpty())
+            name += u'(' + alias + u')';
+        QString value;
+        if (param.isScalar()) {
+            const std::int64_t number = defaults.scalar(param.name);
+            value = QString::number(number);
+            if (const CodeNames *codes = CodeNamesOf(param)) {
+                for (const QString &code : codes->names()) {
+                    if (codes->code(code) == number)
+                        value += QStringLiteral(" (%1)").arg(code);
+                }
+            }
+        } else if (param.kind == k4::ParamKind::Text) {
+            const std::string &given = defaults.text(i);
+            value = QStringLiteral("\"%1\"").arg(
+                QString::fromLatin1(given.data(), qsizetype(given.size())));
+        } else if (param.direction == k4::Direction::Out) {
+            value = QStringLiteral("%1 bytes to be filled (%2)")
+                        .arg(defaults.scalar(param.length))
+                        .arg(k4::NameText(param.length));
+        } else {
+            const auto bytes = defaults.heldBytes(param.name);
+            const auto offered =
+                std::size_t(std::max<std::int64_t>(0, defaults.scalar(param.length)));
+            const auto shown = std::min<std::size_t>({bytes.size(), offered, 8});
+            value = k4::HexText(bytes.first(shown)) +
+                    (offered > shown ? QStringLiteral("… (%1 bytes)").arg(offered) : QString());
+        }
+        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(value);
+    }
+    return text;
 }

@@ -45,3 +45,6 @@ void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
 
 // The entry points with their parameters, for --help.
 QString EntryUsage();
+// "--help ENTRY": the entry's parameters, each with what k4call passes when it is not given (its
+// profile's default, as the dialogs start); `error` set for a word that names no one entry.
+QString EntryHelp(const QString &word, QString &error);

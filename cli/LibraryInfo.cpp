@@ -2,6 +2,7 @@
 
 #include "LibraryExports.h"
 #include "NameText.h"
+#include "TerminalText.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -36,7 +37,9 @@ bool PrintLibraryInfo(const k4::CommunicationLibrary &library, bool json, std::F
         std::size_t widest = 0;
         for (const k4::EntryInfo &entry : k4::kEntries)
             widest = std::max(widest, entry.name.size());
-        text = QStringLiteral("Library: %1\n").arg(QDir::toNativeSeparators(exports->file));
+        // A file name may hold anything but a slash.
+        text = QStringLiteral("Library: %1\n")
+                   .arg(k4::TerminalText(QDir::toNativeSeparators(exports->file), u"    "));
         for (const k4::EntryInfo &entry : k4::kEntries) {
             const std::string &name = exports->names[std::size_t(entry.entry)];
             text += QStringLiteral("  %1  %2\n")

@@ -1,46 +1,25 @@
 #include "Repeat.h"
 
 #include "CallFrame.h"
+#include "CommandNumber.h"
 #include "CommunicationLibrary.h"
+#include "Interrupt.h"
 #include "NameText.h"
-#include "NumberText.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QJsonDocument>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
+#include <limits>
 #include <thread>
-
-namespace {
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-extern "C" void Interrupted(int)
-{
-    gInterrupted = 1;
-}
-
-// Ctrl+C, while the repetitions run, only ends them.
-class CatchInterrupt {
-public:
-    CatchInterrupt() { m_previous = std::signal(SIGINT, Interrupted); }
-    ~CatchInterrupt() { std::signal(SIGINT, m_previous == SIG_ERR ? SIG_DFL : m_previous); }
-    CatchInterrupt(const CatchInterrupt &) = delete;
-    CatchInterrupt &operator=(const CatchInterrupt &) = delete;
-
-private:
-    void (*m_previous)(int) = SIG_DFL;
-};
-
-} // namespace
 
 std::optional<std::int64_t> RepetitionValue(const QString &text, bool mayBeZero, QString &error)
 {
-    // The tool's one number rule; a day of milliseconds and a billion calls are plenty.
-    const auto value = k4::ParseNumber<std::int32_t>(text);
-    if (!value || *value < (mayBeZero ? 0 : 1)) {
+    // A day of milliseconds and a billion calls are plenty.
+    const auto value =
+        CommandNumber(text, mayBeZero ? 0 : 1, std::numeric_limits<std::int32_t>::max());
+    if (!value) {
         error = QStringLiteral("\"%1\" is no whole number from %2 to 2147483647")
                     .arg(text)
                     .arg(mayBeZero ? 0 : 1);
@@ -49,13 +28,25 @@ std::optional<std::int64_t> RepetitionValue(const QString &text, bool mayBeZero,
     return *value;
 }
 
+std::optional<Show> ShowNamed(const QString &word, QString &error)
+{
+    if (word == QStringLiteral("values"))
+        return Show::Values;
+    if (word == QStringLiteral("changes"))
+        return Show::Changes;
+    error = QStringLiteral("\"%1\" is neither values nor changes").arg(word);
+    return std::nullopt;
+}
+
 bool TakeRepetition(QStringList &words, Repetition &repetition, QString &error)
 {
     while (!words.isEmpty() && words.first().startsWith(QStringLiteral("--"))) {
         const QString option = words.takeFirst();
         const bool every = option == QStringLiteral("--every");
-        if (!every && option != QStringLiteral("--count")) {
-            error = QStringLiteral("%1: a line may begin with --every MS and --count N only")
+        const bool show = option == QStringLiteral("--show");
+        if (!every && !show && option != QStringLiteral("--count")) {
+            error = QStringLiteral("%1: a line may begin with --every MS, --count N and --show "
+                                   "values|changes only")
                         .arg(option);
             return false;
         }
@@ -64,6 +55,15 @@ bool TakeRepetition(QStringList &words, Repetition &repetition, QString &error)
             return false;
         }
         QString why;
+        if (show) {
+            const auto shown = ShowNamed(words.takeFirst(), why);
+            if (!shown) {
+                error = QStringLiteral("%1: %2").arg(option, why);
+                return false;
+            }
+            repetition.show = *shown;
+            continue;
+        }
         const auto value = RepetitionValue(words.takeFirst(), every, why);
         if (!value) {
             error = QStringLiteral("%1: %2").arg(option, why);
@@ -75,15 +75,24 @@ bool TakeRepetition(QStringList &words, Repetition &repetition, QString &error)
         error = QStringLiteral("no call after --every or --count");
         return false;
     }
+    if (repetition.show != Show::Statistics && !repetition.repeated()) {
+        error = QStringLiteral("--show belongs to --every or --count");
+        return false;
+    }
     return true;
 }
 
 RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
-                     const Repetition &repetition)
+                     const Repetition &repetition, const RepeatHooks &hooks)
 {
     using Clock = std::chrono::steady_clock;
-    const CatchInterrupt interrupt;
-    gInterrupted = 0;
+    const RepeatInterrupt interrupt(hooks.inProcess);
+    const auto interrupted = [] {
+        return RepeatInterrupt::count() > 0;
+    };
+    const auto ends = [&hooks]() -> std::int64_t {
+        return hooks.endsBetweenCalls ? hooks.endsBetweenCalls() : 0;
+    };
     RepeatOutcome outcome;
     const auto interval = std::chrono::milliseconds(repetition.everyMillis.value_or(0));
     const Clock::time_point first = Clock::now();
@@ -91,10 +100,10 @@ RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
     for (std::int64_t made = 0; !repetition.count || made < *repetition.count; ++made) {
         const Clock::time_point due = first + slot * interval;
         // Waits in small steps, so that Ctrl+C ends the wait.
-        for (Clock::time_point now = Clock::now(); now < due && !gInterrupted; now = Clock::now())
+        for (Clock::time_point now = Clock::now(); now < due && !interrupted(); now = Clock::now())
             std::this_thread::sleep_for(
                 std::min<Clock::duration>(due - now, std::chrono::milliseconds(20)));
-        if (gInterrupted)
+        if (interrupted())
             break;
         const Clock::time_point start = Clock::now();
         // Late when the start comes after the next grid point has already passed.
@@ -102,9 +111,15 @@ RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
             outcome.statistics.addLate();
             slot = (start - first) / interval;
         }
+        frame.restoreInputs();
+        const QDateTime started = hooks.each ? QDateTime::currentDateTime() : QDateTime();
+        const std::int64_t endsBefore = ends();
         const k4::CallResult result = library.call(frame.entry().entry, frame.arguments());
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        // An end since the call before is told as the call begins.
+        for (std::int64_t ended = ends() - endsBefore; ended > 0; --ended)
+            outcome.statistics.addEndedBetweenCalls();
         switch (result.state()) {
         case k4::CallResult::State::NotCompleted:
             outcome.statistics.addNotCompleted(micros);
@@ -117,11 +132,13 @@ RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
                                            micros);
             break;
         }
+        if (hooks.each)
+            hooks.each(frame, result, started);
         ++slot;
-        if (gInterrupted)
+        if (interrupted())
             break;
     }
-    outcome.interrupted = gInterrupted != 0;
+    outcome.interrupted = interrupted();
     return outcome;
 }
 
@@ -160,11 +177,17 @@ RepeatOptions AddRepeatOptions(QCommandLineParser &parser)
         QCommandLineOption(QStringLiteral("count"),
                            QStringLiteral("Make the repeated call <n> times."),
                            QStringLiteral("n")),
+        QCommandLineOption(QStringLiteral("show"),
+                           QStringLiteral("With --every or --count: print each call's result "
+                                          "line with its time (values), or only those that "
+                                          "differ from the one before (changes), then the "
+                                          "statistics."),
+                           QStringLiteral("values|changes")),
         QCommandLineOption(QStringLiteral("stats"),
                            QStringLiteral("Print the statistics of the trace <file> per run and "
                                           "entry point."),
                            QStringLiteral("file"))};
-    parser.addOptions({options.every, options.count, options.stats});
+    parser.addOptions({options.every, options.count, options.show, options.stats});
     return options;
 }
 
@@ -188,6 +211,19 @@ Repetition TakeRepeatOptions(const QCommandLineParser &parser, const RepeatOptio
             return {};
         }
         (every ? repetition.everyMillis : repetition.count) = value;
+    }
+    if (parser.isSet(options.show)) {
+        QString why;
+        const auto shown = ShowNamed(parser.value(options.show), why);
+        if (!shown) {
+            error = QStringLiteral("--show: %1").arg(why);
+            return {};
+        }
+        if (!repetition.repeated()) {
+            error = QStringLiteral("--show belongs to --every or --count");
+            return {};
+        }
+        repetition.show = *shown;
     }
     return repetition;
 }

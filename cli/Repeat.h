@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CallFrame;
@@ -15,21 +17,32 @@ namespace k4 {
 class CommunicationLibrary;
 }
 class QCommandLineParser;
+class QDateTime;
+namespace k4 {
+class CallResult;
+}
+
+// What the plain output shows of repeated calls besides their statistics (--show): nothing,
+// each call's result line, or only those that differ from the one before.
+enum class Show { Statistics, Values, Changes };
 
 // How often a call is made: every `everyMillis` from start to start, `count` times (without a
 // count, until Ctrl+C).
 struct Repetition {
     std::optional<std::int64_t> everyMillis;
     std::optional<std::int64_t> count;
+    Show show = Show::Statistics;
 
     bool repeated() const { return everyMillis || count; }
 };
 
-// Takes "--every MS" and "--count N" from the start of a script line's words. False, with
-// `error` saying what is wrong, for a value that is no number of its range.
+// Takes "--every MS", "--count N" and "--show values|changes" from the start of a script line's
+// words. False, with `error` saying what is wrong, for a value that is no number of its range.
 bool TakeRepetition(QStringList &words, Repetition &repetition, QString &error);
 // The option's value: a whole number, at least 1 (the interval may be 0).
 std::optional<std::int64_t> RepetitionValue(const QString &text, bool mayBeZero, QString &error);
+// --show's value; nothing, with `error` naming the choices, for another word.
+std::optional<Show> ShowNamed(const QString &word, QString &error);
 
 // The statistics of the repeated calls.
 struct RepeatOutcome {
@@ -37,12 +50,23 @@ struct RepeatOutcome {
     bool interrupted = false; // Ctrl+C ended the repetitions
 };
 
-// Makes the frame's call as the repetition asks, start to start on a fixed grid, so that no
-// call shifts the later ones; a call that ends after the next start has passed makes the next
-// one start at once and counted late, and the starts missed are not made up. Ctrl+C ends the
-// repetitions after the call in progress.
+// What the caller of Repeat adds.
+struct RepeatHooks {
+    // How often the library's process has ended between calls so far (told by the library's
+    // events); null: never counted.
+    std::function<std::int64_t()> endsBetweenCalls;
+    // Hears of each call when it returned, with the time it started (--show).
+    std::function<void(const CallFrame &, const k4::CallResult &, const QDateTime &)> each;
+    // The library is loaded into k4call: a second Ctrl+C ends k4call, not the call.
+    bool inProcess = false;
+};
+
+// Makes the frame's call as the repetition asks, each time with its inputs as given, start to
+// start on a fixed grid, so that no call shifts the later ones; a call that ends after the next
+// start has passed makes the next one start at once and counted late, and the starts missed are
+// not made up. Ctrl+C ends the repetitions after the call in progress (see RepeatInterrupt).
 RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
-                     const Repetition &repetition);
+                     const Repetition &repetition, const RepeatHooks &hooks = {});
 
 // The statistics as a reader reads them, or as one JSON line ("event":"statistics", so that a
 // reader of the trace's lines printed before it tells it from them); begun with the script's
@@ -50,12 +74,12 @@ RepeatOutcome Repeat(k4::CommunicationLibrary &library, CallFrame &frame,
 QByteArray RepeatOutcomeText(const CallFrame &frame, const Repetition &repetition,
                              const RepeatOutcome &outcome, bool json, std::int64_t scriptLine = 0);
 
-// k4call's options --every, --count and --stats.
+// k4call's options --every, --count, --show and --stats.
 struct RepeatOptions {
-    QCommandLineOption every, count, stats;
+    QCommandLineOption every, count, show, stats;
 };
 RepeatOptions AddRepeatOptions(QCommandLineParser &parser);
-// The repetition that --every and --count ask for the call of the command line; `error` set
-// when their values are wrong or there is no such call.
+// The repetition that --every, --count and --show ask for the call of the command line; `error`
+// set when their values are wrong or there is no such call.
 Repetition TakeRepeatOptions(const QCommandLineParser &parser, const RepeatOptions &options,
                              bool oneCall, QString &error);

@@ -4,9 +4,14 @@
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "LibraryInfo.h"
+#include "ProcessEnd.h"
 #include "Repeat.h"
 #include "Replay.h"
+#include "ResultLines.h"
+#include "ShowValues.h"
 #include "StatisticsReport.h"
+#include "TerminalWatcher.h"
+#include "UsageChecks.h"
 
 #include "CallProfiles.h"
 #include "CallTrace.h"
@@ -17,11 +22,14 @@
 #include "NameText.h"
 #include "ProgramOptions.h"
 #include "ResultReporting.h"
+#include "TerminalText.h"
 #include "TraceLines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,6 +43,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -48,7 +57,7 @@ namespace {
 // Exit status: every call succeeded, a call failed, the command line (or a script, or a trace)
 // asks for something that cannot be done or the evidence cannot be written, a call did not
 // complete (the library's process ended, it wrote beyond or before what it was offered, the time
-// allowed ran out).
+// allowed ran out) or the library's process ended between calls.
 enum class ExitStatus { Succeeded = 0, Failed = 1, Usage = 2, NotCompleted = 3 };
 
 // What the calls made give: a call that did not complete outweighs one that failed.
@@ -65,10 +74,50 @@ void Print(std::FILE *out, const QString &text)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
 }
 
+// A message on standard error. What it quotes may come from the library, a script or a trace:
+// its control characters are escaped and its further lines indented.
+void Tell(const QString &message)
+{
+    Print(stderr, QStringLiteral("k4call: %1\n").arg(k4::TerminalText(message, kTextIndent)));
+}
+
+// Set once the library is loaded into k4call itself.
+bool gInProcess = false;
+
+// Ends k4call with `status`, everything printed flushed first. A library loaded in process is
+// not unloaded, nor are the exit's handlers run: its code at unload or at exit could end the
+// process with a status of its own, and the status is the one that the calls earned.
+[[noreturn]] void Exit(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!gInProcess)
+        std::exit(status);
+    EndProcessNow(status);
+}
+
 [[noreturn]] void Refuse(const QString &message)
 {
-    Print(stderr, QStringLiteral("k4call: %1\n").arg(message));
-    std::exit(int(ExitStatus::Usage));
+    Tell(message);
+    Exit(int(ExitStatus::Usage));
+}
+
+// The entry point whose call into the library in process is under way: a library that ends
+// the process meanwhile (exit) leaves a line naming it and status 3, not its own status.
+std::string_view gCallUnderWay;
+
+extern "C" void EndedDuringCall()
+{
+    if (gCallUnderWay.empty())
+        return;
+    std::fflush(stdout);
+    static const char kDid[] = " did not complete: the library ended k4call's process during "
+                               "the call\n";
+    std::fputs("k4call: ", stderr);
+    std::fwrite(gCallUnderWay.data(), 1, gCallUnderWay.size(), stderr);
+    std::fputs(kDid, stderr);
+    std::fflush(stderr);
+    std::_Exit(int(ExitStatus::NotCompleted));
 }
 
 // Standard output, flushed at each result: what is printed is never lost in a buffer when the
@@ -138,7 +187,7 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
         if (!checkWhole)
             Refuse(told);
         if (++wrongLines <= kMostWrongLinesTold)
-            Print(stderr, QStringLiteral("k4call: %1\n").arg(told));
+            Tell(told);
     };
     QByteArray line;
     while (reader.next(line)) {
@@ -162,11 +211,11 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
     if (!reader.error().isEmpty())
         wrong(reader.error());
     if (wrongLines > kMostWrongLinesTold)
-        Print(stderr, QStringLiteral("k4call: %1: %2 more wrong lines\n")
-                          .arg(name)
-                          .arg(wrongLines - kMostWrongLinesTold));
+        Tell(QStringLiteral("%1: %2 more wrong lines")
+                 .arg(name)
+                 .arg(wrongLines - kMostWrongLinesTold));
     if (wrongLines > 0)
-        std::exit(int(ExitStatus::Usage));
+        Exit(int(ExitStatus::Usage));
 }
 
 // Makes the calls of a script: a file is checked whole before its first call, standard input
@@ -216,6 +265,8 @@ Loaded LoadLibrary(const LibraryRequest &request, k4::LibraryEvents *events)
         options.search = k4::LibrarySearch::forFile(request.path);
     options.events = events;
     options.timeoutMs = request.timeoutMs;
+    options.watcher = std::make_unique<TerminalWatcher>(request.timeoutMs > 0, Tell);
+    gInProcess = gInProcess || request.place == k4::LibraryPlace::InProcess;
     k4::StartedLibrary started = k4::StartLibrary(std::move(options));
     if (!started) {
         QString failure = started.failure;
@@ -228,14 +279,18 @@ Loaded LoadLibrary(const LibraryRequest &request, k4::LibraryEvents *events)
     return {std::move(started.library), QDir::toNativeSeparators(started.path)};
 }
 
-// --timeout SECONDS: a positive number of seconds, a fraction allowed.
+// --timeout SECONDS: a positive number of seconds, a fraction allowed, at most what a timer
+// holds in milliseconds.
 int TimeoutMs(const QString &text)
 {
+    constexpr double kMostSeconds = std::numeric_limits<int>::max() / 1000.0;
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds <= 0 ||
-        seconds * 1000 > double(std::numeric_limits<int>::max()))
+    if (!ok || !std::isfinite(seconds) || seconds <= 0)
         Refuse(QStringLiteral("--timeout: \"%1\" is not a positive number of seconds").arg(text));
+    if (seconds > kMostSeconds)
+        Refuse(QStringLiteral("--timeout: \"%1\" is more than the longest wait, %2 seconds")
+                   .arg(text, QString::number(kMostSeconds, 'f', 3)));
     return std::max(1, int(std::lround(seconds * 1000)));
 }
 
@@ -256,7 +311,8 @@ public:
             // An end during a call is told with the call.
             if (!ended.outsideCall)
                 return;
-            Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.text.simplified()));
+            ++m_endsBetweenCalls;
+            Tell(ended.text.simplified());
             for (std::optional<k4::CallTrace> *trace : {&m_trace, &m_printed}) {
                 if (*trace)
                     (*trace)->writeRestart(ended.how);
@@ -297,12 +353,23 @@ public:
         }
     }
 
+    // How often the library's process ended while no call waited for it.
+    std::int64_t endsBetweenCalls() const { return m_endsBetweenCalls; }
+    bool inProcess() const { return !m_host; }
+
     k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         // A host that ended since the last call is told before this call's lines.
         if (m_host)
             m_host->lookForEnd();
-        return m_top->call(entry, arguments);
+        else
+            gCallUnderWay = k4::Info(entry).name;
+        const k4::CallResult result = m_top->call(entry, arguments);
+        gCallUnderWay = {};
+        // No event loop runs between k4call's calls: what the host client let go of when its
+        // process ended (deleteLater) is deleted here, not held until k4call ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return result;
     }
 
 private:
@@ -312,6 +379,7 @@ private:
     std::optional<k4::CallTrace> m_trace, m_printed;
     k4::HostClient *m_host = nullptr; // in the library host: null in process
     k4::CommunicationLibrary *m_top = nullptr;
+    std::int64_t m_endsBetweenCalls = 0;
 };
 
 // The result as the dialogs show it: "OK" and the data, or the failure report's title and the
@@ -323,44 +391,24 @@ bool PrintResult(const CallFrame &frame, const k4::CallResult &result,
     const k4::EntryInfo &entry = frame.entry();
     const QString name = (scriptLine > 0 ? QStringLiteral("%1: ").arg(scriptLine) : QString()) +
                          k4::NameText(entry.name);
-    if (!result.returned()) {
-        Output((name + QStringLiteral(": ") + k4::CallResultText(result) + u'\n').toUtf8(),
-               lacking);
-        return false;
-    }
-    if (!entry.succeeded(result.code())) {
+    QString errorText;
+    if (result.returned() && !entry.succeeded(result.code())) {
         const k4::ErrorTextLookup error = k4::LookUpErrorText(library, result.code());
         lookup = error.lookup;
-        // On one line, also the reason of a lookup that did not complete.
-        Output(QStringLiteral("%1: %2 %3\n")
-                   .arg(name, k4::ResultCodeTitle(result.code()),
-                        error.lookup.returned() ? error.text : error.text.simplified())
-                   .toUtf8(),
-               lacking);
-        return false;
+        errorText = ShownErrorText(error);
     }
-    QString text =
-        name + (result.code() == 0 ? QStringLiteral(": OK\n")
-                                   : QStringLiteral(": OK, %1\n").arg(k4::CallResultText(result)));
-    for (std::size_t i = 0; i < entry.params.size(); ++i) {
-        const k4::ParamInfo &param = entry.params[i];
-        if (param.kind == k4::ParamKind::Result)
-            text += QStringLiteral("%1: %2\n")
-                        .arg(k4::NameText(param.name))
-                        .arg(frame.scalar(param.name));
-    }
-    if (const auto shown = k4::Profile(entry.entry).shown) {
-        for (const QString &line : shown(frame))
-            text += line + u'\n';
-    }
-    Output(text.toUtf8(), lacking);
-    return true;
+    Output(ResultText(name, frame, result, errorText).toUtf8(), lacking);
+    return result.returned() && entry.succeeded(result.code());
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    std::atexit(EndedDuringCall);
+#if !defined(_WIN32) // MinGW's C library has no quick_exit
+    std::at_quick_exit(EndedDuringCall);
+#endif
 #if defined(_WIN32)
     // The same bytes on every platform: lines end in \n, as the --json lines written past the C
     // library do, also where a program reads them; a script's ^Z is a character.
@@ -418,15 +466,27 @@ int main(int argc, char *argv[])
         "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
         "cannot be written, 3 a call did not complete (the library's process ended, it wrote "
         "beyond or before what it was offered, or --timeout ran out; a script stops there, the "
-        "reason on standard error).");
+        "reason on standard error) or the library's process ended between calls.\n"
+        "Texts of the library are printed with their control characters as \\xNN and their "
+        "further lines indented; --json and the trace keep their bytes.");
     usage.wrongUsageStatus = int(ExitStatus::Usage);
     usage.moreHelp = EntryUsage();
+    usage.topicHelp = EntryHelp;
     k4::ReadProgramOptions(parser, usage, argc, argv);
     const QStringList words = parser.positionalArguments();
-    const int modes = int(!words.isEmpty()) + int(parser.isSet(script)) +
-                      int(parser.isSet(replay)) + int(parser.isSet(libraryInfo)) +
-                      int(parser.isSet(repeat.stats));
-    if (modes != 1)
+    const QList<QCommandLineOption> options =
+        QList<QCommandLineOption>{json,        script,       replay,       ignore,
+                                  library,     timeout,      repeat.every, repeat.count,
+                                  repeat.show, repeat.stats, libraryInfo} +
+        start.options();
+    if (const QString mistake = OptionTakenAsValue(parser, options); !mistake.isEmpty())
+        Refuse(mistake);
+    if (const QString both =
+            ModesThatExclude(parser, {script, replay, repeat.stats, libraryInfo}, !words.isEmpty());
+        !both.isEmpty())
+        Refuse(both);
+    if (words.isEmpty() && !parser.isSet(script) && !parser.isSet(replay) &&
+        !parser.isSet(libraryInfo) && !parser.isSet(repeat.stats))
         Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
                               "--library-info (--help tells more)"));
     if (parser.isSet(library) && parser.isSet(start.simulator))
@@ -450,6 +510,9 @@ int main(int argc, char *argv[])
     const Repetition repeated = TakeRepeatOptions(parser, repeat, !words.isEmpty(), error);
     if (!error.isEmpty())
         Refuse(error);
+    if (parser.isSet(repeat.show) && parser.isSet(json))
+        Refuse(QStringLiteral("--show belongs to the plain output: with --json every call's lines "
+                              "are printed"));
     if (parser.isSet(repeat.stats)) {
         const auto report =
             TraceStatisticsReport(parser.value(repeat.stats), parser.isSet(json), error);
@@ -473,7 +536,7 @@ int main(int argc, char *argv[])
         const Loaded loaded = LoadLibrary(request, nullptr);
         const bool complete = PrintLibraryInfo(*loaded.library, parser.isSet(json), stdout);
         Output({}, QStringLiteral("the library's listing"));
-        return int(complete ? ExitStatus::Succeeded : ExitStatus::Failed);
+        Exit(int(complete ? ExitStatus::Succeeded : ExitStatus::Failed));
     }
     // With --json the trace's own lines are the output (a replay's report is JSON instead).
     QFile standardOutput;
@@ -494,18 +557,25 @@ int main(int argc, char *argv[])
     };
 
     if (parser.isSet(replay)) {
-        const auto report = [](const QByteArray &line) {
-            Output(line, QStringLiteral("the rest of the replay's report"));
+        const bool jsonReport = parser.isSet(json);
+        const auto report = [jsonReport](const QByteArray &line) {
+            // What the report quotes of the trace or the library is escaped; its line end stays.
+            const bool ended = line.endsWith('\n');
+            const QString text = QString::fromUtf8(ended ? line.chopped(1) : line);
+            Output(jsonReport ? line
+                              : k4::TerminalText(text, kTextIndent).toUtf8() +
+                                    QByteArray(ended ? "\n" : ""),
+                   QStringLiteral("the rest of the replay's report"));
         };
         const ReplayOutcome outcome =
             Replay(parser.value(replay), startLibrary, *ignored, parser.isSet(json), report, error);
         if (outcome == ReplayOutcome::Refused)
             Refuse(error);
         if (outcome == ReplayOutcome::NotCompleted) {
-            Print(stderr, QStringLiteral("k4call: %1\n").arg(error));
-            return int(ExitStatus::NotCompleted);
+            Tell(error);
+            Exit(int(ExitStatus::NotCompleted));
         }
-        return int(outcome == ReplayOutcome::Agrees ? ExitStatus::Succeeded : ExitStatus::Failed);
+        Exit(int(outcome == ReplayOutcome::Agrees ? ExitStatus::Succeeded : ExitStatus::Failed));
     }
 
     std::unique_ptr<CalledLibrary> called;
@@ -515,28 +585,45 @@ int main(int argc, char *argv[])
     const auto endNotCompleted = [&called, &scriptName](const k4::CallResult &result,
                                                         std::int64_t lineNumber) {
         // Named by its script line, as a wrong line of the script is.
-        Print(stderr, QStringLiteral("k4call: %1%2\n")
-                          .arg(lineNumber > 0
-                                   ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
-                                   : QString(),
-                               k4::CallResultText(result).simplified()));
+        Tell(QStringLiteral("%1%2").arg(
+            lineNumber > 0 ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
+                           : QString(),
+            k4::CallResultText(result).simplified()));
         // The script stops here: what follows relied on this call. The library and the
-        // evidence are closed first.
-        called.reset();
-        std::exit(int(ExitStatus::NotCompleted));
+        // evidence are closed first (in process the library stays: see Exit).
+        if (!called->inProcess())
+            called.reset();
+        Exit(int(ExitStatus::NotCompleted));
     };
     const auto make = [&](CallFrame &frame, std::int64_t lineNumber, const Repetition &repetition) {
         if (!called)
             called = startCalled();
         called->setScriptLine(lineNumber);
         if (repetition.repeated()) {
-            const RepeatOutcome outcome = Repeat(*called, frame, repetition);
+            std::optional<ShownValues> shown;
+            RepeatHooks hooks;
+            hooks.inProcess = called->inProcess();
+            hooks.endsBetweenCalls = [&called] {
+                return called->endsBetweenCalls();
+            };
+            if (repetition.show != Show::Statistics) {
+                shown.emplace(repetition.show, *called, [](const QByteArray &line) {
+                    Output(line, QStringLiteral("the result lines that follow"));
+                });
+                hooks.each = [&shown](const CallFrame &done, const k4::CallResult &result,
+                                      const QDateTime &started) {
+                    shown->add(done, result, started);
+                };
+            }
+            const RepeatOutcome outcome = Repeat(*called, frame, repetition, hooks);
             Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json), lineNumber),
                    QStringLiteral("the statistics"));
             allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
-            allCompleted = allCompleted && outcome.statistics.notCompleted() == 0;
+            allCompleted = allCompleted && outcome.statistics.notCompleted() == 0 &&
+                           outcome.statistics.endedBetweenCalls() == 0 &&
+                           (!shown || shown->lookupsCompleted());
             if (outcome.interrupted)
-                std::exit(int(StatusOfCalls(allSucceeded, allCompleted)));
+                Exit(int(StatusOfCalls(allSucceeded, allCompleted)));
             return;
         }
         const QString name = k4::NameText(frame.entry().name);
@@ -566,5 +653,8 @@ int main(int argc, char *argv[])
         make(*single, 0, repeated);
     else
         RunScript(scriptName, make);
-    return int(StatusOfCalls(allSucceeded, allCompleted));
+    // A library's process that ended between calls is a fault of the library, also when the
+    // call after it went well with a new one.
+    Exit(int(
+        StatusOfCalls(allSucceeded, allCompleted && (!called || called->endsBetweenCalls() == 0))));
 }

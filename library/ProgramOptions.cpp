@@ -100,6 +100,14 @@ void ReadProgramOptions(QCommandLineParser &parser, const ProgramUsage &usage, i
     if (parser.isSet(version))
         PrintAndEnd(stdout, usage.name + u' ' + k4::ProgramVersion() + u'\n', EXIT_SUCCESS, usage,
                     QStringLiteral("the version"));
+    if (parser.isSet(help) && usage.topicHelp && !parser.positionalArguments().isEmpty()) {
+        QString error;
+        const QString text = usage.topicHelp(parser.positionalArguments().first(), error);
+        if (!error.isEmpty())
+            PrintAndEnd(stderr, usage.name + QStringLiteral(": ") + error + u'\n',
+                        usage.wrongUsageStatus, usage, QStringLiteral("the refusal"));
+        PrintAndEnd(stdout, text, EXIT_SUCCESS, usage, QStringLiteral("the help"));
+    }
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         if (!usage.moreHelp.isEmpty())

@@ -12,6 +12,9 @@ struct ProgramUsage {
     QString description; // the usage's first paragraph
     int wrongUsageStatus = 1;
     QString moreHelp; // printed by --help after the options (k4call: its entry points)
+    // Not null: "--help WORD" prints what it gives for the first positional word instead of the
+    // usage, or refuses the word with the `error` it sets (k4call: an entry point's parameters).
+    QString (*topicHelp)(const QString &word, QString &error) = nullptr;
     // A program with windows accepts Qt's own options (-platform, -style, ...) and leaves them
     // to its application object, which takes them out of argv.
     bool windowed = false;

@@ -199,6 +199,8 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
 {
     CallFrame &frame = *row.frame;
     QElapsedTimer took;
+    // The call as the row gives it, whatever the library left in its in/out parameters.
+    frame.restoreInputs();
     took.start();
     const k4::CallResult result = m_library.call(frame.entry().entry, frame.arguments());
     const std::int64_t micros = took.nsecsElapsed() / 1000;

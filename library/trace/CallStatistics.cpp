@@ -89,6 +89,8 @@ QString CallStatistics::text(bool withLate) const
                        .arg(m_calls)
                        .arg(failed)
                        .arg(m_notCompleted);
+    if (m_endedBetweenCalls > 0)
+        text += QStringLiteral(", %1 ended between calls").arg(m_endedBetweenCalls);
     if (withLate)
         text += QStringLiteral(", %1 late").arg(m_late);
     if (const auto d = durations())
@@ -110,7 +112,8 @@ QJsonObject CallStatistics::json(bool withLate) const
                        {QStringLiteral("failed"), qint64(this->failures())},
                        {QStringLiteral("failures"), failures},
                        {QStringLiteral("missing"), qint64(m_missing)},
-                       {QStringLiteral("notCompleted"), qint64(m_notCompleted)}};
+                       {QStringLiteral("notCompleted"), qint64(m_notCompleted)},
+                       {QStringLiteral("endedBetweenCalls"), qint64(m_endedBetweenCalls)}};
     if (withLate)
         object.insert(QStringLiteral("late"), qint64(m_late));
     if (const auto d = durations())

@@ -22,6 +22,9 @@ public:
     void addNotCompleted(std::optional<std::int64_t> durationMicros = std::nullopt);
     // A repeated call that started after its time had passed.
     void addLate() { ++m_late; }
+    // The library's process ended between two calls (after the one before): no call failed,
+    // yet the library's state, its connections, went with it.
+    void addEndedBetweenCalls() { ++m_endedBetweenCalls; }
 
     std::int64_t calls() const { return m_calls; }
     std::int64_t failures() const;
@@ -30,6 +33,7 @@ public:
     std::int64_t missing() const { return m_missing; }
     std::int64_t notCompleted() const { return m_notCompleted; }
     std::int64_t late() const { return m_late; }
+    std::int64_t endedBetweenCalls() const { return m_endedBetweenCalls; }
 
     struct Durations {
         std::int64_t min = 0, median = 0, p95 = 0, p99 = 0, max = 0;
@@ -40,7 +44,8 @@ public:
     std::optional<std::int64_t> lastDuration() const;
 
     // "25 calls, 1 failed (0xFFFFFFFF × 1), 0 not completed, 0 late; duration µs: min 12, median
-    // 15, p95 20, p99 22, max 30". `late` only where the calls were repeated at an interval.
+    // 15, p95 20, p99 22, max 30". `late` only where the calls were repeated at an interval;
+    // "2 ended between calls" after the not completed ones when the library's process did.
     QString text(bool withLate) const;
     QJsonObject json(bool withLate) const;
 
@@ -49,6 +54,7 @@ private:
     std::int64_t m_missing = 0;
     std::int64_t m_notCompleted = 0;
     std::int64_t m_late = 0;
+    std::int64_t m_endedBetweenCalls = 0;
     std::map<std::int32_t, std::int64_t> m_failures;
     // 32 bits each: a million calls take 4 MB. Longer than 71 minutes is held as that.
     // Sorted up to m_sortedCount; the rest is merged in when asked, so that a watch that asks

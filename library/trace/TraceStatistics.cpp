@@ -68,11 +68,17 @@ std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView
         m_runs.back().number = int(m_runs.size());
         m_runLineOpen = true;
         m_lastSequence = 0;
+        m_lastCalled = nullptr;
         return std::nullopt;
     }
-    // A restarted library host goes on within its run.
-    if (read->event == k4::TraceLine::Event::Restart)
+    // A restarted library host goes on within its run; its end counts after the call before.
+    if (read->event == k4::TraceLine::Event::Restart) {
+        Run &run = current(lineNumber);
+        run.all.addEndedBetweenCalls();
+        if (m_lastCalled)
+            run.entries[std::size_t(m_lastCalled->entry)].addEndedBetweenCalls();
         return std::nullopt;
+    }
     if (read->event == k4::TraceLine::Event::Call) {
         closePending();
         // Numbers that begin again at 1 are the next run, unless a run line just began one.
@@ -85,6 +91,7 @@ std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView
         m_runLineOpen = false;
         m_lastSequence = read->sequence;
         m_pending = read->entry;
+        m_lastCalled = read->entry;
         m_pendingSequence = read->sequence;
         return std::nullopt;
     }

@@ -60,6 +60,7 @@ private:
     std::vector<Run> m_runs;
     bool m_runLineOpen = false; // a "run" line began the current run and no call came yet
     const k4::EntryInfo *m_pending = nullptr;
+    const k4::EntryInfo *m_lastCalled = nullptr; // of the run's last call line
     std::int64_t m_pendingSequence = 0;
     std::int64_t m_lastSequence = 0;
     std::int64_t m_lines = 0;

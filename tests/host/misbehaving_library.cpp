@@ -10,12 +10,18 @@
 // record offered, before N bytes before it, after the call; spare writes the one byte right
 // after it. close closes every descriptor of the process after the call. crash-later returns,
 // and a thread of the library crashes MS milliseconds later.
+// What a front end shows of the library, and how a process ends: quit STATUS calls exit()
+// during the call (unlike exit, the process's own exit handlers run); unload-exit STATUS
+// returns, and the library's destructor at unload (or at exit) ends the process with _exit;
+// fail CODE returns CODE with nothing written and no call passed on; text writes, as a
+// library's text, an escape sequence and a line that reads like a result of the tool.
 #include "velmora6.h"
 
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
 #include "NativeLibrary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -66,7 +72,8 @@ Plan PlanFor(std::string_view entry)
             else if (word == "child")
                 words >> plan.childFile;
             else if (word == "exit" || word == "memset" || word == "loop" || word == "before" ||
-                     word == "crash-later")
+                     word == "crash-later" || word == "quit" || word == "unload-exit" ||
+                     word == "fail")
                 words >> plan.amount;
             else if (word == "raise" || word == "kill" || word == "tkill")
                 words >> plan.signal;
@@ -152,6 +159,17 @@ void Crash()
     *reinterpret_cast<volatile int *>(address) = 1;
 }
 
+// The status that the library's destructor ends the process with, once armed.
+struct EndAtUnload {
+    ~EndAtUnload()
+    {
+        if (armed)
+            std::_Exit(status);
+    }
+    bool armed = false;
+    int status = 0;
+} gEndAtUnload;
+
 std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
@@ -170,6 +188,15 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
     }
     if (plan.fault == "exit")
         std::_Exit(int(plan.amount));
+    if (plan.fault == "quit")
+        std::exit(int(plan.amount));
+    if (plan.fault == "unload-exit") {
+        // Set in place: a temporary of it would end the process as it goes.
+        gEndAtUnload.status = int(plan.amount);
+        gEndAtUnload.armed = true;
+    }
+    if (plan.fault == "fail")
+        return std::int32_t(plan.amount);
 
     // The first buffer or record, and what was offered before the call could change it.
     std::uint8_t *bytes = nullptr;
@@ -193,7 +220,10 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         CloseEveryDescriptor();
     if (!bytes)
         return code;
-    if (plan.fault == "memset") {
+    if (plan.fault == "text") {
+        static const char kText[] = "\x1b[31mgone\r\n1: db_read_ex6: OK";
+        std::memcpy(bytes, kText, std::min(sizeof kText, offered));
+    } else if (plan.fault == "memset") {
         std::memset(bytes + offered, 0x5C, std::size_t(plan.amount));
     } else if (plan.fault == "loop") {
         volatile std::uint8_t *at = bytes + offered;

@@ -1,5 +1,6 @@
 #include "ByteText.h"
 #include "NumberText.h"
+#include "TerminalText.h"
 
 #include <QTest>
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void wordPairsRunWhileTheIndexIsAtMostTheAmount();
     void bufferToTextKeepsZeroCharacters();
     void bufferToTextDecodesWindows1252Everywhere();
+    void terminalTextEscapesControlsAndIndentsFurtherLines_data();
+    void terminalTextEscapesControlsAndIndentsFurtherLines();
 };
 
 // Each row: the text and what it gives for a byte, a 16-bit and a 32-bit variable
@@ -216,6 +219,44 @@ void ByteTextTest::bufferToTextDecodesWindows1252Everywhere()
                                                 u"\u0090‘’“”•–—˜™š›œ\u009džŸ"));
     for (int byte = 0xa0; byte < 0x100; ++byte)
         QCOMPARE(text[byte].unicode(), char16_t(byte));
+}
+
+void ByteTextTest::terminalTextEscapesControlsAndIndentsFurtherLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // with the indent "> "
+
+    const auto with = [](const char *text, char16_t control) {
+        return QString::fromUtf8(text).replace(u'#', QChar(control));
+    };
+    QTest::newRow("plain") << QStringLiteral(u"Zähler 3 / counter 3")
+                           << QStringLiteral(u"Zähler 3 / counter 3");
+    QTest::newRow("colours") << with("#[31mred#[0m", 0x1b) << R"(\x1b[31mred\x1b[0m)";
+    QTest::newRow("a line like one of the program's")
+        << QStringLiteral("gone\n1: db_read_ex6: OK\n\nend\n")
+        << "gone\n> 1: db_read_ex6: OK\n\n> end\n";
+    QTest::newRow("NUL") << with("a#b", 0) << R"(a\x00b)";
+    QTest::newRow("carriage return") << with("a#b", u'\r') << R"(a\x0db)";
+    QTest::newRow("tab") << with("a#b", u'\t') << R"(a\x09b)";
+    QTest::newRow("DEL") << with("a#b", 0x7f) << R"(a\x7fb)";
+    QTest::newRow("C1") << with("a#b", 0x9b) << R"(a\x9bb)";
+    // A backslash is doubled only where it would begin an escape.
+    QTest::newRow("a path") << R"(C:\K4\lib)"
+                            << R"(C:\K4\lib)";
+    QTest::newRow("a backslash before x") << R"(\x1b)"
+                                          << R"(\\x1b)";
+    QTest::newRow("two backslashes") << R"(a\\b)"
+                                     << R"(a\\\b)";
+    QTest::newRow("a backslash before an escape") << with("\\#", 0x1b) << R"(\\\x1b)";
+    QTest::newRow("a backslash at the end") << R"(a\)"
+                                            << R"(a\)";
+}
+
+void ByteTextTest::terminalTextEscapesControlsAndIndentsFurtherLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(k4::TerminalText(text, u"> "), shown);
 }
 
 QTEST_GUILESS_MAIN(ByteTextTest)

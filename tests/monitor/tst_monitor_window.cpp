@@ -242,6 +242,7 @@ class MonitorWindowTest : public QObject {
 private Q_SLOTS:
     void aWatchRowRefreshesHighlightsAChangeAndCountsAFailure();
     void aCallThatIsNoReadIsRefusedWithoutACall();
+    void eachCallOfAWatchRowIsTheCallAsGiven();
     void watchRowsAreSavedAndLoaded();
     void filtersAndTheCsvExportGiveTheExpectedRows();
     void theDetailPaneShowsABufferByteByByte();
@@ -315,6 +316,29 @@ void MonitorWindowTest::aWatchRowRefreshesHighlightsAChangeAndCountsAFailure()
     QCOMPARE(Cell(*table.model(), 3, CallTable::EntryPoint), QStringLiteral("GetErrorMessage_ex6"));
     QCOMPARE(Cell(*table.model(), 2, CallTable::Code),
              QStringLiteral("0x7054 Baustein nicht vorhanden"));
+}
+
+void MonitorWindowTest::eachCallOfAWatchRowIsTheCallAsGiven()
+{
+    // The library leaves a smaller amount behind its pointer each time.
+    FakeLibrary library;
+    library.script("db_read_ex6", {ScriptedAnswer(0, {1, 2}, 2), ScriptedAnswer(0, {1}, 1)});
+    MonitorBench bench(library);
+    QString error;
+    WatchTable &watch = bench.window.watch();
+    QVERIFY2(watch.addRow(QStringLiteral("db_read_ex6 bn=1 amount=4"), 100000, error),
+             qPrintable(error));
+    for (const char *calls : {"1", "2", "3"}) {
+        watch.start();
+        QTRY_COMPARE(Cell(watch, 0, WatchTable::Calls), QString::fromLatin1(calls));
+        watch.stop();
+    }
+    const std::vector<RecordedCall> reads = library.callsOf("db_read_ex6");
+    QCOMPARE(reads.size(), std::size_t(3));
+    for (const RecordedCall &call : reads) {
+        QCOMPARE(call.values[3], 4);    // amount
+        QCOMPARE(call.values[4], 1024); // bufferLength
+    }
 }
 
 void MonitorWindowTest::aCallThatIsNoReadIsRefusedWithoutACall()

@@ -126,6 +126,11 @@ private Q_SLOTS:
     void aScriptFileTellsEveryWrongLine_data();
     void aScriptFileTellsEveryWrongLine();
     void jsonLinesOfAScriptCarryTheirLines();
+    void whatTheLibrarySaysCannotPassForK4CallsOwnLines_data();
+    void whatTheLibrarySaysCannotPassForK4CallsOwnLines();
+    void inProcessTheStatusIsTheOneTheCallsEarned_data();
+    void inProcessTheStatusIsTheOneTheCallsEarned();
+    void helpOfAnEntryGivesEachParameterWithItsDefault();
 
 private:
     // The misbehaving library's faults for the next k4call; gives an empty trace file's name.
@@ -236,6 +241,33 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
     QTest::newRow("bytes") << call("LoadConnection record=0g") << QByteArray() << "record: \"0g\"";
     QTest::newRow("too many bytes") << call("db_read bufferLength=1048577") << QByteArray()
                                     << "bufferLength: at most 1048576 bytes";
+    QTest::newRow("bytes beyond the buffer's length")
+        << call("db_write bn=2 a=3 buffer=0102030405 bufferLength=2") << QByteArray()
+        << "buffer: 5 bytes given, more than the 2 that bufferLength offers";
+    QTest::newRow("bytes beyond the record's length")
+        << call("LoadConnection cn=1 record=00000000000000000000") << QByteArray()
+        << "record: 10 bytes given, more than the 9 that recordLength offers";
+    QTest::newRow("hex too big") << call("db_read bn=0x10000") << QByteArray()
+                                 << "blockNumber: \"0x10000\" is not a number from -32768 to 32767";
+    QTest::newRow("hex without digits")
+        << call("db_read bn=0x") << QByteArray() << "blockNumber: \"0x\" is not a number";
+    QTest::newRow("hex, not a digit") << call("mb_setbit v=0xg") << QByteArray()
+                                      << "value: \"0xg\" is not a number from 0 to 255";
+    QTest::newRow("--timeout beyond the longest")
+        << call("--timeout 2147484 as_info") << QByteArray()
+        << "--timeout: \"2147484\" is more than the longest wait, 2147483.647 seconds";
+    QTest::newRow("an option taken for a value")
+        << call("--stats --json trace.jsonl") << QByteArray()
+        << "--stats takes a trace file; --json is an option";
+    QTest::newRow("an option taken for a script")
+        << call("--script --simulator as_info") << QByteArray()
+        << "--script takes a script file; --simulator is an option";
+    QTest::newRow("replay and script") << call("--replay x --script y") << QByteArray()
+                                       << "--script and --replay exclude each other";
+    QTest::newRow("a call and a script")
+        << call("--script y as_info") << QByteArray() << "a call and --script exclude each other";
+    QTest::newRow("help of no entry")
+        << call("--help db_delete") << QByteArray() << "no entry point \"db_delete\"";
     QTest::newRow("unknown parameter")
         << call("db_read count=1") << QByteArray() << "db_read_ex6 has no parameter \"count\"";
     QTest::newRow("twice") << call("db_read bn=1 blockNumber=2") << QByteArray()
@@ -309,6 +341,10 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
                       R"({"accessPointName":{"text":"K4ONLINE"},"connectionNumber":1,)"
                       R"("record":"000000000000000000","recordLength":9}})")
         << "trace.txt, line 1: accessPointName: a text without its \"hex\"";
+    QTest::newRow("trace, an entry name with a NUL and an escape")
+        << call("--replay @")
+        << QByteArray(zustand).replace("as_zustand_ex6", R"(as\u0000zu\u001b[2J)")
+        << R"(trace.txt, line 1: no entry point "as\x00zu\x1b[2J")";
     QTest::newRow("trace, NUL byte")
         << call("--replay @") << QByteArray(zustand).replace("as_zustand", QByteArray("as\0", 3))
         << "trace.txt, line 1: a NUL byte (at byte 73)";
@@ -706,6 +742,8 @@ void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(30000));
     qunsetenv("K4_FAULT_PLAN");
+    // Both calls succeeded, yet the library's process ended between them.
+    QCOMPARE(process.exitCode(), 3);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
              QStringLiteral("1: LoadConnection_ex6: OK\n2: LoadConnection_ex6: OK\n"));
@@ -1008,6 +1046,11 @@ void K4CallTest::codesByTheirNamesMakeTheSameCall_data()
         << QByteArray("field_write ftc=Z\xc3\x84HLERWORT") << QByteArray("field_write ftc=122");
     QTest::newRow("block type") << QByteArray("bst_read_diag btc=FB bn=1")
                                 << QByteArray("bst_read_diag btc=14 bn=1");
+    QTest::newRow("hex") << QByteArray("db_read bn=0x2 a=0X3 bl=0x0100")
+                         << QByteArray("db_read bn=2 a=3 bl=256");
+    QTest::newRow("hex, negative") << QByteArray("db_read bn=-0x2") << QByteArray("db_read bn=-2");
+    QTest::newRow("hex, a signed value's bits")
+        << QByteArray("bst_read_stat btc=0xFFFFFFFF") << QByteArray("bst_read_stat btc=-1");
     QTest::newRow("block type, a beginning")
         << QByteArray("bst_read_stat blockTypeCode=d") << QByteArray("bst_read_stat btc=10");
 }
@@ -1114,6 +1157,118 @@ void K4CallTest::jsonLinesOfAScriptCarryTheirLines()
         K4Call(kSimulator + QStringList{QStringLiteral("--json"), QStringLiteral("as_zustand")});
     for (const QJsonObject &line : CallLines(single.out.toUtf8()))
         QVERIFY(!line.contains(u"scriptLine"));
+}
+
+void K4CallTest::whatTheLibrarySaysCannotPassForK4CallsOwnLines_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QStringList>("call");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+
+    // The library's text: an escape sequence, a carriage return and a line that reads like a
+    // result of k4call.
+    const QString text = R"(\x1b[31mgone\x0d)"
+                         "\n    1: db_read_ex6: OK";
+    QTest::newRow("a failure's text")
+        << QByteArray("GetErrorMessage_ex6 text") << QStringList{"db_read", "bn=1"} << 1
+        << "db_read_ex6: 0x7030 " + text + '\n';
+    QTest::newRow("a text output")
+        << QByteArray("GetErrorMessage_ex6 text") << QStringList{"GetErrorMessage", "code=28720"}
+        << 0 << "GetErrorMessage_ex6: OK\n" + text + '\n';
+    QTest::newRow("a repeated call's values")
+        << QByteArray("GetErrorMessage_ex6 text")
+        << QStringList{"--count", "1", "--show", "values", "db_read", "bn=1"} << 1
+        << "db_read_ex6: 0x7030 " + text + '\n';
+    QTest::newRow("a failure whose text cannot be read")
+        << QByteArray("GetErrorMessage_ex6 fail 28721") << QStringList{"db_read", "bn=1"} << 1
+        << "db_read_ex6: 0x7030 (its text could not be read: GetErrorMessage_ex6 gave 0x7031)\n";
+}
+
+void K4CallTest::whatTheLibrarySaysCannotPassForK4CallsOwnLines()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QStringList, call);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    const QString trace = planFaults(faults);
+    const Run run = K4Call(kMisbehaving + QStringList{"--trace", trace} + call);
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(run.status, status);
+    // A repeated call's line begins with its time, its statistics follow.
+    QString shown = run.out;
+    if (call.contains(QStringLiteral("--show")))
+        shown = shown.mid(13).section(u'\n', 0, 1) + u'\n';
+    QCOMPARE(shown, out);
+    // The trace keeps the library's bytes.
+    if (faults.endsWith("text")) {
+        const QList<QJsonObject> lines = CallLines(FileContents(trace));
+        QCOMPARE(
+            QByteArray::fromHex(
+                lines.last().value(u"outputs").toObject().value(u"buffer").toString().toLatin1())
+                .left(29),
+            QByteArray("\x1b[31mgone\r\n1: db_read_ex6: OK"));
+    }
+}
+
+void K4CallTest::inProcessTheStatusIsTheOneTheCallsEarned_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("exit(0) during a call")
+        << QByteArray("db_read_ex6 quit 0")
+        << QByteArray("LoadConnection cn=1\ndb_read bn=1\nas_info\n") << 3
+        << "1: LoadConnection_ex6: OK\n"
+        << "k4call: db_read_ex6 did not complete: the library ended k4call's process during the "
+           "call\n";
+    QTest::newRow("_exit(0) at unload after a failure")
+        << QByteArray("db_read_ex6 unload-exit 0") << QByteArray("db_read bn=1\n") << 1
+        << "1: db_read_ex6: 0x7030 keine Verbindung / no connection\n"
+        << QString();
+    QTest::newRow("_exit(7) at unload after a success")
+        << QByteArray("LoadConnection_ex6 unload-exit 7") << QByteArray("LoadConnection cn=1\n")
+        << 0 << "1: LoadConnection_ex6: OK\n"
+        << QString();
+}
+
+void K4CallTest::inProcessTheStatusIsTheOneTheCallsEarned()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QByteArray, script);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    planFaults(faults);
+    const Run run = K4Call(kMisbehaving + QStringList{"--in-process"} + kScript, script);
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, status);
+}
+
+void K4CallTest::helpOfAnEntryGivesEachParameterWithItsDefault()
+{
+    const Run run = K4Call({QStringLiteral("--help"), QStringLiteral("db_re")});
+    QCOMPARE(run.status, 0);
+    QStringList lines = run.out.split(u'\n');
+    QVERIFY2(lines.takeFirst().startsWith(QStringLiteral("db_read_ex6: each parameter")),
+             qPrintable(run.out));
+    lines.removeAll(QString());
+    for (QString &line : lines)
+        line = line.simplified();
+    QCOMPARE(lines,
+             (QStringList{"blockNumber(bn) 0", "dataTypeCode(dtc) 2 (BYTE)", "startNumber(sn) 0",
+                          "amount(a) 0", "bufferLength(bl) 1024",
+                          "buffer(b) 1024 bytes to be filled (bufferLength)", "spare(s) 0"}));
+    // A buffer to be read shows its first bytes.
+    const Run write = K4Call({QStringLiteral("--help"), QStringLiteral("LoadConnection_ex6")});
+    QVERIFY2(write.out.contains(QStringLiteral("\"K4ONLINE\"")) &&
+                 write.out.contains(QStringLiteral("0000000000000100… (9 bytes)")),
+             qPrintable(write.out));
 }
 
 QTEST_MAIN(K4CallTest)

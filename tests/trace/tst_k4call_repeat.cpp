@@ -7,17 +7,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #if !defined(Q_OS_WIN)
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char **environ;
 #endif
 
 namespace {
 
 const QStringList kSimulator{QStringLiteral("--library"), QStringLiteral(K4_SIMULATOR_PATH)};
+const QStringList kMisbehaving{QStringLiteral("--library"), QStringLiteral(K4_MISBEHAVING_PATH)};
 
 QJsonObject Object(const QString &line)
 {
@@ -32,6 +39,28 @@ QStringList Lines(const QString &text)
     return lines;
 }
 
+// The misbehaving library's faults for the k4call processes started after it, in `folder`.
+void PlanFaults(const QTemporaryDir &folder, const QByteArray &faults)
+{
+    const QString plan = folder.filePath(QStringLiteral("plan"));
+    QFile file(plan);
+    if (!file.open(QIODevice::WriteOnly) || file.write(faults) != faults.size())
+        qFatal("cannot write the fault plan");
+    qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
+    qputenv("K4_FAULT_FORWARD", K4_SIMULATOR_PATH);
+}
+
+#if !defined(Q_OS_WIN)
+// Reads the process's standard error until it holds `text`; what it read so far.
+QString ErrorUntil(QProcess &process, QString &err, const QString &text)
+{
+    while (!err.contains(text) && process.state() == QProcess::Running &&
+           process.waitForReadyRead(30000))
+        err += QString::fromUtf8(process.readAllStandardError());
+    return err;
+}
+#endif
+
 } // namespace
 
 class K4CallRepeatTest : public QObject {
@@ -44,6 +73,12 @@ private Q_SLOTS:
     void badRepetitionsAreRefusedWithoutACall_data();
     void badRepetitionsAreRefusedWithoutACall();
     void ctrlCEndsTheRepetitionsWithTheirStatistics();
+    void ctrlCWhileARepeatedCallHangs();
+    void eachRepeatMakesTheCallAsGiven();
+    void showPrintsEachCallOrItsChanges_data();
+    void showPrintsEachCallOrItsChanges();
+    void hostEndsBetweenCallsAreCounted();
+    void memoryStaysFlatOverHostRestarts();
     void statsCountATracePerRunAndEntryPoint();
 };
 
@@ -151,9 +186,25 @@ void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall_data()
     QTest::newRow("script line without a call")
         << QStringList{"--script", "-"} << QByteArray("--count 3\nLoadConnection_ex6\n")
         << "-, line 1: no call after --every or --count";
+    QTest::newRow("--show without a repetition")
+        << QStringList{"--show", "values", "as_zustand_ex6"} << QByteArray()
+        << "--show belongs to --every or --count";
+    QTest::newRow("--show, another word")
+        << QStringList{"--count", "2", "--show", "all", "as_zustand_ex6"} << QByteArray()
+        << "--show: \"all\" is neither values nor changes";
+    QTest::newRow("--show with --json")
+        << QStringList{"--count", "2", "--show", "values", "--json", "as_zustand_ex6"}
+        << QByteArray() << "--show belongs to the plain output";
+    QTest::newRow("script line, --show without a repetition")
+        << QStringList{"--script", "-"} << QByteArray("--show changes as_zustand_ex6\n")
+        << "-, line 1: --show belongs to --every or --count";
+    QTest::newRow("a count in hex, too big")
+        << QStringList{"--count", "0x80000000", "as_zustand_ex6"} << QByteArray()
+        << "--count: \"0x80000000\" is no whole number from 1 to 2147483647";
     QTest::newRow("script line, other option")
         << QStringList{"--script", "-"} << QByteArray("--json as_zustand_ex6\nLoadConnection_ex6\n")
-        << "-, line 1: --json: a line may begin with --every MS and --count N only";
+        << "-, line 1: --json: a line may begin with --every MS, --count N and --show "
+           "values|changes only";
 }
 
 void K4CallRepeatTest::badRepetitionsAreRefusedWithoutACall()
@@ -190,6 +241,177 @@ void K4CallRepeatTest::ctrlCEndsTheRepetitionsWithTheirStatistics()
     QVERIFY(statistics.value("calls").toInt() >= 5);
     QCOMPARE(statistics.value("failed").toInt(), statistics.value("calls").toInt());
     QCOMPARE(process.exitCode(), 1);
+#endif
+}
+
+void K4CallRepeatTest::ctrlCWhileARepeatedCallHangs()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("Ctrl+C reaches a console process only from its console");
+#else
+    QTemporaryDir folder;
+    PlanFaults(folder, "as_zustand_ex6 hang\n");
+    QProcess process;
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(K4CALL_PATH),
+                  kMisbehaving + QStringList{"--count", "0x3", "as_zustand_ex6"});
+    QVERIFY(process.waitForStarted());
+    // Without --timeout, a call that gets no answer is told once, with how to end it.
+    QString err;
+    ErrorUntil(process, err, QStringLiteral("Ctrl+C twice ends the library's process"));
+    QCOMPARE(err, QStringLiteral("k4call: no answer from the library's process for 5 s "
+                                 "(as_zustand_ex6); Ctrl+C ends the repeats after it, Ctrl+C "
+                                 "twice ends the library's process (--timeout SECONDS ends such "
+                                 "a call by itself)\n"));
+    // The first Ctrl+C waits for the call under way, and says so; the second ends the library's
+    // process, and the statistics are printed.
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    ErrorUntil(process, err, QStringLiteral("Ctrl+C again ends the library's process\n"));
+    QVERIFY2(err.endsWith(QStringLiteral("k4call: Ctrl+C: waiting for as_zustand_ex6, which is "
+                                         "under way, then the repeats end; Ctrl+C again ends "
+                                         "the library's process\n")),
+             qPrintable(err));
+    QCOMPARE(process.state(), QProcess::Running);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(30000));
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("as_zustand_ex6 every 0 ms (ended by Ctrl+C): 1 calls, "
+                                           "0 failed, 1 not completed")),
+             qPrintable(out));
+#endif
+}
+
+void K4CallRepeatTest::eachRepeatMakesTheCallAsGiven()
+{
+    // The simulated controller leaves a smaller amount and buffer length behind its pointers.
+    const Run run = K4Call(kSimulator + QStringList{"--json", "--script", "-"},
+                           "LoadConnection cn=1\n--count 3 db_read_ex6 bn=1 amount=5000\n");
+    QList<QJsonObject> calls;
+    for (const QString &line : Lines(run.out)) {
+        const QJsonObject object = Object(line);
+        if (object.value("event").toString() == QStringLiteral("call") &&
+            object.value("entry").toString() == QStringLiteral("db_read_ex6"))
+            calls.append(object);
+    }
+    QCOMPARE(calls.size(), 3);
+    for (const QJsonObject &call : calls) {
+        const QJsonObject inputs = call.value("inputs").toObject();
+        QCOMPARE(inputs.value("amount").toInt(), 5000);
+        QCOMPARE(inputs.value("bufferLength").toInt(), 1024);
+    }
+}
+
+void K4CallRepeatTest::showPrintsEachCallOrItsChanges_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("shown"); // each line after its time
+
+    QTest::newRow("values") << QByteArray("LoadConnection cn=1\n--count 3 --show values "
+                                          "db_read_ex6 bn=2 a=3\n")
+                            << QStringList(3, QStringLiteral("db_read_ex6: 2 5 8"));
+    QTest::newRow("changes") << QByteArray("LoadConnection cn=1\n--show changes --count 3 "
+                                           "db_read_ex6 bn=2 a=3\n")
+                             << QStringList{QStringLiteral("db_read_ex6: 2 5 8")};
+    QTest::newRow("values, a failure with its text")
+        << QByteArray("--count 2 --show values mb_bittest_ex6 mbn=3 bn=2\n")
+        << QStringList(2, QStringLiteral("mb_bittest_ex6: 0x7030 keine Verbindung / no "
+                                         "connection"));
+    QTest::newRow("values read") << QByteArray("LoadConnection cn=1\n--count 2 --show values "
+                                               "mb_bittest_ex6 mbn=3 bn=2\n")
+                                 << QStringList(2, QStringLiteral("mb_bittest_ex6: value 0"));
+}
+
+void K4CallRepeatTest::showPrintsEachCallOrItsChanges()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, shown);
+    const Run run = K4Call(kSimulator + QStringList{"--script", "-"}, script);
+    QStringList lines = Lines(run.out);
+    if (script.startsWith("LoadConnection"))
+        QCOMPARE(lines.takeFirst(), QStringLiteral("1: LoadConnection_ex6: OK"));
+    // Then the statistics.
+    QVERIFY2(!lines.isEmpty() && lines.takeLast().contains(QStringLiteral(" every 0 ms: ")),
+             qPrintable(run.out));
+    const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d "));
+    for (QString &line : lines) {
+        QVERIFY2(line.contains(time), qPrintable(line));
+        line.remove(time);
+    }
+    QCOMPARE(lines, shown);
+}
+
+void K4CallRepeatTest::hostEndsBetweenCallsAreCounted()
+{
+    QTemporaryDir folder;
+    // The library's process crashes a millisecond after each call returned.
+    PlanFaults(folder, "as_zustand_ex6 crash-later 1\n");
+    const Run json = K4Call(
+        kMisbehaving + QStringList{"--json", "--every", "100", "--count", "5", "as_zustand_ex6"});
+    const Run text =
+        K4Call(kMisbehaving + QStringList{"--every", "100", "--count", "5", "as_zustand_ex6"});
+    qunsetenv("K4_FAULT_PLAN");
+    QCOMPARE(json.status, 3);
+    const QJsonObject statistics = Object(Lines(json.out).last());
+    QCOMPARE(statistics.value("calls").toInt(), 5);
+    // Each call that returned is followed by a crash, seen before the next call or, when it
+    // comes late, as that call not completing; only the crash after the last call goes unseen.
+    const int between = statistics.value("endedBetweenCalls").toInt();
+    const int notCompleted = statistics.value("notCompleted").toInt();
+    QVERIFY2(between > 0 && between + notCompleted >= 5 - notCompleted - 1,
+             qPrintable(Lines(json.out).last()));
+    QCOMPARE(text.status, 3);
+    QVERIFY2(text.out.contains(QStringLiteral(" ended between calls")), qPrintable(text.out));
+
+    // --stats counts the restarts of a trace alike.
+    const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json.out.toUtf8());
+    file.close();
+    const Run stats = K4Call({"--stats", trace, "--json"});
+    const QJsonObject run = Object(Lines(stats.out).first());
+    QCOMPARE(run.value("all").toObject().value("endedBetweenCalls"),
+             statistics.value("endedBetweenCalls"));
+}
+
+void K4CallRepeatTest::memoryStaysFlatOverHostRestarts()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("measured where the peak of a child's memory is told with its end (wait4)");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer holds freed memory back, so a peak tells nothing of a leak");
+#else
+    QTemporaryDir folder;
+    PlanFaults(folder, "as_zustand_ex6 crash-later 1\n");
+    // The peak resident memory of k4call over so many restarts of its library's process, in KB.
+    const auto peak = [](int restarts) -> long {
+        const QByteArray program = K4CALL_PATH, library = K4_MISBEHAVING_PATH,
+                         count = QByteArray::number(restarts);
+        const char *arguments[] = {
+            program.constData(), "--library",       library.constData(), "--every", "5",
+            "--count",           count.constData(), "as_zustand_ex6",    nullptr};
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execve(arguments[0], const_cast<char **>(arguments), environ);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+            return -1;
+        return usage.ru_maxrss;
+    };
+    const long few = peak(20), many = peak(200);
+    qunsetenv("K4_FAULT_PLAN");
+    QVERIFY(few > 0 && many > 0);
+    // Each restart lost about 11 KB: 180 more restarts took 2 MB more.
+    QVERIFY2(many - few < 1000, qPrintable(QStringLiteral("%1 KB, then %2 KB").arg(few).arg(many)));
 #endif
 }
 
