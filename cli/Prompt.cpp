@@ -40,12 +40,11 @@ PromptInput::Read PlainPromptInput::readLine(QByteArray &line)
 QString PromptHelp(const PromptInput &input)
 {
     QString help = QStringLiteral(
-        "A line is a call as on k4call's command line: an entry point (or a beginning that only "
-        "it has) and name=value words, after --every MS and --count N for a repeated call; # "
-        "begins a comment. Each line's result follows it, and the connections stay open from "
-        "line to line.\n"
+        "A line is a call as on k4call's command line: an entry point (or a beginning that only\n"
+        "it has) and name=value words, after --every MS and --count N for a repeated call; #\n"
+        "begins a comment. Its result follows it; the connections stay open from line to line.\n"
         "  help        this text\n"
-        "  help ENTRY  the entry point's parameters with what each takes and its default\n"
+        "  help ENTRY  the entry point's parameters, what each takes and its default\n"
         "  quit        the end (so is the end of the input, Ctrl+D)\n");
     if (const QString keys = input.keys(); !keys.isEmpty())
         help += keys + u'\n';

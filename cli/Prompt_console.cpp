@@ -69,7 +69,7 @@ public:
     QString keys() const override
     {
         return QStringLiteral("The console edits the line; the up and down arrows and F7 recall "
-                              "the lines typed before; Ctrl+C drops the line typed; Ctrl+Z and "
+                              "the lines typed\nbefore; Ctrl+C drops the line typed; Ctrl+Z and "
                               "Enter end the input.");
     }
 

@@ -160,8 +160,10 @@ public:
         el_set(m_edit, EL_EDITOR, "emacs");
         el_set(m_edit, EL_PROMPT, &EditedInput::promptText);
         el_set(m_edit, EL_HIST, history, m_history);
-        el_set(m_edit, EL_ADDFN, "k4call-complete", "Complete the word before the cursor",
-               &EditedInput::completeWord);
+        // The wide call keeps the names given, where the narrow one copies them and never frees
+        // the copies.
+        el_wset(m_edit, EL_ADDFN, L"k4call-complete", L"Complete the word before the cursor",
+                &EditedInput::completeWord);
         el_set(m_edit, EL_BIND, "^I", "k4call-complete", nullptr);
         // The user's own ~/.editrc, as in every program that edits with libedit.
         el_source(m_edit, nullptr);
@@ -184,6 +186,10 @@ public:
         const char *text = nullptr;
         {
             const InterruptEndsRead interrupt;
+            // The terminal in editing mode before the prompt shows: a key typed as soon as the
+            // prompt is seen is never taken by the terminal's own line editing (which turns
+            // Ctrl+D into a NUL byte when it leaves it).
+            el_set(m_edit, EL_PREP_TERM, 1);
             text = el_gets(m_edit, &count);
         }
         if (!text) {
@@ -223,7 +229,7 @@ public:
     QString keys() const override
     {
         return QStringLiteral("Tab completes entry points, parameters and the names of codes; the "
-                              "up and down arrows recall the lines typed before%1; Ctrl+C drops "
+                              "up and down\narrows recall the lines typed before%1; Ctrl+C drops "
                               "the line typed.")
             .arg(m_historyPath.isEmpty() ? QString()
                                          : QStringLiteral(" (kept in %1)").arg(m_historyPath));

@@ -386,12 +386,15 @@ int main(int argc, char *argv[])
     usage.name = QStringLiteral("k4call");
     usage.description = QStringLiteral(
         "Makes calls into the controller communication library and prints their results as "
-        "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
+        "K4 Test's dialogs show them: one call, the lines of a script, or the lines typed at a "
+        "prompt (k4call without a call at a terminal); replays a call trace and reports what "
+        "differs.\n"
         "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
         "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
         "cannot be written, 3 a call did not complete (the library's process ended, it wrote "
         "beyond or before what it was offered, or --timeout ran out; a script stops there, the "
-        "reason on standard error).");
+        "reason on standard error). The prompt goes on after a wrong line or any call; at its "
+        "end the status is that of its worst call.");
     usage.wrongUsageStatus = int(ExitStatus::Usage);
     usage.moreHelp = EntryUsage();
     k4::ReadProgramOptions(parser, usage, argc, argv);
