@@ -25,6 +25,8 @@
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
+// The signal mask while a key is awaited, SIGINT let through; null outside a read.
+const sigset_t *gWaitingMask = nullptr;
 
 void Interrupted(int)
 {
@@ -42,30 +44,29 @@ public:
         sigset_t interrupt;
         sigemptyset(&interrupt);
         sigaddset(&interrupt, SIGINT);
-        sigprocmask(SIG_BLOCK, &interrupt, &m_mask);
+        sigprocmask(SIG_BLOCK, &interrupt, &m_before);
+        m_mask = m_before;
         sigdelset(&m_mask, SIGINT);
         struct sigaction action {};
         action.sa_handler = Interrupted;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previous);
-        s_waiting = &m_mask;
+        gWaitingMask = &m_mask;
     }
     ~InterruptEndsRead()
     {
-        s_waiting = nullptr;
+        gWaitingMask = nullptr;
         // A Ctrl+C that came meanwhile is caught here, with the line read.
         sigprocmask(SIG_SETMASK, &m_mask, nullptr);
         sigaction(SIGINT, &m_previous, nullptr);
+        sigprocmask(SIG_SETMASK, &m_before, nullptr);
     }
     InterruptEndsRead(const InterruptEndsRead &) = delete;
     InterruptEndsRead &operator=(const InterruptEndsRead &) = delete;
 
-    // The signal mask while a key is awaited: SIGINT let through; null outside a read.
-    static const sigset_t *waiting() { return s_waiting; }
-
 private:
-    static inline const sigset_t *s_waiting = nullptr;
-    sigset_t m_mask{};
+    sigset_t m_before{}; // the mask as it was
+    sigset_t m_mask{};   // the same, SIGINT let through
     struct sigaction m_previous {};
 };
 
@@ -81,8 +82,7 @@ int ReadCharacter(EditLine *, wchar_t *character)
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(STDIN_FILENO, &readable);
-        if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr,
-                    InterruptEndsRead::waiting()) < 0) {
+        if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, gWaitingMask) < 0) {
             if (errno == EINTR)
                 continue;
             return -1;
