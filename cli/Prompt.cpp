@@ -45,7 +45,7 @@ QString PromptHelp(const PromptInput &input)
         "begins a comment. Its result follows it; the connections stay open from line to line.\n"
         "  help        this text\n"
         "  help ENTRY  the entry point's parameters, what each takes and its default\n"
-        "  quit        the end (so is the end of the input, Ctrl+D)\n");
+        "  quit        the end (so is the end of the input)\n");
     if (const QString keys = input.keys(); !keys.isEmpty())
         help += keys + u'\n';
     return help + u'\n' + EntryUsage();

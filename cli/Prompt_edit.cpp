@@ -230,7 +230,7 @@ public:
     {
         return QStringLiteral("Tab completes entry points, parameters and the names of codes; the "
                               "up and down\narrows recall the lines typed before%1; Ctrl+C drops "
-                              "the line typed.")
+                              "the line typed; Ctrl+D ends.")
             .arg(m_historyPath.isEmpty() ? QString()
                                          : QStringLiteral(" (kept in %1)").arg(m_historyPath));
     }

@@ -330,7 +330,7 @@ void K4CallPromptTest::fromAPipe_data()
         << QStringList{"LoadConnection_ex6: OK",
                        "as_zustand_ex6",
                        "  state (s)  U8 from 0 to 255, read back after the call; default 0",
-                       "  quit        the end (so is the end of the input, Ctrl+D)",
+                       "  quit        the end (so is the end of the input)",
                        "db_read_ex6: OK",
                        "amount: 4"}
         << "k4call: no entry point \"bogus\" (--help lists them)\n"
