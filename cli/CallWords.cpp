@@ -304,6 +304,12 @@ std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString 
     return std::nullopt;
 }
 
+QStringList NamesOfCodes(const k4::ParamInfo &param)
+{
+    const CodeNames *codes = CodeNamesOf(param);
+    return codes ? codes->names() : QStringList();
+}
+
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
 {
     const k4::EntryInfo &entry = frame.entry();

@@ -40,6 +40,10 @@ std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error);
 std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString &word,
                                       QString &error);
 
+// The names that a code parameter takes besides numbers (those of its dialog's combo box); empty
+// for any other parameter.
+QStringList NamesOfCodes(const k4::ParamInfo &param);
+
 // Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
 

@@ -5,10 +5,12 @@
 #include "CallWords.h"
 #include "LibraryInfo.h"
 #include "ProcessEnd.h"
+#include "Prompt.h"
 #include "Repeat.h"
 #include "Replay.h"
 #include "ResultLines.h"
 #include "ShowValues.h"
+#include "StandardInput.h"
 #include "StatisticsReport.h"
 #include "TerminalWatcher.h"
 #include "UsageChecks.h"
@@ -132,41 +134,6 @@ void Output(const QByteArray &bytes, const QString &lacking)
     Refuse(
         QStringLiteral("standard output cannot be written (%1); it lacks %2.").arg(why, lacking));
 }
-
-// Standard input as a device that hands over what has come: each line of a script typed or
-// piped in is called as soon as it is whole (a QFile on it waits for a full buffer).
-class StandardInput final : public QIODevice {
-public:
-    StandardInput() { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
-
-protected:
-    qint64 readData(char *data, qint64 most) override
-    {
-#if defined(_WIN32)
-        const int got = _read(0, data, unsigned(std::min<qint64>(most, 1 << 30)));
-#else
-        ssize_t got = 0;
-        do {
-            got = ::read(STDIN_FILENO, data, std::size_t(most));
-        } while (got < 0 && errno == EINTR);
-#endif
-        if (got < 0) {
-            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
-            return -1;
-        }
-        m_ended = got == 0;
-        return got;
-    }
-    qint64 writeData(const char *, qint64) override
-    {
-        return -1;
-    }
-
-private:
-    bool m_ended = false;
-};
 
 // The wrong lines of a script file that its check names before k4call ends; how many more
 // there are follows them.
@@ -449,7 +416,13 @@ int main(int argc, char *argv[])
         QStringLiteral("End the library's process when a call takes longer than <seconds>; the "
                        "call did not complete."),
         QStringLiteral("seconds"));
-    parser.addOptions({json, script, replay, ignore, library, timeout});
+    const QCommandLineOption interactive(
+        QStringLiteral("interactive"),
+        QStringLiteral("Read calls at a prompt, one a line, in one process (without a call, the "
+                       "default when standard input is a terminal): line editing, a history, "
+                       "completion with Tab; help, help ENTRY and quit. A wrong line or a call "
+                       "that did not complete is told and the prompt goes on."));
+    parser.addOptions({json, script, replay, ignore, library, timeout, interactive});
     parser.addOptions(start.options());
     const RepeatOptions repeat = AddRepeatOptions(parser);
     const QCommandLineOption libraryInfo = LibraryInfoOption();
@@ -461,12 +434,15 @@ int main(int argc, char *argv[])
     usage.name = QStringLiteral("k4call");
     usage.description = QStringLiteral(
         "Makes calls into the controller communication library and prints their results as "
-        "K4 Test's dialogs show them; replays a call trace and reports what differs.\n"
+        "K4 Test's dialogs show them: one call, the lines of a script, or the lines typed at a "
+        "prompt (k4call without a call at a terminal); replays a call trace and reports what "
+        "differs.\n"
         "Exit status: 0 every call succeeded (or the replay agrees), 1 a call failed (or the "
         "replay differs), 2 wrong usage, a bad value, no library, or a trace or output that "
         "cannot be written, 3 a call did not complete (the library's process ended, it wrote "
         "beyond or before what it was offered, or --timeout ran out; a script stops there, the "
-        "reason on standard error) or the library's process ended between calls.\n"
+        "reason on standard error) or the library's process ended between calls. The prompt goes "
+        "on after a wrong line or any call; at its end the status is that of its worst call.\n"
         "Texts of the library are printed with their control characters as \\xNN and their "
         "further lines indented; --json and the trace keep their bytes.");
     usage.wrongUsageStatus = int(ExitStatus::Usage);
@@ -477,18 +453,21 @@ int main(int argc, char *argv[])
     const QList<QCommandLineOption> options =
         QList<QCommandLineOption>{json,        script,       replay,       ignore,
                                   library,     timeout,      repeat.every, repeat.count,
-                                  repeat.show, repeat.stats, libraryInfo} +
+                                  repeat.show, repeat.stats, libraryInfo,  interactive} +
         start.options();
     if (const QString mistake = OptionTakenAsValue(parser, options); !mistake.isEmpty())
         Refuse(mistake);
-    if (const QString both =
-            ModesThatExclude(parser, {script, replay, repeat.stats, libraryInfo}, !words.isEmpty());
+    if (const QString both = ModesThatExclude(
+            parser, {script, replay, repeat.stats, libraryInfo, interactive}, !words.isEmpty());
         !both.isEmpty())
         Refuse(both);
-    if (words.isEmpty() && !parser.isSet(script) && !parser.isSet(replay) &&
-        !parser.isSet(libraryInfo) && !parser.isSet(repeat.stats))
-        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE or "
-                              "--library-info (--help tells more)"));
+    const bool anyMode = !words.isEmpty() || parser.isSet(script) || parser.isSet(replay) ||
+                         parser.isSet(libraryInfo) || parser.isSet(repeat.stats);
+    // Without any of them, a terminal on standard input is the prompt.
+    const bool prompting = parser.isSet(interactive) || (!anyMode && StandardInputIsTerminal());
+    if (!anyMode && !prompting)
+        Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE, "
+                              "--library-info or --interactive (--help tells more)"));
     if (parser.isSet(library) && parser.isSet(start.simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
     // An empty path would fall back to the search that --library is there to leave.
@@ -582,13 +561,22 @@ int main(int argc, char *argv[])
     bool allSucceeded = true;
     const QString scriptName = parser.value(script);
     bool allCompleted = true;
-    const auto endNotCompleted = [&called, &scriptName](const k4::CallResult &result,
-                                                        std::int64_t lineNumber) {
+    // The line number that begins a result and names a call that did not complete: a
+    // script's; the prompt's lines are numbered in the trace only.
+    const auto shownLine = [prompting](std::int64_t lineNumber) {
+        return prompting ? 0 : lineNumber;
+    };
+    const auto endNotCompleted = [&](const k4::CallResult &result, std::int64_t lineNumber) {
         // Named by its script line, as a wrong line of the script is.
         Tell(QStringLiteral("%1%2").arg(
-            lineNumber > 0 ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
-                           : QString(),
+            shownLine(lineNumber) > 0
+                ? QStringLiteral("%1, line %2: ").arg(scriptName).arg(lineNumber)
+                : QString(),
             k4::CallResultText(result).simplified()));
+        // The prompt goes on: the next call starts the library's process again.
+        allCompleted = false;
+        if (prompting)
+            return;
         // The script stops here: what follows relied on this call. The library and the
         // evidence are closed first (in process the library stays: see Exit).
         if (!called->inProcess())
@@ -616,25 +604,30 @@ int main(int argc, char *argv[])
                 };
             }
             const RepeatOutcome outcome = Repeat(*called, frame, repetition, hooks);
-            Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json), lineNumber),
+            Output(RepeatOutcomeText(frame, repetition, outcome, parser.isSet(json),
+                                     parser.isSet(json) ? lineNumber : shownLine(lineNumber)),
                    QStringLiteral("the statistics"));
             allSucceeded = allSucceeded && outcome.statistics.failures() == 0;
             allCompleted = allCompleted && outcome.statistics.notCompleted() == 0 &&
                            outcome.statistics.endedBetweenCalls() == 0 &&
                            (!shown || shown->lookupsCompleted());
-            if (outcome.interrupted)
+            // At the prompt, Ctrl+C ends the repetitions only.
+            if (outcome.interrupted && !prompting)
                 Exit(int(StatusOfCalls(allSucceeded, allCompleted)));
             return;
         }
         const QString name = k4::NameText(frame.entry().name);
-        const QString lacking = lineNumber > 0 ? QStringLiteral("the result of %1 on line %2 of %3")
-                                                     .arg(name)
-                                                     .arg(lineNumber)
-                                                     .arg(scriptName)
-                                               : QStringLiteral("the result of %1").arg(name);
+        const QString lacking = shownLine(lineNumber) > 0
+                                    ? QStringLiteral("the result of %1 on line %2 of %3")
+                                          .arg(name)
+                                          .arg(lineNumber)
+                                          .arg(scriptName)
+                                    : QStringLiteral("the result of %1").arg(name);
         const k4::CallResult result = called->call(frame.entry().entry, frame.arguments());
-        if (result.state() == k4::CallResult::State::NotCompleted)
+        if (result.state() == k4::CallResult::State::NotCompleted) {
             endNotCompleted(result, lineNumber);
+            return;
+        }
         k4::CallResult lookup;
         bool succeeded = result.returned() && frame.entry().succeeded(result.code());
         if (evidence.printed) {
@@ -642,17 +635,24 @@ int main(int argc, char *argv[])
             if (!succeeded && result.returned())
                 lookup = k4::LookUpErrorText(*called, result.code()).lookup;
         } else {
-            succeeded = PrintResult(frame, result, *called, lineNumber, lacking, lookup);
+            succeeded = PrintResult(frame, result, *called, shownLine(lineNumber), lacking, lookup);
         }
         // A lookup that did not complete ended the library's process as the call would have.
         if (lookup.state() == k4::CallResult::State::NotCompleted)
             endNotCompleted(lookup, lineNumber);
         allSucceeded = allSucceeded && succeeded;
     };
-    if (single)
+    if (single) {
         make(*single, 0, repeated);
-    else
+    } else if (prompting) {
+        // One library for the whole prompt, started before its first line.
+        called = startCalled();
+        const PromptHooks hooks{make, Output};
+        if (!RunPrompt(*OpenPromptInput(), hooks))
+            Exit(int(ExitStatus::Usage));
+    } else {
         RunScript(scriptName, make);
+    }
     // A library's process that ended between calls is a fault of the library, also when the
     // call after it went well with a new one.
     Exit(int(

@@ -2,7 +2,7 @@
 // the file named by the one argument, and the entry points with their parameters, from the
 // entry points' description, each parameter with the words k4call also takes for it as its help
 // gives them: its short name and the names of a code. Plain C++: it runs at build time.
-#include "EntryPoints.h"
+#include "CompletionWords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,120 +13,10 @@
 
 namespace {
 
-struct Option {
-    std::string name;
-    // The value's name in the help (<file>), empty for an option without a value.
-    std::string value;
-};
-
-// The options of QCommandLineParser's help: in the block after "Options:", each line that
-// begins with two blanks and a dash names the option, its aliases and its value
-// ("  -h, --help", "  --script <file>   Make the calls ...").
-std::vector<Option> OptionsOfHelp(std::istream &help)
-{
-    std::vector<Option> options;
-    std::string line;
-    bool inOptions = false;
-    while (std::getline(help, line)) {
-        if (line == "Options:") {
-            inOptions = true;
-            continue;
-        }
-        if (line.empty())
-            inOptions = false;
-        if (!inOptions || line.rfind("  -", 0) != 0)
-            continue;
-        // The names end where two blanks begin the description.
-        const std::string names = line.substr(2, line.find("  ", 2) - 2);
-        std::string value;
-        const std::size_t open = names.find(" <");
-        if (open != std::string::npos)
-            value = names.substr(open + 2, names.find('>', open) - open - 2);
-        std::size_t at = 0;
-        while (at < names.size() && names[at] == '-') {
-            std::size_t end = names.find_first_of(", ", at);
-            if (end == std::string::npos)
-                end = names.size();
-            options.push_back({names.substr(at, end - at), value});
-            at = names.find('-', end);
-            if (at == std::string::npos || at > open)
-                break;
-        }
-    }
-    return options;
-}
-
-// What k4call's help says of a parameter beyond its name: "blockNumber(bn)=S16",
-// "dataTypeCode(dtc)=U8 (or BYTE, WORD, DWORD)".
-struct ParameterWords {
-    std::string shortName;              // empty where the parameter has none
-    std::vector<std::string> codeNames; // the names a code also takes
-};
-
-// The words of each parameter of `entry` from its line in the help's list of entry points
-// ("  db_read_ex6  blockNumber(bn)=S16 ..."); false, with `error` saying where, when the help
-// does not describe the entry's parameters in their order.
-bool ParameterWordsOfHelp(const std::vector<std::string> &help, const k4::EntryInfo &entry,
-                          std::vector<ParameterWords> &words, std::string &error)
-{
-    const std::string start = "  " + std::string(entry.name) + "  ";
-    const std::string *found = nullptr;
-    for (const std::string &line : help) {
-        if (line.rfind(start, 0) == 0)
-            found = &line;
-    }
-    if (!found) {
-        error = "no line for " + std::string(entry.name);
-        return false;
-    }
-    std::size_t at = start.size() - 1;
-    const std::string &line = *found;
-    const auto takes = [&](const std::string &text) {
-        if (line.compare(at, text.size(), text) != 0)
-            return false;
-        at += text.size();
-        return true;
-    };
-    words.clear();
-    for (const k4::ParamInfo &param : entry.params) {
-        ParameterWords parameter;
-        if (!takes(' ' + std::string(param.name))) {
-            error = std::string(entry.name) + ": no parameter " + std::string(param.name) +
-                    " at column " + std::to_string(at + 1);
-            return false;
-        }
-        if (takes("(")) {
-            const std::size_t end = line.find(')', at);
-            parameter.shortName = line.substr(at, end - at);
-            at = end == std::string::npos ? line.size() : end + 1;
-        }
-        if (!takes("=")) {
-            error = std::string(entry.name) + ": no = after " + std::string(param.name);
-            return false;
-        }
-        at = std::min(line.find(' ', at), line.size());
-        if (takes(" (or ")) {
-            const std::size_t end = std::min(line.find(')', at), line.size());
-            for (std::size_t name = at; name < end;) {
-                const std::size_t comma = std::min(line.find(", ", name), end);
-                parameter.codeNames.push_back(line.substr(name, comma - name));
-                name = comma + 2;
-            }
-            at = std::min(end + 1, line.size());
-        }
-        words.push_back(std::move(parameter));
-    }
-    if (at != line.size()) {
-        error = std::string(entry.name) + ": more after its last parameter";
-        return false;
-    }
-    return true;
-}
-
-std::string Words(const std::vector<Option> &options, bool (*wanted)(const Option &))
+std::string Words(const std::vector<HelpOption> &options, bool (*wanted)(const HelpOption &))
 {
     std::string words;
-    for (const Option &option : options) {
+    for (const HelpOption &option : options) {
         if (wanted(option))
             words += ' ' + option.name;
     }
@@ -142,7 +32,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     std::ifstream help(argv[1]);
-    const std::vector<Option> options = OptionsOfHelp(help);
+    const std::vector<HelpOption> options = OptionsOfHelp(help);
     if (!help.eof() || options.empty()) {
         std::fprintf(stderr, "k4call_completion: %s: no options read\n", argv[1]);
         return 1;
@@ -153,31 +43,32 @@ int main(int argc, char *argv[])
     for (std::string line; std::getline(help, line);)
         helpLines.push_back(line);
 
+    std::vector<EntryWords> entryWords;
+    std::string error;
+    if (!EntryWordsOfHelp(helpLines, entryWords, error)) {
+        std::fprintf(stderr, "k4call_completion: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
     std::string entries;
     std::string parameters;
     std::string codes;
-    for (const k4::EntryInfo &entry : k4::kEntries) {
-        std::vector<ParameterWords> words;
-        std::string error;
-        if (!ParameterWordsOfHelp(helpLines, entry, words, error)) {
-            std::fprintf(stderr, "k4call_completion: %s: %s\n", argv[1], error.c_str());
-            return 1;
-        }
-        const std::string name(entry.name);
+    for (const EntryWords &entry : entryWords) {
+        const std::string &name = entry.name;
         entries += std::string(entries.empty() ? "" : " ") + name;
         // Each parameter as name:short, the short name empty where it has none.
         parameters += "    " + name + ") echo '";
-        for (std::size_t i = 0; i < entry.params.size(); ++i) {
-            const std::string parameter(entry.params[i].name);
-            parameters += std::string(i == 0 ? "" : " ") + parameter + ':' + words[i].shortName;
-            if (words[i].codeNames.empty())
+        for (std::size_t i = 0; i < entry.parameters.size(); ++i) {
+            const ParameterWords &parameter = entry.parameters[i];
+            parameters +=
+                std::string(i == 0 ? "" : " ") + parameter.name + ':' + parameter.shortName;
+            if (parameter.codeNames.empty())
                 continue;
-            codes += "    " + name + ':' + parameter;
-            if (!words[i].shortName.empty())
-                codes += " | " + name + ':' + words[i].shortName;
+            codes += "    " + name + ':' + parameter.name;
+            if (!parameter.shortName.empty())
+                codes += " | " + name + ':' + parameter.shortName;
             codes += ") echo '";
-            for (std::size_t n = 0; n < words[i].codeNames.size(); ++n)
-                codes += (n == 0 ? "" : " ") + words[i].codeNames[n];
+            for (std::size_t n = 0; n < parameter.codeNames.size(); ++n)
+                codes += (n == 0 ? "" : " ") + parameter.codeNames[n];
             codes += "' ;;\n";
         }
         parameters += "' ;;\n";
@@ -208,12 +99,12 @@ int main(int argc, char *argv[])
            "{\n"
            "    local entries='"
         << entries << "'\n"
-        << "    local options='" << Words(options, [](const Option &) { return true; }) << "'\n"
+        << "    local options='" << Words(options, [](const HelpOption &) { return true; }) << "'\n"
         << "    local valued='"
-        << Words(options, [](const Option &option) { return !option.value.empty(); }) << "'\n"
+        << Words(options, [](const HelpOption &option) { return !option.value.empty(); }) << "'\n"
         << "    local files='"
         << Words(options,
-                 [](const Option &option) {
+                 [](const HelpOption &option) {
                      return option.value == "file" || option.value == "path";
                  })
         << "'\n"

@@ -18,6 +18,19 @@ struct Run {
     QString out, err;
 };
 
+inline QByteArray FileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 // Starts k4call (this one, or a copy) in the process prepared, hands it the script on standard
 // input and waits for its end.
 inline Run Finished(QProcess &process, const QString &program, const QStringList &arguments,

@@ -57,19 +57,6 @@ QList<QJsonObject> JsonLines(const QByteArray &text)
     return objects;
 }
 
-QByteArray FileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // The trace's lines without the run lines.
 QList<QJsonObject> CallLines(const QByteArray &text)
 {
