@@ -28,7 +28,8 @@ trap 'rm -rf "$work"' EXIT
 block_limit=20
 window_seconds=2
 
-export PATH="$bin:$PATH" LC_ALL=C.UTF-8
+# The windows of "started only" open on no display, also when the test is run by hand.
+export PATH="$bin:$PATH" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Nothing of the user's: settings and run-time files go into the test's own folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime"
