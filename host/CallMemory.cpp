@@ -10,8 +10,7 @@ const CallMemory *g_memory = nullptr;
 
 } // namespace
 
-std::uint8_t *CallMemory::take(const k4::EntryInfo &entry, std::size_t index,
-                                   std::uint32_t bytes)
+std::uint8_t *CallMemory::take(const k4::EntryInfo &entry, std::size_t index, std::uint32_t bytes)
 {
     g_memory = this;
     // Kept per entry point and parameter: a repeated call finds its memory as it left it.
@@ -63,9 +62,13 @@ std::optional<k4::host::Overrun> CallMemory::check(const k4::host::HostCall &cal
         const std::uint32_t beyond = m_lent[i]->overrun();
         const std::uint32_t before = beyond == 0 ? m_lent[i]->underrun() : 0;
         if (beyond != 0 || before != 0)
-            return k4::host::Overrun{{},    std::uint8_t(i), m_lent[i]->offered(),
+            return k4::host::Overrun{{},
+                                     std::uint8_t(i),
+                                     m_lent[i]->offered(),
                                      beyond != 0 ? beyond : before,
-                                     false, beyond == 0,     false};
+                                     false,
+                                     beyond == 0,
+                                     false};
     }
     const k4::EntryInfo &entry = call.entry();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
@@ -76,8 +79,8 @@ std::optional<k4::host::Overrun> CallMemory::check(const k4::host::HostCall &cal
                                 ? static_cast<const void *>(call.text(i).c_str())
                                 : static_cast<const void *>(m_given[i].data());
         if (std::memcmp(m_lent[i]->data(), given, m_lent[i]->offered()) != 0)
-            return k4::host::Overrun{{}, std::uint8_t(i), m_lent[i]->offered(), 0,
-                                     false, false,      true};
+            return k4::host::Overrun{{},  std::uint8_t(i), m_lent[i]->offered(), 0, false, false,
+                                     true};
     }
     return std::nullopt;
 }

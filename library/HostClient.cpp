@@ -121,6 +121,8 @@ HostClient::Launch HostClient::startProcess(QString &why)
     m_tag = QStringLiteral("%1-%2")
                 .arg(QCoreApplication::applicationPid())
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    // Numbered from where a library cannot guess, so that an answer it forges is told apart.
+    m_callNumber = QRandomGenerator::global()->generate();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(tagVariable(), m_tag);
     m_process->setProcessEnvironment(environment);
@@ -306,10 +308,9 @@ CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host:
             QStringLiteral("%1 wrote into its input %2; nothing it returned is used.")
                 .arg(k4::NameText(entry.name), k4::NameText(entry.params[overrun.parameter].name)));
     const QString what =
-        QStringLiteral("%1 the %2 bytes offered for its %3")
+        QStringLiteral("%1 the %2 offered for its %3")
             .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
-                 QString::number(overrun.offered),
-                 k4::NameText(entry.params[overrun.parameter].name));
+                 Bytes(overrun.offered), k4::NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
         return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
                                 .arg(k4::NameText(entry.name), Bytes(overrun.beyond), what));
