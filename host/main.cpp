@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
 {
     // A person's question: the tool hands only files and --search.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("k4host %s, %s\n", K4_VERSION,
+        std::printf("k4host %s\n%s\n", K4_VERSION,
                     k4::host::BuildText(k4::host::kThisBuild).c_str());
         return 0;
     }
