@@ -73,7 +73,7 @@ std::optional<k4::host::Overrun> CallMemory::check(const k4::host::HostCall &cal
     const k4::EntryInfo &entry = call.entry();
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
-        if (!m_lent[i] || param.isOutput() || param.isScalar())
+        if (!m_lent[i] || param.isOutput() || param.isScalar() || m_lent[i]->offered() == 0)
             continue;
         const void *given = param.kind == k4::ParamKind::Text
                                 ? static_cast<const void *>(call.text(i).c_str())

@@ -1,5 +1,7 @@
 #include "HostStreams.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

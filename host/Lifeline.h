@@ -10,7 +10,8 @@ void AdoptDescendants();
 void EndDescendants();
 // Watches the tool from a thread of its own: when the pipe `input` from the tool closes, or the
 // tool ends, the host's own end (the library unloaded) is given kGraceMs; after that the host
-// ends what the library started and itself.
+// ends what the library started and itself. On Windows only the tool's end is watched (its
+// pipe's close ends the host as the calling thread reads it).
 void WatchTool(int input);
 
 inline constexpr int kGraceMs = 2000;

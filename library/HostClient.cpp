@@ -100,6 +100,8 @@ HostClient::~HostClient()
     if (!m_process->waitForFinished(1000)) {
         m_process->kill();
         m_process->waitForFinished(1000);
+    } else if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
+        m_tag.clear(); // it ended what its library started itself
     }
     endGroup();
 }
