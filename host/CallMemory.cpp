@@ -87,10 +87,22 @@ std::optional<k4::host::Overrun> CallMemory::check(const k4::host::HostCall &cal
 
 void CallMemory::withdraw()
 {
-    for (k4::GuardedBytes *&memory : m_lent) {
-        if (memory)
-            memory->withdraw();
-        memory = nullptr;
+    for (std::size_t i = 0; i < m_lent.size(); ++i) {
+        if (m_lent[i])
+            m_lent[i]->withdraw();
+        m_lent[i] = nullptr;
+    }
+    // What is kept follows the calls that are made, not the largest one ever made: large
+    // memory is given back (a write after its call then meets no memory at all).
+    for (auto &entry : m_sets[std::size_t(m_turn)]) {
+        for (auto &memory : entry) {
+            if (memory && memory->offered() > kMostKeptBytes)
+                memory.reset();
+        }
+    }
+    for (std::vector<std::uint8_t> &given : m_given) {
+        if (given.capacity() > kMostKeptBytes)
+            given = {};
     }
     m_turn = 1 - m_turn;
 }

@@ -17,6 +17,8 @@
 class CallMemory {
 public:
     using Lent = std::array<k4::GuardedBytes *, k4::kMostParameters>;
+    // Memory for more bytes is given back after its call rather than kept for the next.
+    static constexpr std::uint32_t kMostKeptBytes = 64 * 1024;
 
     // For DecodeCall: the memory for a buffer or record of `bytes` bytes, lent to this call.
     std::uint8_t *placeBytes(const k4::EntryInfo &entry, std::size_t index, std::uint32_t bytes);
