@@ -124,8 +124,13 @@ void EndDescendants()
         kill(0, SIGTERM);
     }
 #if defined(__linux__)
-    // Each child killed and reaped; its own children then are the host's (the subreaper), and
-    // the next round takes them.
+    // No child, no descendant: orphans among them would be the host's (the subreaper). The
+    // usual end, so /proc is not read for it.
+    siginfo_t child{};
+    if (waitid(P_ALL, 0, &child, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
+        return;
+    // Each child killed and reaped; its own children then are the host's, and the next round
+    // takes them.
     for (int round = 0; round < 64; ++round) {
         pid_t children[256];
         const int count = ChildrenOf(getpid(), children, 256);
