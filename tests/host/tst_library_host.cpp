@@ -19,11 +19,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 #else
 #include <csignal>
 #include <sys/syscall.h>
@@ -454,6 +457,30 @@ bool ProcessGone(qint64 id)
 #endif
 }
 
+#if defined(_WIN32)
+// Every process below `id`, found by the parents the system keeps for them (also once a
+// parent is gone).
+QList<qint64> DescendantsOf(qint64 id)
+{
+    QMultiHash<qint64, qint64> children;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        children.insert(entry.th32ParentProcessID, entry.th32ProcessID);
+    CloseHandle(snapshot);
+    QList<qint64> found;
+    QList<qint64> next{id};
+    while (!next.isEmpty()) {
+        const QList<qint64> below = children.values(next.takeFirst());
+        found += below;
+        next += below;
+    }
+    return found;
+}
+#endif
+
 } // namespace
 
 // Each row: how the library starts its process (a child, or a daemon: in a session of its own,
@@ -845,9 +872,6 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool_data()
 
 void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
 {
-#if defined(_WIN32)
-    QSKIP("the job of the host on Windows is tested by whatTheLibraryStartsEndsWithItsProcess");
-#else
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, fault);
     const QString childFile = m_folder.filePath(QStringLiteral("daemon"));
@@ -859,13 +883,22 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
                  QStringList{"--library", QStringLiteral(K4_MISBEHAVING_PATH)} + arguments);
     QVERIFY(k4call.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(childFile).size() > 0, 10000);
+#if defined(_WIN32)
+    // No environment of another process to read: the host and the daemon by their parents.
+    const QList<qint64> library = DescendantsOf(k4call.processId());
+    QVERIFY(library.size() >= 2);
+#else
     QVERIFY(LibraryProcessesLeft().size() >= 2); // the host and the daemon
+#endif
     k4call.kill();
     QVERIFY(k4call.waitForFinished());
     // The host's own end is given its grace first.
+#if defined(_WIN32)
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(library.begin(), library.end(), ProcessGone), 8000);
+#else
     QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 8000);
-    plan({});
 #endif
+    plan({});
 }
 
 void LibraryHostTest::hostOfAnotherBuildIsRefusedNamingBoth_data()
