@@ -34,14 +34,16 @@ std::pair<std::size_t, std::size_t> FrameSizes()
     const k4::EntryInfo &entry = k4::Info(k4::Entry::mb_bittest_ex6);
     std::vector<std::uint8_t> request;
     k4::host::Offered offered{};
-    k4::host::EncodeCall(entry, arguments, request, offered);
+    k4::host::EncodeCall(1, entry, arguments, request, offered);
     k4::host::Reader payload(request.data() + k4::host::kFrameHeader,
                              request.size() - k4::host::kFrameHeader);
     k4::host::HostCall call;
-    if (!k4::host::DecodeCall(payload, call, [](std::size_t, std::uint32_t) { return nullptr; }))
+    std::uint32_t number = 0;
+    if (!k4::host::DecodeCall(payload, number, call,
+                              [](std::size_t, std::uint32_t) { return nullptr; }))
         Fail("the small call does not decode");
     std::vector<std::uint8_t> answer;
-    k4::host::EncodeReturned(call, k4::CallResult{}, answer);
+    k4::host::EncodeReturned(number, call, k4::CallResult{}, answer);
     return {request.size(), answer.size()};
 }
 

@@ -90,6 +90,10 @@ void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> 
     const std::vector<std::uint8_t> before = call.snapshot();
     Reader payload(frame.data() + kFrameHeader, frame.size() - kFrameHeader);
     k4::CallResult result;
+    // The client takes only an answer that names the call's entry point (and number).
+    CallTag tag;
+    if (!PeekTag(payload, tag) || tag.entry != std::uint8_t(call.held.entry().entry))
+        return;
     if (!DecodeReturned(call.held.entry(), call.held.arguments(), offered, payload, result)) {
         FUZZ_REQUIRE(call.snapshot() == before);
         return;
@@ -97,7 +101,7 @@ void Returned(Call &call, const Offered &offered, std::span<const std::uint8_t> 
     call.requireWithinOutputs(before, offered);
     // The held call's bytes offered are those taken before it was sent, as `offered` is.
     std::vector<std::uint8_t> again;
-    EncodeReturned(call.held, result, again);
+    EncodeReturned(tag.number, call.held, result, again);
     FUZZ_REQUIRE(std::equal(again.begin(), again.end(), frame.begin(), frame.end()));
 }
 
@@ -134,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Call call(entry, input);
     std::vector<std::uint8_t> request;
     Offered offered{};
-    EncodeCall(entry, call.held.arguments(), request, offered);
+    EncodeCall(1, entry, call.held.arguments(), request, offered);
 
     // The host's stream, frame by frame, up to the first that cannot start one or is cut short.
     std::span<const std::uint8_t> stream = input.rest();

@@ -20,11 +20,12 @@ struct Placed {
     int asked = 0;
 };
 
-bool Decode(std::span<const std::uint8_t> bytes, HostCall &call, Placed &placed)
+bool Decode(std::span<const std::uint8_t> bytes, std::uint32_t &number, HostCall &call,
+            Placed &placed)
 {
     Reader payload(bytes.data(), bytes.size());
     placed.sizes.fill(-1);
-    return DecodeCall(payload, call, [&](std::size_t index, std::uint32_t count) {
+    return DecodeCall(payload, number, call, [&](std::size_t index, std::uint32_t count) {
         FUZZ_REQUIRE(index < k4::kMostParameters && placed.sizes[index] < 0);
         ++placed.asked;
         placed.sizes[index] = count;
@@ -59,11 +60,11 @@ void RequireHeld(const HostCall &call, const Placed &placed)
     FUZZ_REQUIRE(placed.asked == bytes);
 }
 
-std::vector<std::uint8_t> Encoded(const HostCall &call)
+std::vector<std::uint8_t> Encoded(std::uint32_t number, const HostCall &call)
 {
     std::vector<std::uint8_t> frame;
     Offered offered{};
-    EncodeCall(call.entry(), call.arguments(), frame, offered);
+    EncodeCall(number, call.entry(), call.arguments(), frame, offered);
     for (std::size_t i = 0; i < call.entry().params.size(); ++i)
         FUZZ_REQUIRE(offered[i] == call.offered(i));
     return {frame.begin() + kFrameHeader, frame.end()};
@@ -77,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::uint8_t> bytes(data, data + size);
     HostCall call;
     Placed placed;
-    if (!Decode(bytes, call, placed))
+    std::uint32_t number = 0;
+    if (!Decode(bytes, number, call, placed))
         return 0;
     RequireHeld(call, placed);
-    FUZZ_REQUIRE(Encoded(call) == bytes);
+    FUZZ_REQUIRE(Encoded(number, call) == bytes);
     return 0;
 }

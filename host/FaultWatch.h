@@ -6,6 +6,7 @@
 
 #include "EntryPoints.h"
 #include "GuardedBytes.h"
+#include "HostMessages.h"
 
 #include <array>
 #include <cstddef>
@@ -13,14 +14,22 @@
 // Writes to the tool; safe in a fault handler: no allocation, no lock.
 using FaultWriter = bool (*)(const void *from, std::size_t count);
 
-// Installs the watch, once, before the library is loaded; `write` sends an overrun's frame.
-void WatchFaults(FaultWriter write);
-// The buffers and records of the call in flight, for the watch; none (all null) between calls.
-void WatchCallMemory(const std::array<k4::GuardedBytes *, k4::kMostParameters> &memory);
+// Whether an address lies in memory lent to an earlier call, now withdrawn; safe in a fault
+// handler.
+using WithdrawnTest = bool (*)(const void *address);
+
+// Installs the watch, once, before the library is loaded; `write` sends an overrun's frame. An
+// access to memory that `withdrawn` names ends the host with kLateWriteExit.
+void WatchFaults(FaultWriter write, WithdrawnTest withdrawn);
+// The call in flight and the memory of its parameters, for the watch; none (all null) between
+// calls.
+void WatchCallMemory(const k4::host::CallTag &call,
+                     const std::array<k4::GuardedBytes *, k4::kMostParameters> &memory);
 
 // The platforms' parts.
 namespace faultwatch {
-// When `address` lies in a guard page of the call in flight: reports the overrun and ends.
+// When `address` lies in a guard page of the call in flight: reports the overrun and ends; in
+// memory lent to an earlier call: ends as a write after the call.
 void EndIfGuardPage(const void *address);
 // Installs the platform's handlers (FaultWatch_unix.cpp, FaultWatch_win.cpp).
 void InstallHandlers();

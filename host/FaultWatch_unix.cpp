@@ -1,5 +1,6 @@
 // The fault watch on Unix: handlers of SIGSEGV and SIGBUS on a stack of their own.
 #include "FaultWatch.h"
+#include "Lifeline.h"
 
 #include <csignal>
 
@@ -15,6 +16,7 @@ void OnFault(int signal, siginfo_t *info, void *)
     // Sent rather than caused by an access (raise, kill, pthread_kill, another process): no
     // access repeats it, so it is raised again with its default action, which ends the process.
     if (info->si_code <= 0) {
+        EndDescendants();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
@@ -22,6 +24,7 @@ void OnFault(int signal, siginfo_t *info, void *)
     EndIfGuardPage(info->si_addr);
     // Any other fault: the handler is reset, the access repeats and the process ends with its
     // signal, which the tool names.
+    EndDescendants();
 }
 
 } // namespace

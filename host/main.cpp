@@ -1,20 +1,22 @@
 // The library host: loads the communication library into a process of its own and makes the
 // calls the tool sends, one at a time, on this thread, so that no fault of the library can end
-// or freeze the tool. It talks to the tool over its standard input and output (HostMessages.h).
+// or freeze the tool. It talks to the tool over the pipes of its standard input and output
+// (HostMessages.h), which it moves off them first (HostStreams.h).
 //
 //   k4host FILE
 // loads FILE, a whole path that the tool's own search found (the system's search by name is
 // never asked), and reports in its Ready message the file loaded or the loader's reason why
 // not; --version answers a person.
+#include "CallMemory.h"
 #include "CommunicationLibrary.h"
 #include "FaultWatch.h"
-#include "GuardedBytes.h"
 #include "HostMessages.h"
+#include "HostStreams.h"
+#include "Lifeline.h"
 #include "NativeLibrary.h"
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,123 +25,22 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
 #endif
 
 namespace {
 
-// The protocol's two ends, moved off the standard streams so that a library that prints or
-// reads does not touch the messages.
-int g_in = -1;
-int g_out = -1;
+HostStreams g_streams;
 // The library closed one of them (as a library that closes every descriptor it finds does).
 bool g_pipeClosed = false;
-
-#if defined(_WIN32)
-int ReadSome(int file, void *to, unsigned count)
-{
-    return _read(file, to, count);
-}
-int WriteSome(int file, const void *from, unsigned count)
-{
-    return _write(file, from, count);
-}
-#else
-int ReadSome(int file, void *to, unsigned count)
-{
-    return int(read(file, to, count));
-}
-int WriteSome(int file, const void *from, unsigned count)
-{
-    return int(write(file, from, count));
-}
-#endif
-
-// The processes that the library started end with the host: those of its process group, in
-// which the tool starts it as the group's leader (on Windows the job ends them).
-void EndWhatTheLibraryStarted()
-{
-#if !defined(_WIN32)
-    if (getpgrp() == getpid()) {
-        std::signal(SIGTERM, SIG_IGN);
-        kill(0, SIGTERM);
-    }
-#endif
-}
-
-#if defined(__linux__)
-// A host that is terminated, or whose tool ended without ending it, takes them with it.
-void EndWithGroup(int signal)
-{
-    EndWhatTheLibraryStarted();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-#endif
-
-void TakeStandardStreams()
-{
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    g_in = _dup(_fileno(stdin));
-    g_out = _dup(_fileno(stdout));
-    const int nothing = _open("NUL", _O_RDONLY | _O_BINARY);
-    _dup2(nothing, _fileno(stdin));
-    _dup2(_fileno(stderr), _fileno(stdout));
-    SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))));
-    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
-#else
-    g_in = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    g_out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int nothing = open("/dev/null", O_RDONLY);
-    dup2(nothing, STDIN_FILENO);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-#if defined(__linux__)
-    // A host whose tool has gone would wait for nothing; what its library started goes too.
-    struct sigaction ending {};
-    ending.sa_handler = EndWithGroup;
-    sigemptyset(&ending.sa_mask);
-    sigaction(SIGTERM, &ending, nullptr);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
-#endif
-}
-
-#if defined(_WIN32)
-// Everything the library starts belongs to a job that ends when this process ends, as the
-// process group does elsewhere (which the tool starts it in).
-void KeepChildrenWithHost()
-{
-    // Never closed: the system closes it when the process ends, and that ends the job.
-    HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    if (!job)
-        return;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
-        !AssignProcessToJobObject(job, GetCurrentProcess()))
-        CloseHandle(job);
-}
-#else
-void KeepChildrenWithHost() {}
-#endif
 
 bool ReadAll(void *to, std::size_t count)
 {
     auto *at = static_cast<std::uint8_t *>(to);
     while (count > 0) {
-        const int got = ReadSome(g_in, at, unsigned(count));
+        const int got = ReadSome(g_streams.in, at, count);
         if (got <= 0) {
             g_pipeClosed = got < 0 && errno == EBADF;
             return false;
@@ -155,7 +56,7 @@ bool WriteAll(const void *from, std::size_t count)
 {
     const auto *at = static_cast<const std::uint8_t *>(from);
     while (count > 0) {
-        const int put = WriteSome(g_out, at, unsigned(count));
+        const int put = WriteSome(g_streams.out, at, count);
         if (put <= 0) {
             g_pipeClosed = put < 0 && errno == EBADF;
             return false;
@@ -208,44 +109,34 @@ bool Send(const std::vector<std::uint8_t> &frame)
     return WriteAll(frame.data(), frame.size());
 }
 
-// The guarded memory of each parameter, kept for the next call that offers as many bytes.
-std::array<std::unique_ptr<k4::GuardedBytes>, k4::kMostParameters> g_memory;
+CallMemory g_memory;
 
 // Makes one call in guarded memory and sends its answer. False when the tool is gone.
 bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
 {
-    std::array<k4::GuardedBytes *, k4::kMostParameters> memory{};
     k4::host::HostCall call;
+    std::uint32_t number = 0;
     const bool decoded =
-        k4::host::DecodeCall(payload, call, [&](std::size_t index, std::uint32_t bytes) {
-            std::unique_ptr<k4::GuardedBytes> &kept = g_memory[index];
-            if (kept && kept->offered() == bytes)
-                kept->rearm();
-            else
-                kept = std::make_unique<k4::GuardedBytes>(bytes);
-            memory[index] = kept.get();
-            return kept->valid() ? kept->data() : nullptr;
+        k4::host::DecodeCall(payload, number, call, [&](std::size_t index, std::uint32_t bytes) {
+            return g_memory.placeBytes(call.entry(), index, bytes);
         });
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
-    WatchCallMemory(memory);
+    g_memory.placeRest(call);
+    const k4::host::CallTag tag{number, std::uint8_t(call.entry().entry)};
+    WatchCallMemory(tag, g_memory.lent());
     const k4::CallResult result = library.call(call.entry().entry, call.arguments());
-    WatchCallMemory({});
+    WatchCallMemory({}, {});
 
-    for (std::size_t i = 0; i < memory.size(); ++i) {
-        if (!memory[i])
-            continue;
-        const std::uint32_t beyond = memory[i]->overrun();
-        const std::uint32_t before = beyond == 0 ? memory[i]->underrun() : 0;
-        if (beyond != 0 || before != 0) {
-            const auto frame =
-                k4::host::OverrunFrame({std::uint8_t(i), memory[i]->offered(),
-                                        beyond != 0 ? beyond : before, false, beyond == 0});
-            return WriteAll(frame.data(), frame.size());
-        }
-    }
     std::vector<std::uint8_t> answer;
-    k4::host::EncodeReturned(call, result, answer);
+    if (std::optional<k4::host::Overrun> fault = g_memory.check(call)) {
+        fault->call = tag;
+        const auto frame = k4::host::OverrunFrame(*fault);
+        answer.assign(frame.begin(), frame.end());
+    } else {
+        k4::host::EncodeReturned(number, call, result, answer);
+    }
+    g_memory.withdraw();
     return Send(answer);
 }
 
@@ -268,20 +159,21 @@ int main(int argc, char *argv[])
 {
     // A person's questions: the tool hands only the file.
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
-        std::printf("k4host %s\n", K4_VERSION);
+        std::printf("k4host %s\n%s\n", K4_VERSION,
+                    k4::host::BuildText(k4::host::kThisBuild).c_str());
         return 0;
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    TakeStandardStreams();
-    KeepChildrenWithHost();
-    WatchFaults(WriteAll);
+    g_streams = TakeStandardStreams();
+    AdoptDescendants();
+    WatchTool(g_streams.in);
+    WatchFaults(WriteAll, CallMemory::Withdrawn);
 
     std::string loaded;
-    const std::unique_ptr<k4::NativeLibrary> library =
-        Load(CommandLineArguments(argc, argv), loaded);
+    std::unique_ptr<k4::NativeLibrary> library = Load(CommandLineArguments(argc, argv), loaded);
     std::vector<std::uint8_t> frame;
     k4::host::EncodeReady(
         {library != nullptr, loaded, library ? library->exportNames() : k4::FoundExports{}}, frame);
@@ -294,7 +186,9 @@ int main(int argc, char *argv[])
         if (!ReadAll(header.data(), header.size())) {
             if (g_pipeClosed)
                 return k4::host::kPipeClosedExit;
-            EndWhatTheLibraryStarted(); // the tool's run has ended
+            // The tool's run has ended: the library is unloaded, then what it started ends.
+            library.reset();
+            EndDescendants();
             return 0;
         }
         k4::host::Message kind{};

@@ -100,6 +100,17 @@ std::uint8_t *MapGuarded(std::size_t mapped, std::size_t guardBytes)
     return bytes;
 }
 
+// Opens or closes the pages between the trapping ones.
+void Protect(std::uint8_t *from, std::size_t count, bool open)
+{
+#if defined(_WIN32)
+    DWORD previous = 0;
+    VirtualProtect(from, count, open ? PAGE_READWRITE : PAGE_NOACCESS, &previous);
+#else
+    mprotect(from, count, open ? PROT_READ | PROT_WRITE : PROT_NONE);
+#endif
+}
+
 void Unmap(std::uint8_t *base, std::size_t mapped)
 {
 #if defined(_WIN32)
@@ -127,7 +138,8 @@ public:
         }
         return nullptr;
     }
-    // False when it is full or the memory is large: then it is the caller's to unmap.
+    // False when it is full or the memory is large: then it is the caller's to unmap. What is
+    // kept is closed, as memory that is lent to no call.
     bool keep(std::uint8_t *base, std::size_t mapped, std::size_t guardBytes)
     {
         if (mapped - 2 * guardBytes > kMostKept)
@@ -135,6 +147,7 @@ public:
         const std::lock_guard lock(m_lock);
         if (m_count == m_kept.size())
             return false;
+        Protect(base + guardBytes, mapped - 2 * guardBytes, false);
         m_kept[m_count++] = {base, mapped};
         return true;
     }
@@ -172,7 +185,9 @@ GuardedBytes::GuardedBytes(std::uint32_t offered, std::uint8_t fill)
     m_guardBytes = std::max(page, kGuardBytes);
     m_mapped = m_guardBytes + dataPages + m_guardBytes;
     m_base = Kept().take(m_mapped);
-    if (!m_base)
+    if (m_base)
+        Protect(m_base + m_guardBytes, dataPages, true);
+    else
         m_base = MapGuarded(m_mapped, m_guardBytes);
     if (!m_base)
         return;
@@ -208,6 +223,25 @@ void GuardedBytes::rearm()
     const CheckImages &images = Images();
     std::memcpy(m_data + m_offered, images.after.data(), checkedAfter());
     std::memcpy(m_front, images.beforeRun(checkedBefore()), checkedBefore());
+}
+
+void GuardedBytes::withdraw()
+{
+    if (valid())
+        Protect(m_front, std::size_t(m_guard - m_front), false);
+}
+
+void GuardedBytes::lend()
+{
+    if (valid())
+        Protect(m_front, std::size_t(m_guard - m_front), true);
+}
+
+bool GuardedBytes::holds(const void *address) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+    return m_base && at >= base && at < base + m_mapped;
 }
 
 GuardedBytes::~GuardedBytes()

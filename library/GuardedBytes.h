@@ -46,6 +46,14 @@ public:
     // Whether `address` lies in the trapping memory; then `distance` is its distance from the
     // offered bytes, counted as overrun() or underrun() count, and `before` tells which.
     bool traps(const void *address, std::uint32_t &distance, bool &before) const;
+    // Whether `address` lies anywhere in this memory, its trapping pages included.
+    bool holds(const void *address) const;
+
+    // Between calls the memory traps every access too, so that a library that writes after its
+    // call returned is caught (withdraw); lend() opens it again for the next call. New memory
+    // is lent; what is withdrawn may be read again only once it is lent.
+    void withdraw();
+    void lend();
 
 private:
     // The check bytes after the offered bytes and before them; none when the system gave no

@@ -2,8 +2,10 @@
 
 #include "NameText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopedValueRollback>
 
 #include <utility>
@@ -63,6 +65,7 @@ QString HostClient::waitUntilReady()
         m_startFailure = m_search.failureText(m_file, why);
         break;
     case Launch::NoHost:
+    case Launch::OtherBuild:
         m_startFailure = why;
         break;
     case Launch::Ended:
@@ -96,6 +99,8 @@ HostClient::~HostClient()
     if (!m_process->waitForFinished(1000)) {
         m_process->kill();
         m_process->waitForFinished(1000);
+    } else if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
+        m_tag.clear(); // it ended what its library started itself
     }
     endGroup();
 }
@@ -111,9 +116,18 @@ HostClient::Launch HostClient::startProcess(QString &why)
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(m_host);
     m_process->setArguments(m_arguments);
-    m_process->setProcessEnvironment(LibrarySearch::hostEnvironment());
     // What the library prints goes where the tool's own messages go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Every process of the library inherits the tag, by which the last of them are found.
+    m_tag = QStringLiteral("%1-%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    // Numbered from where a library cannot guess, so that an answer it forges is told apart.
+    m_callNumber = QRandomGenerator::global()->generate();
+    // The library's search path without entries that name the working directory.
+    QProcessEnvironment environment = LibrarySearch::hostEnvironment();
+    environment.insert(tagVariable(), m_tag);
+    m_process->setProcessEnvironment(environment);
     formGroup(*m_process);
     m_process->start();
     if (!m_process->waitForStarted(-1)) {
@@ -139,8 +153,23 @@ HostClient::Launch HostClient::launch(QString &why)
     if (frame) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
                                  std::size_t(frame->payload.size()));
-        if (frame->kind != k4::host::Message::Ready || !k4::host::DecodeReady(payload, ready))
-            m_broken = true;
+        if (frame->kind != k4::host::Message::Ready) {
+            breakOff(QStringLiteral("its first message was no Ready message"));
+        } else if (const k4::host::HostBuild build = k4::host::ReadyBuild(payload);
+                   build != k4::host::kThisBuild) {
+            // Not one frame more is understood: its frames may be laid out otherwise.
+            endProcess(false);
+            m_process->waitForFinished(-1);
+            forget();
+            why = QStringLiteral("The library host %1 is of another build of K4 Test: it speaks "
+                                 "%2; this program speaks %3. Install both from one build.")
+                      .arg(QDir::toNativeSeparators(m_host),
+                           QString::fromStdString(k4::host::BuildText(build)),
+                           QString::fromStdString(k4::host::BuildText(k4::host::kThisBuild)));
+            return Launch::OtherBuild;
+        } else if (!k4::host::DecodeReady(payload, ready)) {
+            breakOff(QStringLiteral("its Ready message does not fit the protocol"));
+        }
     }
     if (!frame || m_broken) {
         why = endReason();
@@ -195,6 +224,8 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
         if (launched == Launch::NotLoaded)
             why = QStringLiteral("it could not load %1: %2")
                       .arg(QDir::toNativeSeparators(m_file), why);
+        else if (launched == Launch::OtherBuild)
+            return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, why));
         if (launched != Launch::Loaded)
             return NotCompleted(
                 QStringLiteral("%1 was not called: the library's process could not be started "
@@ -202,12 +233,20 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
                     .arg(name, why));
     }
 
+    m_callBefore = std::exchange(m_lastCall, name);
+    // Nothing may come while no call waits: what did was not sent by the host's loop.
+    m_received += m_process->readAllStandardOutput();
+    if (!m_received.isEmpty())
+        breakOff(QStringLiteral("it sent %1 while no call was waiting for an answer")
+                     .arg(Bytes(std::uint32_t(m_received.size()))));
     m_request.clear();
     k4::host::Offered offered{};
-    k4::host::EncodeCall(info, arguments, m_request, offered);
-    m_process->write(reinterpret_cast<const char *>(m_request.data()), qint64(m_request.size()));
-    const std::optional<Frame> frame = awaitFrame(name);
-    if (frame) {
+    k4::host::EncodeCall(++m_callNumber, info, arguments, m_request, offered);
+    if (!m_broken)
+        m_process->write(reinterpret_cast<const char *>(m_request.data()),
+                         qint64(m_request.size()));
+    const std::optional<Frame> frame = m_broken ? std::nullopt : awaitFrame(name);
+    if (frame && answersCall(*frame, info)) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
                                  std::size_t(frame->payload.size()));
         if (frame->kind == k4::host::Message::Returned) {
@@ -219,7 +258,7 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
             if (k4::host::DecodeOverrun(payload, overrun) && overrun.parameter < info.params.size())
                 return overrunResult(info, overrun);
         }
-        m_broken = true;
+        breakOff(QStringLiteral("its answer does not fit the call"));
     }
     const QString how = endReason();
     const QString text =
@@ -229,13 +268,50 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
     return NotCompleted(text);
 }
 
+bool HostClient::answersCall(const Frame &frame, const k4::EntryInfo &entry)
+{
+    if (frame.kind != k4::host::Message::Returned && frame.kind != k4::host::Message::Overrun) {
+        breakOff(QStringLiteral("it sent a message of kind %1 as an answer").arg(int(frame.kind)));
+        return false;
+    }
+    k4::host::CallTag tag;
+    const k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame.payload.data()),
+                                   std::size_t(frame.payload.size()));
+    if (!k4::host::PeekTag(payload, tag)) {
+        breakOff(QStringLiteral("its answer names no call"));
+        return false;
+    }
+    const k4::host::CallTag sent{m_callNumber, std::uint8_t(entry.entry)};
+    if (tag == sent)
+        return true;
+    const QString named = tag.entry < k4::kEntryCount
+                              ? k4::NameText(k4::kEntries[tag.entry].name)
+                              : QStringLiteral("entry point %1, which there is not").arg(tag.entry);
+    breakOff(QStringLiteral("it answered call %1 (%2) while call %3 (%4) waited")
+                 .arg(tag.number)
+                 .arg(named)
+                 .arg(sent.number)
+                 .arg(k4::NameText(entry.name)));
+    return false;
+}
+
+void HostClient::breakOff(const QString &why)
+{
+    if (!m_broken)
+        m_brokenWhy = why;
+    m_broken = true;
+}
+
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
 {
+    if (overrun.input)
+        return NotCompleted(
+            QStringLiteral("%1 wrote into its input %2; nothing it returned is used.")
+                .arg(k4::NameText(entry.name), k4::NameText(entry.params[overrun.parameter].name)));
     const QString what =
-        QStringLiteral("%1 the %2 bytes offered for its %3")
+        QStringLiteral("%1 the %2 offered for its %3")
             .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
-                 QString::number(overrun.offered),
-                 k4::NameText(entry.params[overrun.parameter].name));
+                 Bytes(overrun.offered), k4::NameText(entry.params[overrun.parameter].name));
     if (!overrun.trapped)
         return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
                                 .arg(k4::NameText(entry.name), Bytes(overrun.beyond), what));
@@ -260,7 +336,7 @@ std::optional<HostClient::Frame> HostClient::takeFrame()
     std::uint32_t length = 0;
     if (!k4::host::ReadHeader(reinterpret_cast<const std::uint8_t *>(m_received.constData()), kind,
                               length)) {
-        m_broken = true;
+        breakOff(QStringLiteral("it sent bytes that begin no message"));
         return std::nullopt;
     }
     const qsizetype whole = qsizetype(k4::host::kFrameHeader) + qsizetype(length);

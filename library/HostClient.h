@@ -74,7 +74,7 @@ private:
         k4::host::Message kind{};
         QByteArray payload;
     };
-    enum class Launch { Loaded, NotLoaded, NoHost, Ended };
+    enum class Launch { Loaded, NotLoaded, NoHost, Ended, OtherBuild };
 
     HostClient(QString host, QString file, std::unique_ptr<CallWatcher> watcher,
                const LibraryEvents *events);
@@ -85,6 +85,9 @@ private:
     CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     std::optional<Frame> takeFrame();
+    // An answer that names another call than the one sent: the host is out of step.
+    bool answersCall(const Frame &frame, const k4::EntryInfo &entry);
+    void breakOff(const QString &why);
 
     // The wait (HostClientWait.cpp): for the host's next frame; none when the host ended first.
     std::optional<Frame> awaitFrame(const QString &what);
@@ -105,8 +108,11 @@ private:
     // What differs per platform (HostClient_unix.cpp, HostClient_win.cpp).
     // Starts the host as the leader of a process group (on Windows the host makes its job).
     static void formGroup(QProcess &process);
-    // Ends what the host started: its process group (on Windows the host's job does).
+    // Ends what the host started: its process group and every process that inherited its tag,
+    // wherever it went (on Windows the host's job does).
     void endGroup();
+    // The environment that marks the host and everything its library starts.
+    static QString tagVariable();
     // The fault that ended the host, named; empty when it ended by itself.
     QString faultName() const;
     // The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
@@ -127,8 +133,17 @@ private:
     QString m_path;
     k4::FoundExports m_exportNames;
     bool m_endedByOperator = false;
-    // The host sent what does not fit: it is ended, nothing more from it is read.
+    // The host sent what does not fit: it is ended, nothing more from it is read; why.
     bool m_broken = false;
+    QString m_brokenWhy;
+    // Every call sent has a number of its own, which its answer must name.
+    std::uint32_t m_callNumber = 0;
+    // The entry points of the last call sent and of the one before it: a write into memory lent
+    // to a call after it returned is told after that call.
+    QString m_lastCall;
+    QString m_callBefore;
+    // The value of tagVariable() that the running host inherited.
+    QString m_tag;
     bool m_inCall = false;
     // Between begin() and waitUntilReady(): the host started (m_begun) and loading.
     bool m_starting = false;

@@ -16,7 +16,9 @@ QString HostClient::endReason()
 {
     QString reason;
     if (m_process->state() != QProcess::NotRunning) {
-        reason = m_broken ? QStringLiteral("it sent a message that does not fit the call")
+        reason = m_broken ? QStringLiteral("a protocol fault: %1, so nothing more it sends can be "
+                                           "trusted, and it was ended")
+                                .arg(m_brokenWhy)
                           : QStringLiteral("it closed its pipe");
         endProcess(false);
         m_process->waitForFinished(-1);
@@ -36,6 +38,14 @@ QString HostClient::howEnded() const
             .arg(QString::number(m_timeoutMs / 1000.0));
     if (const QString fault = faultName(); !fault.isEmpty())
         return fault;
+    if (m_process->exitCode() == k4::host::kLateWriteExit) {
+        // Stopped during a call, the write was into the memory of the call before it.
+        const QString after = m_inCall ? m_callBefore : m_lastCall;
+        return QStringLiteral("stopped where the library wrote into memory lent to %1 after that "
+                              "call had returned; exit status %2")
+            .arg(after.isEmpty() ? QStringLiteral("a call") : after)
+            .arg(m_process->exitCode());
+    }
     if (m_process->exitCode() == k4::host::kPipeClosedExit)
         return QStringLiteral("the library closed the pipe through which its process answers "
                               "the tool, as closing its standard streams or every descriptor "
@@ -93,6 +103,9 @@ void HostClient::forget()
     m_process.reset();
     m_received.clear();
     m_broken = false;
+    m_brokenWhy.clear();
+    m_lastCall.clear();
+    m_callBefore.clear();
     m_endedByOperator = false;
     m_endedByTimeout = false;
 }

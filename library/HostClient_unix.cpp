@@ -2,7 +2,9 @@
 // that end it, the bytes of the file names it reports.
 #include "HostClient.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -55,6 +57,28 @@ void HostClient::endGroup()
     // Whatever the library started ends with its process.
     if (m_group > 0)
         ::kill(-m_group, SIGKILL);
+    // Also what left the group, and what the host could not end itself (it was killed, or the
+    // library ended it at once): each process that inherited the host's tag.
+    if (m_tag.isEmpty())
+        return;
+    const QByteArray mark = '\0' + tagVariable().toLatin1() + '=' + m_tag.toLatin1() + '\0';
+    const qint64 self = QCoreApplication::applicationPid();
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        bool number = false;
+        const qint64 id = processes.next().section(u'/', -1).toLongLong(&number);
+        if (!number || id == self)
+            continue;
+        QFile environment(processes.filePath() + QStringLiteral("/environ"));
+        if (environment.open(QIODevice::ReadOnly) && ('\0' + environment.readAll()).contains(mark))
+            ::kill(pid_t(id), SIGKILL);
+    }
+    m_tag.clear();
+}
+
+QString HostClient::tagVariable()
+{
+    return QStringLiteral("K4_HOST_TAG");
 }
 
 QString HostClient::faultName() const

@@ -55,6 +55,12 @@ void HostClient::formGroup(QProcess &)
 void HostClient::endGroup()
 {
     // The host's job ends what it started with the host itself.
+    m_tag.clear();
+}
+
+QString HostClient::tagVariable()
+{
+    return QStringLiteral("K4_HOST_TAG");
 }
 
 QString HostClient::faultName() const

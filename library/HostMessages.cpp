@@ -1,5 +1,6 @@
 #include "HostMessages.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace k4::host {
@@ -101,9 +102,49 @@ void Writer::finish()
     std::memcpy(m_out.data() + m_start, &length, 4);
 }
 
+HostBuild ReadyBuild(Reader payload)
+{
+    if (payload.u32() != kReadyMark || !payload.ok())
+        return {1, 0};
+    HostBuild build;
+    build.protocol = payload.u32();
+    payload.bytes(&build.description, 8);
+    return payload.ok() ? build : HostBuild{1, 0};
+}
+
+std::string BuildText(const HostBuild &build)
+{
+    if (build.protocol == 1 && build.description == 0)
+        return "protocol 1 (which names no description)";
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(build.description));
+    return "protocol " + std::to_string(build.protocol) + " (description " + hex + ")";
+}
+
+bool PeekTag(const Reader &payload, CallTag &tag)
+{
+    Reader copy = payload;
+    tag.number = copy.u32();
+    tag.entry = copy.u8();
+    return copy.ok();
+}
+
+namespace {
+
+void WriteTag(Writer &frame, std::uint32_t number, Entry entry)
+{
+    frame.u32(number);
+    frame.u8(std::uint8_t(entry));
+}
+
+} // namespace
+
 void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out)
 {
     Writer frame(out, Message::Ready);
+    frame.u32(kReadyMark);
+    frame.u32(ready.build.protocol);
+    frame.bytes(&ready.build.description, 8);
     frame.u8(ready.loaded ? 1 : 0);
     frame.text(ready.text);
     if (ready.loaded) {
@@ -115,6 +156,10 @@ void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out)
 
 bool DecodeReady(Reader &payload, Ready &ready)
 {
+    ready.build = ReadyBuild(payload);
+    if (ready.build != kThisBuild)
+        return false;
+    payload.take(16);
     ready.loaded = payload.flag();
     ready.text = payload.stringText();
     if (ready.loaded) {
@@ -124,11 +169,11 @@ bool DecodeReady(Reader &payload, Ready &ready)
     return payload.atEnd();
 }
 
-void EncodeCall(const EntryInfo &entry, Arguments arguments, std::vector<std::uint8_t> &out,
-                Offered &offered)
+void EncodeCall(std::uint32_t number, const EntryInfo &entry, Arguments arguments,
+                std::vector<std::uint8_t> &out, Offered &offered)
 {
     Writer frame(out, Message::Call);
-    frame.u8(std::uint8_t(entry.entry));
+    WriteTag(frame, number, entry.entry);
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
         if (param.isScalar()) {
@@ -149,6 +194,7 @@ void EncodeCall(const EntryInfo &entry, Arguments arguments, std::vector<std::ui
 bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &offered,
                     Reader &payload, CallResult &result)
 {
+    payload.take(5); // the tag
     std::int32_t code = 0;
     payload.bytes(&code, 4);
     const bool missing = payload.flag();
@@ -186,8 +232,9 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
     return true;
 }
 
-bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
+bool DecodeCall(Reader &payload, std::uint32_t &number, HostCall &call, const PlaceBytes &place)
 {
+    number = payload.u32();
     const std::uint8_t index = payload.u8();
     if (!payload.ok() || index >= kEntryCount)
         return false;
@@ -227,9 +274,11 @@ bool DecodeCall(Reader &payload, HostCall &call, const PlaceBytes &place)
     return payload.atEnd();
 }
 
-void EncodeReturned(const HostCall &call, const CallResult &result, std::vector<std::uint8_t> &out)
+void EncodeReturned(std::uint32_t number, const HostCall &call, const CallResult &result,
+                    std::vector<std::uint8_t> &out)
 {
     Writer frame(out, Message::Returned);
+    WriteTag(frame, number, call.entry().entry);
     const std::int32_t code = result.code();
     frame.bytes(&code, 4);
     frame.u8(result.state() == CallResult::State::Missing ? 1 : 0);
@@ -255,21 +304,27 @@ std::array<std::uint8_t, kOverrunFrame> OverrunFrame(const Overrun &overrun)
     const std::uint32_t length = kOverrunFrame - kFrameHeader;
     std::memcpy(frame.data(), &length, 4);
     frame[4] = std::uint8_t(Message::Overrun);
-    frame[5] = overrun.parameter;
-    std::memcpy(frame.data() + 6, &overrun.offered, 4);
-    std::memcpy(frame.data() + 10, &overrun.beyond, 4);
-    frame[14] = overrun.trapped ? 1 : 0;
-    frame[15] = overrun.before ? 1 : 0;
+    std::memcpy(frame.data() + 5, &overrun.call.number, 4);
+    frame[9] = overrun.call.entry;
+    frame[10] = overrun.parameter;
+    std::memcpy(frame.data() + 11, &overrun.offered, 4);
+    std::memcpy(frame.data() + 15, &overrun.beyond, 4);
+    frame[19] = overrun.trapped ? 1 : 0;
+    frame[20] = overrun.before ? 1 : 0;
+    frame[21] = overrun.input ? 1 : 0;
     return frame;
 }
 
 bool DecodeOverrun(Reader &payload, Overrun &overrun)
 {
+    overrun.call.number = payload.u32();
+    overrun.call.entry = payload.u8();
     overrun.parameter = payload.u8();
     overrun.offered = payload.u32();
     overrun.beyond = payload.u32();
     overrun.trapped = payload.flag();
     overrun.before = payload.flag();
+    overrun.input = payload.flag();
     return payload.atEnd();
 }
 

@@ -2,14 +2,23 @@
 // controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
-//   ENTRY|* [delay MS] [child FILE] [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL |
-//            tkill SIGNAL | memset N | loop N | before N | spare | close | crash-later MS]
-// child starts a process that sleeps for 300 s and writes its id into FILE. raise, kill and
-// tkill send SEGV or BUS to the host without a faulting access (raise: on Windows an access
-// violation raised without an address). memset and loop write N bytes past the first buffer or
-// record offered, before N bytes before it, after the call; spare writes the one byte right
-// after it. close closes every descriptor of the process after the call. crash-later returns,
-// and a thread of the library crashes MS milliseconds later.
+//   ENTRY|* [delay MS] [child FILE | daemon FILE] [block-term] [handler]
+//           [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL | tkill SIGNAL | memset N |
+//            loop N | before N | spare | close | crash-later MS | scalar N | input | late MS |
+//            forge | garbage | quit STATUS | unload-exit STATUS | fail CODE | text]
+// child starts a process that sleeps for 300 s and writes its id into FILE; daemon starts one
+// as a daemon does: in a session of its own, its parent gone. block-term blocks and ignores
+// SIGTERM; handler catches SIGUSR1 without SA_RESTART, so that a read it interrupts fails. raise,
+// kill and tkill send SEGV or BUS to the host without a faulting access (raise: on Windows an
+// access violation raised without an address). memset and loop write N bytes past the first
+// buffer or record offered, before N bytes before it, after the call; spare writes the one byte
+// right after it; scalar writes N bytes from the first variable behind a pointer on; input
+// writes one byte into the first text or input-only buffer or record. close closes every
+// descriptor of the process after the call. crash-later returns, and a thread of the library
+// crashes MS milliseconds later; late returns, and a thread writes into the first buffer,
+// record or variable of the call MS milliseconds later. forge writes an answer to the call
+// into every pipe of the process that it may write (a call number guessed: its own count of
+// calls), garbage a line of text.
 // What a front end shows of the library, and how a process ends: quit STATUS calls exit()
 // during the call (unlike exit, the process's own exit handlers run); unload-exit STATUS
 // returns, and the library's destructor at unload (or at exit) ends the process with _exit;
@@ -19,9 +28,11 @@
 
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
+#include "HostMessages.h"
 #include "NativeLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -31,14 +42,18 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
 #else
 #include <csignal>
+#include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 extern char **environ;
 #endif
@@ -51,6 +66,9 @@ struct Plan {
     long amount = 0;
     std::string signal;
     std::string childFile;
+    bool daemon = false;
+    bool blockTerm = false;
+    bool handler = false;
 };
 
 Plan PlanFor(std::string_view entry)
@@ -67,17 +85,22 @@ Plan PlanFor(std::string_view entry)
         if (name != "*" && name != entry)
             continue;
         for (std::string word; words >> word;) {
+            const bool option = word == "delay" || word == "child" || word == "daemon" ||
+                                word == "block-term" || word == "handler";
             if (word == "delay")
                 words >> plan.delay;
-            else if (word == "child")
+            else if (word == "child" || word == "daemon")
                 words >> plan.childFile;
             else if (word == "exit" || word == "memset" || word == "loop" || word == "before" ||
                      word == "crash-later" || word == "quit" || word == "unload-exit" ||
-                     word == "fail")
+                     word == "fail" || word == "scalar" || word == "late")
                 words >> plan.amount;
             else if (word == "raise" || word == "kill" || word == "tkill")
                 words >> plan.signal;
-            if (word != "delay" && word != "child")
+            plan.daemon = plan.daemon || word == "daemon";
+            plan.blockTerm = plan.blockTerm || word == "block-term";
+            plan.handler = plan.handler || word == "handler";
+            if (!option)
                 plan.fault = word;
         }
     }
@@ -100,15 +123,20 @@ void Signal(const std::string &, const std::string &)
     RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 
-void StartChild(const std::string &file)
+void StartChild(const std::string &file, bool daemon)
 {
-    // A process that waits for 300 s, as sleep does elsewhere.
+    // A process that waits for 300 s, as sleep does elsewhere; a daemon tries to leave the job
+    // of its parent and its console.
     char commandLine[] = "cmd.exe /c ping -n 300 127.0.0.1 >NUL";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &child))
+    const DWORD flags = CREATE_NO_WINDOW;
+    const DWORD leaving = DETACHED_PROCESS | CREATE_BREAKAWAY_FROM_JOB | CREATE_NEW_PROCESS_GROUP;
+    if (!(daemon && CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, leaving, nullptr,
+                                   nullptr, &startup, &child)) &&
+        !CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                        &startup, &child))
         return;
     std::ofstream(file) << child.dwProcessId << '\n';
     CloseHandle(child.hThread);
@@ -119,6 +147,19 @@ void CloseEveryDescriptor()
 {
     for (int file = 0; file < 64; ++file)
         _close(file);
+}
+
+void BlockTerm() {}
+void CatchWithoutRestart() {}
+
+// Every descriptor above the standard ones that is a pipe.
+void WriteIntoPipes(const std::vector<std::uint8_t> &bytes)
+{
+    for (int file = 3; file < 64; ++file) {
+        const intptr_t handle = _get_osfhandle(file);
+        if (handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_PIPE)
+            _write(file, bytes.data(), unsigned(bytes.size()));
+    }
 }
 #else
 void Signal(const std::string &how, const std::string &name)
@@ -135,13 +176,37 @@ void Signal(const std::string &how, const std::string &name)
     }
 }
 
-void StartChild(const std::string &file)
+void StartChild(const std::string &file, bool daemon)
 {
     char sleep[] = "sleep";
     char seconds[] = "300";
     char *arguments[] = {sleep, seconds, nullptr};
+    if (!daemon) {
+        pid_t child = 0;
+        if (posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ) == 0)
+            std::ofstream(file) << child << '\n';
+        return;
+    }
+    // Forked twice, the middle one in a session of its own and gone: the sleeper is an orphan
+    // outside the host's process group.
+    int ids[2];
+    if (pipe(ids) != 0)
+        return;
+    const pid_t middle = fork();
+    if (middle == 0) {
+        setsid();
+        pid_t child = 0;
+        posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ);
+        (void)!write(ids[1], &child, sizeof child);
+        _exit(0);
+    }
+    close(ids[1]);
     pid_t child = 0;
-    if (posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ) == 0)
+    const bool told = middle > 0 && read(ids[0], &child, sizeof child) == sizeof child;
+    close(ids[0]);
+    if (middle > 0)
+        waitpid(middle, nullptr, 0);
+    if (told && child > 0)
         std::ofstream(file) << child << '\n';
 }
 
@@ -150,7 +215,65 @@ void CloseEveryDescriptor()
     for (int file = 0; file < 1024; ++file)
         close(file);
 }
+
+void BlockTerm()
+{
+    std::signal(SIGTERM, SIG_IGN);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+}
+
+void OnSignal(int) {}
+
+void CatchWithoutRestart()
+{
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+void WriteIntoPipes(const std::vector<std::uint8_t> &bytes)
+{
+    for (int file = 3; file < 1024; ++file) {
+        struct stat status {};
+        const int flags = fcntl(file, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(file, &status) != 0 ||
+            !S_ISFIFO(status.st_mode))
+            continue;
+        (void)!write(file, bytes.data(), bytes.size());
+    }
+}
 #endif
+
+// An answer to the call as the host makes one: code 0, the outputs as they are.
+std::vector<std::uint8_t> ForgedAnswer(std::uint32_t number, const k4::EntryInfo &entry,
+                                       k4::Arguments arguments)
+{
+    std::vector<std::uint8_t> frame;
+    k4::host::Writer answer(frame, k4::host::Message::Returned);
+    answer.u32(number);
+    answer.u8(std::uint8_t(entry.entry));
+    answer.u32(0);
+    answer.u8(0);
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        const k4::ParamInfo &param = entry.params[i];
+        if (!param.isOutput())
+            continue;
+        if (param.isScalar()) {
+            answer.bytes(arguments[i], param.width);
+        } else {
+            const auto offered = std::uint32_t(k4::OfferedBytes(entry, i, arguments));
+            answer.u32(offered);
+            answer.bytes(arguments[i], offered);
+        }
+    }
+    answer.finish();
+    return frame;
+}
 
 void Crash()
 {
@@ -170,14 +293,43 @@ struct EndAtUnload {
     int status = 0;
 } gEndAtUnload;
 
+// What the library was given to read only: the first text, or input-only buffer or record.
+std::uint8_t *FirstInput(const k4::EntryInfo &info, k4::Arguments arguments)
+{
+    for (std::size_t i = 0; i < info.params.size(); ++i) {
+        const k4::ParamInfo &param = info.params[i];
+        if ((param.kind == k4::ParamKind::Text || (param.isBytes() && !param.isOutput())) &&
+            arguments[i])
+            return static_cast<std::uint8_t *>(arguments[i]);
+    }
+    return nullptr;
+}
+
+// The first variable behind a pointer.
+std::uint8_t *FirstVariable(const k4::EntryInfo &info, k4::Arguments arguments)
+{
+    for (std::size_t i = 0; i < info.params.size(); ++i) {
+        if (info.params[i].isScalar() && info.params[i].kind != k4::ParamKind::Value)
+            return static_cast<std::uint8_t *>(arguments[i]);
+    }
+    return nullptr;
+}
+
+std::atomic<std::uint32_t> g_calls{0};
+
 std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
+    const std::uint32_t number = ++g_calls;
     const Plan plan = PlanFor(info.name);
+    if (plan.blockTerm)
+        BlockTerm();
+    if (plan.handler)
+        CatchWithoutRestart();
     if (plan.delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay));
     if (!plan.childFile.empty())
-        StartChild(plan.childFile);
+        StartChild(plan.childFile, plan.daemon);
     if (!plan.signal.empty())
         Signal(plan.fault, plan.signal);
     if (plan.fault == "crash")
@@ -218,6 +370,27 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 
     if (plan.fault == "close")
         CloseEveryDescriptor();
+    if (plan.fault == "forge") {
+        WriteIntoPipes(ForgedAnswer(number, info, arguments));
+    } else if (plan.fault == "garbage") {
+        const std::string line = "1: db_read_ex6: OK\n";
+        WriteIntoPipes({line.begin(), line.end()});
+    } else if (plan.fault == "input") {
+        if (std::uint8_t *input = FirstInput(info, arguments))
+            input[0] ^= 0x5C;
+    } else if (plan.fault == "scalar") {
+        volatile std::uint8_t *at = FirstVariable(info, arguments);
+        for (long n = 0; at && n < plan.amount; ++n)
+            at[n] = 0x5C;
+    } else if (plan.fault == "late") {
+        // Kept as a careless library keeps it: the caller's memory, written after the return.
+        std::uint8_t *kept = bytes ? bytes : FirstVariable(info, arguments);
+        if (kept)
+            std::thread([kept, after = plan.amount] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                *reinterpret_cast<volatile std::uint8_t *>(kept) = 0x5C;
+            }).detach();
+    }
     if (!bytes)
         return code;
     if (plan.fault == "text") {

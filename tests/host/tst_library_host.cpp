@@ -10,20 +10,27 @@
 #include "TestConnection.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 #else
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -103,6 +110,51 @@ void KillFromOutside(qint64 processId)
 #endif
 }
 
+// One call of the entry point, with room for what it returns.
+k4::CallResult CallOf(k4::CommunicationLibrary &library, const QByteArray &entry)
+{
+    std::array<std::uint8_t, 1025> buffer{};
+    std::int32_t amount = 16, length = 1024, spare = 0;
+    if (entry == "db_read_ex6")
+        return library.db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
+    if (entry == "db_write_ex6") {
+        length = 16;
+        return library.db_write_ex6(1, 2, 0, &amount, &length, buffer.data());
+    }
+    if (entry == "as_zustand_ex6") {
+        std::uint8_t state = 0;
+        return library.as_zustand_ex6(&state);
+    }
+    return OpenTestConnection(library);
+}
+
+bool Succeeded(const k4::CallResult &result)
+{
+    return result.state() == k4::CallResult::State::Returned && result.code() == 0;
+}
+
+// The processes that inherited this test's fault plan, the test itself aside: hosts and what
+// their libraries started (a process that is only a zombie holds no environment any more).
+QList<qint64> LibraryProcessesLeft()
+{
+    QList<qint64> left;
+#if !defined(_WIN32)
+    const QByteArray mark = "K4_FAULT_PLAN=" + qgetenv("K4_FAULT_PLAN") + '\0';
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        bool number = false;
+        const qint64 id = processes.next().section(u'/', -1).toLongLong(&number);
+        if (!number || id == QCoreApplication::applicationPid())
+            continue;
+        QFile environment(processes.filePath() + QStringLiteral("/environ"));
+        if (environment.open(QIODevice::ReadOnly) &&
+            ('\0' + environment.readAll()).contains('\0' + mark))
+            left << id;
+    }
+#endif
+    return left;
+}
+
 QWidget *ShownMainWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -134,6 +186,15 @@ private Q_SLOTS:
     void hostThatEndsOutsideACallIsToldAtOnce();
     void startUpCallThatEndsTheHostIsToldInOneBox_data();
     void startUpCallThatEndsTheHostIsToldInOneBox();
+    void faultOfACallIsToldAndTheNextCallWorks_data();
+    void faultOfACallIsToldAndTheNextCallWorks();
+    void writeAfterTheCallReturnedIsToldAfterThatCall_data();
+    void writeAfterTheCallReturnedIsToldAfterThatCall();
+    void signalWithoutRestartLeavesTheHostWaiting();
+    void nothingOfTheLibraryOutlivesTheTool_data();
+    void nothingOfTheLibraryOutlivesTheTool();
+    void hostOfAnotherBuildIsRefusedNamingBoth_data();
+    void hostOfAnotherBuildIsRefusedNamingBoth();
 
 private:
     void plan(const QByteArray &faults);
@@ -396,17 +457,50 @@ bool ProcessGone(qint64 id)
 #endif
 }
 
+#if defined(_WIN32)
+// Every process below `id`, found by the parents the system keeps for them (also once a
+// parent is gone).
+QList<qint64> DescendantsOf(qint64 id)
+{
+    QMultiHash<qint64, qint64> children;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        children.insert(entry.th32ParentProcessID, entry.th32ProcessID);
+    CloseHandle(snapshot);
+    QList<qint64> found;
+    QList<qint64> next{id};
+    while (!next.isEmpty()) {
+        const QList<qint64> below = children.values(next.takeFirst());
+        found += below;
+        next += below;
+    }
+    return found;
+}
+#endif
+
 } // namespace
 
+// Each row: how the library starts its process (a child, or a daemon: in a session of its own,
+// its parent gone) and how the host ends.
 void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
 {
+    QTest::addColumn<QByteArray>("start");
     QTest::addColumn<QByteArray>("fault");
-    QTest::newRow("the library's process ends") << QByteArray("crash");
-    QTest::newRow("the tool ends its run") << QByteArray();
+    for (const char *start : {"child", "daemon"}) {
+        QTest::addRow("a %s, the library's process crashes", start)
+            << QByteArray(start) << QByteArray("crash");
+        QTest::addRow("a %s, the library ends its process", start)
+            << QByteArray(start) << QByteArray("exit 3");
+        QTest::addRow("a %s, the tool ends its run", start) << QByteArray(start) << QByteArray();
+    }
 }
 
 void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
 {
+    QFETCH(QByteArray, start);
     QFETCH(QByteArray, fault);
     const QString childFile = m_folder.filePath(QStringLiteral("child"));
     QFile::remove(childFile);
@@ -414,7 +508,7 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
     HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
     QVERIFY2(bench.client, qPrintable(bench.failure));
     QCOMPARE(bench.openConnection(), 0);
-    plan("db_read_ex6 child " + childFile.toLocal8Bit() + ' ' + fault);
+    plan("db_read_ex6 " + start + ' ' + childFile.toLocal8Bit() + ' ' + fault);
     std::array<std::uint8_t, 1025> buffer{};
     std::int32_t amount = 16, length = 1024, spare = 0;
     const k4::CallResult result =
@@ -429,6 +523,7 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
         bench.client.reset();
     }
     QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(child), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 2000);
 }
 
 void LibraryHostTest::simulatorAnswersAlikeThroughTheHostAndInProcess()
@@ -608,6 +703,237 @@ void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox()
     for (const QString &word : words)
         QVERIFY2(presenter.boxes[0].text.contains(word),
                  qPrintable(presenter.boxes[0].text + QStringLiteral(" lacks ") + word));
+}
+
+// Each row: the fault, the call it is planned for, what the reason says, and whether the host
+// ends with it. None passes as a result.
+void LibraryHostTest::faultOfACallIsToldAndTheNextCallWorks_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<bool>("hostEnds");
+
+    const QString unused = QStringLiteral("; nothing it returned is used.");
+    QTest::newRow("4 bytes more through the amount")
+        << QByteArray("db_read_ex6 scalar 8") << QByteArray("db_read_ex6")
+        << QStringList{"db_read_ex6 wrote 4 bytes beyond the 4 bytes offered for its amount" +
+                       unused}
+        << false;
+    // The variable's check bytes end at its next 16 bytes; the trapping memory follows.
+    QTest::newRow("200 bytes through the amount")
+        << QByteArray("db_read_ex6 scalar 200") << QByteArray("db_read_ex6")
+        << QStringList{"db_read_ex6 went at least 13 bytes beyond the 4 bytes offered for its "
+                       "amount and was stopped there",
+                       "process has ended"}
+        << true;
+    QTest::newRow("2 bytes through the state")
+        << QByteArray("as_zustand_ex6 scalar 2") << QByteArray("as_zustand_ex6")
+        << QStringList{"as_zustand_ex6 wrote 1 byte beyond the 1 byte offered for its state" +
+                       unused}
+        << false;
+    QTest::newRow("into the input buffer")
+        << QByteArray("db_write_ex6 input") << QByteArray("db_write_ex6")
+        << QStringList{"db_write_ex6 wrote into its input buffer" + unused} << false;
+    QTest::newRow("into the access point's name")
+        << QByteArray("LoadConnection_ex6 input") << QByteArray("LoadConnection_ex6")
+        << QStringList{"LoadConnection_ex6 wrote into its input accessPointName" + unused} << false;
+    QTest::newRow("an answer forged into the host's pipe")
+        << QByteArray("db_read_ex6 forge") << QByteArray("db_read_ex6")
+        << QStringList{"db_read_ex6 did not complete", "a protocol fault: it answered call",
+                       "(db_read_ex6) while call", "was ended"}
+        << true;
+    QTest::newRow("a line of text into the host's pipe")
+        << QByteArray("db_read_ex6 garbage") << QByteArray("db_read_ex6")
+        << QStringList{"db_read_ex6 did not complete",
+                       "a protocol fault: it sent bytes that begin no message"}
+        << true;
+}
+
+void LibraryHostTest::faultOfACallIsToldAndTheNextCallWorks()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QByteArray, entry);
+    QFETCH(QStringList, words);
+    QFETCH(bool, hostEnds);
+
+    plan({});
+    {
+        HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+        QVERIFY2(bench.client, qPrintable(bench.failure));
+        QCOMPARE(bench.openConnection(), 0);
+        plan(faults);
+        const k4::CallResult result = CallOf(*bench.client, entry);
+        QCOMPARE(result.state(), k4::CallResult::State::NotCompleted);
+        const QString reason = QString::fromStdString(result.reason());
+        for (const QString &word : words)
+            QVERIFY2(reason.contains(word), qPrintable(reason + QStringLiteral(" lacks ") + word));
+        QCOMPARE(bench.client->running(), !hostEnds);
+
+        plan({});
+        QCOMPARE(bench.openConnection(), 0);
+        QVERIFY(Succeeded(CallOf(*bench.client, entry)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 5000);
+}
+
+// Each row: whether the next call is under way when the write comes (it lasts longer than the
+// time after which the library writes). Either way the write traps and is told after the call
+// whose memory it was.
+void LibraryHostTest::writeAfterTheCallReturnedIsToldAfterThatCall_data()
+{
+    QTest::addColumn<bool>("nextCallWaits");
+    QTest::newRow("between calls") << false;
+    QTest::newRow("during the next call") << true;
+}
+
+void LibraryHostTest::writeAfterTheCallReturnedIsToldAfterThatCall()
+{
+    QFETCH(bool, nextCallWaits);
+    plan({});
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    QCOMPARE(bench.openConnection(), 0);
+    plan("db_read_ex6 late 30\nas_zustand_ex6 delay 3000");
+    QVERIFY(Succeeded(CallOf(*bench.client, "db_read_ex6")));
+    const QString how = QStringLiteral("stopped where the library wrote into memory lent to "
+                                       "db_read_ex6 after that call had returned");
+    if (nextCallWaits) {
+        const k4::CallResult result = CallOf(*bench.client, "as_zustand_ex6");
+        const QString reason = QString::fromStdString(result.reason());
+        QVERIFY2(reason.startsWith(QStringLiteral("as_zustand_ex6 did not complete")) &&
+                     reason.contains(how),
+                 qPrintable(reason));
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return !bench.ended.empty(); }, 5000));
+        QVERIFY(bench.ended[0].outsideCall);
+        QVERIFY2(bench.ended[0].how.startsWith(how), qPrintable(bench.ended[0].how));
+    }
+    plan({});
+    QCOMPARE(bench.openConnection(), 0);
+    QVERIFY(Succeeded(CallOf(*bench.client, "db_read_ex6")));
+}
+
+// A signal that interrupts the host's wait for the next call (the library's handler lacks
+// SA_RESTART) is no end of the tool's input.
+void LibraryHostTest::signalWithoutRestartLeavesTheHostWaiting()
+{
+#if defined(_WIN32)
+    QSKIP("no signals on Windows");
+#else
+    plan("LoadConnection_ex6 handler");
+    HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
+    QVERIFY2(bench.client, qPrintable(bench.failure));
+    QCOMPARE(bench.openConnection(), 0);
+    plan({});
+    const qint64 host = bench.started[0].processId;
+    // Its calling thread asleep: it waits in its read for the next call.
+    const auto asleep = [host] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(host));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "S";
+    };
+    // The signal taken: none waits for the thread any more (or the process is gone).
+    const auto pending = [host] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(host));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigPnd:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16) != 0;
+        }
+        return false;
+    };
+    for (int signal = 0; signal < 3; ++signal) {
+        QTRY_VERIFY_WITH_TIMEOUT(asleep(), 5000);
+        // At the calling thread itself: another thread of the library might take it. Taken
+        // before the next call is sent, so that the read it interrupts has nothing to read.
+        QCOMPARE(::syscall(SYS_tgkill, pid_t(host), pid_t(host), SIGUSR1), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pending(), 5000);
+        const k4::CallResult result = CallOf(*bench.client, "as_zustand_ex6");
+        QVERIFY2(Succeeded(result), result.reason().c_str());
+    }
+    QVERIFY(bench.ended.empty());
+    QCOMPARE(bench.started.size(), std::size_t(1));
+#endif
+}
+
+// Each row: the arguments of k4call and whether its call hangs when it is killed. The library
+// blocks SIGTERM and has started a daemon: neither the host nor the daemon outlives k4call.
+void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("killed while its call hangs")
+        << QStringList{"db_read_ex6"} << QByteArray("hang");
+    QTest::newRow("killed between repeated calls")
+        << QStringList{"--every", "600000", "--count", "2", "db_read_ex6"} << QByteArray();
+}
+
+void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, fault);
+    const QString childFile = m_folder.filePath(QStringLiteral("daemon"));
+    QFile::remove(childFile);
+    plan("db_read_ex6 block-term daemon " + childFile.toLocal8Bit() + ' ' + fault);
+    QProcess k4call;
+    k4call.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    k4call.start(QStringLiteral(K4_CALL_PATH),
+                 QStringList{"--library", QStringLiteral(K4_MISBEHAVING_PATH)} + arguments);
+    QVERIFY(k4call.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(childFile).size() > 0, 10000);
+#if defined(_WIN32)
+    // No environment of another process to read: the host and the daemon by their parents.
+    const QList<qint64> library = DescendantsOf(k4call.processId());
+    QVERIFY(library.size() >= 2);
+#else
+    QVERIFY(LibraryProcessesLeft().size() >= 2); // the host and the daemon
+#endif
+    k4call.kill();
+    QVERIFY(k4call.waitForFinished());
+    // The host's own end is given its grace first.
+#if defined(_WIN32)
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(library.begin(), library.end(), ProcessGone), 8000);
+#else
+    QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 8000);
+#endif
+    plan({});
+}
+
+void LibraryHostTest::hostOfAnotherBuildIsRefusedNamingBoth_data()
+{
+    QTest::addColumn<QByteArray>("build");
+    QTest::addColumn<QString>("speaks");
+    const QString ours = QString::fromStdString(k4::host::BuildText(k4::host::kThisBuild));
+    QTest::newRow("the first protocol")
+        << QByteArray("1") << QStringLiteral("protocol 1 (which names no description)");
+    QTest::newRow("the next protocol")
+        << QByteArray("protocol")
+        << QString::fromStdString(k4::host::BuildText(
+               {k4::host::kProtocolVersion + 1, k4::host::kThisBuild.description}));
+    QTest::newRow("another description")
+        << QByteArray("description")
+        << QString::fromStdString(k4::host::BuildText(
+               {k4::host::kProtocolVersion, k4::host::kThisBuild.description ^ 0x5C}));
+}
+
+void LibraryHostTest::hostOfAnotherBuildIsRefusedNamingBoth()
+{
+    QFETCH(QByteArray, build);
+    QFETCH(QString, speaks);
+    qputenv("K4_OTHER_BUILD", build);
+    const QString host = QStringLiteral(K4_OTHER_BUILD_HOST);
+    const k4::HostClient::Outcome outcome =
+        k4::HostClient::start(host, {{QStringLiteral(K4_SIMULATOR_DIR)}, false}, nullptr);
+    qunsetenv("K4_OTHER_BUILD");
+    QVERIFY(!outcome.client);
+    const QString expected =
+        QStringLiteral("The library host %1 is of another build of K4 Test: it speaks %2; this "
+                       "program speaks %3. Install both from one build.")
+            .arg(QDir::toNativeSeparators(host), speaks,
+                 QString::fromStdString(k4::host::BuildText(k4::host::kThisBuild)));
+    QCOMPARE(outcome.failure, expected);
 }
 
 QTEST_MAIN(LibraryHostTest)

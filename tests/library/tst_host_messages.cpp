@@ -69,6 +69,7 @@ void HostMessagesTest::hostTakesOnlyBytesAsManyAsTheLengthOffers()
     const k4::EntryInfo &entry = *k4::FindEntry("GetErrorMessage_ex6");
     std::vector<std::uint8_t> frame;
     k4::host::Writer call(frame, k4::host::Message::Call);
+    call.u32(1);
     call.u8(std::uint8_t(entry.entry));
     const qint32 code = 28720;
     call.bytes(&code, 4);
@@ -81,10 +82,12 @@ void HostMessagesTest::hostTakesOnlyBytesAsManyAsTheLengthOffers()
                              frame.size() - k4::host::kFrameHeader);
     k4::host::HostCall decoded;
     std::vector<std::uint8_t> memory;
-    const bool taken = k4::host::DecodeCall(payload, decoded, [&](std::size_t, std::uint32_t size) {
-        memory.assign(size + 1, 0);
-        return memory.data();
-    });
+    std::uint32_t number = 0;
+    const bool taken =
+        k4::host::DecodeCall(payload, number, decoded, [&](std::size_t, std::uint32_t size) {
+            memory.assign(size + 1, 0);
+            return memory.data();
+        });
     QCOMPARE(taken, made);
     if (made) {
         QCOMPARE(&decoded.entry(), &entry);
@@ -119,7 +122,7 @@ void HostMessagesTest::hostTakesTextsAsTheToolSendsThem()
 
     const k4::EntryInfo &entry = k4::Info(k4::Entry::LoadConnection_ex6);
     const qint16 connection = 1, recordLength = 2;
-    QByteArray payload(1, char(entry.entry));
+    QByteArray payload = Long(1) + char(entry.entry);
     payload += QByteArray(reinterpret_cast<const char *>(&connection), 2);
     payload += char(flag) + Text(text);
     payload += QByteArray(reinterpret_cast<const char *>(&recordLength), 2);
@@ -128,10 +131,12 @@ void HostMessagesTest::hostTakesTextsAsTheToolSendsThem()
     k4::host::Reader reader = PayloadOf(payload);
     k4::host::HostCall decoded;
     std::vector<std::uint8_t> memory;
-    const bool taken = k4::host::DecodeCall(reader, decoded, [&](std::size_t, std::uint32_t size) {
-        memory.assign(size, 0);
-        return memory.data();
-    });
+    std::uint32_t number = 0;
+    const bool taken =
+        k4::host::DecodeCall(reader, number, decoded, [&](std::size_t, std::uint32_t size) {
+            memory.assign(size, 0);
+            return memory.data();
+        });
     QCOMPARE(taken, made);
     if (made && flag == 1)
         QCOMPARE(QByteArray(static_cast<const char *>(decoded.argument(1))), text);
@@ -149,31 +154,53 @@ void HostMessagesTest::toolTakesAnswersAsTheHostSendsThem_data()
     QTest::addColumn<bool>("taken");
 
     const int returned = int(k4::host::Message::Returned);
-    QTest::newRow("returned") << returned << Long(5) + '\0' + '\x07' << true;
-    QTest::newRow("missing") << returned << Long(0) + '\x01' + '\x07' << true;
-    QTest::newRow("missing flag 2") << returned << Long(0) + '\x02' + '\x07' << false;
-    QTest::newRow("missing with a code") << returned << Long(5) + '\x01' + '\x07' << false;
-    QTest::newRow("returned, cut short") << returned << Long(5) + '\0' << false;
+    const QByteArray tag = Long(1) + char(k4::Entry::as_zustand_ex6);
+    QTest::newRow("returned") << returned << tag + Long(5) + '\0' + '\x07' << true;
+    QTest::newRow("missing") << returned << tag + Long(0) + '\x01' + '\x07' << true;
+    QTest::newRow("missing flag 2") << returned << tag + Long(0) + '\x02' + '\x07' << false;
+    QTest::newRow("missing with a code") << returned << tag + Long(5) + '\x01' + '\x07' << false;
+    QTest::newRow("returned, cut short") << returned << tag + Long(5) + '\0' << false;
 
     const int overrun = int(k4::host::Message::Overrun);
-    const QByteArray place = QByteArray(1, '\0') + Long(1) + Long(3);
-    QTest::newRow("overrun") << overrun << place + '\x01' + '\0' << true;
-    QTest::newRow("overrun, trapped 2") << overrun << place + '\x02' + '\0' << false;
-    QTest::newRow("overrun, before 9") << overrun << place + '\0' + '\x09' << false;
+    const QByteArray place = tag + QByteArray(1, '\0') + Long(1) + Long(3);
+    QTest::newRow("overrun") << overrun << place + '\x01' + '\0' + '\0' << true;
+    QTest::newRow("into an input") << overrun << place + '\0' + '\0' + '\x01' << true;
+    QTest::newRow("overrun, trapped 2") << overrun << place + '\x02' + '\0' + '\0' << false;
+    QTest::newRow("overrun, before 9") << overrun << place + '\0' + '\x09' + '\0' << false;
+    QTest::newRow("overrun, input 3") << overrun << place + '\0' + '\0' + '\x03' << false;
 
     const int ready = int(k4::host::Message::Ready);
     QByteArray names;
     for (const k4::EntryInfo &entry : k4::kEntries)
         names += Text(QByteArray(entry.name.data(), qsizetype(entry.name.size())));
-    QTest::newRow("ready") << ready << '\x01' + Text("/lib/libV.so") + names << true;
-    QTest::newRow("not ready") << ready << '\0' + Text("no file could be loaded") << true;
-    QTest::newRow("ready, loaded 3") << ready << '\x03' + Text("/lib/libV.so") + names << false;
+    const auto build = [](std::uint32_t protocol, std::uint64_t description) {
+        return Long(qint32(k4::host::kReadyMark)) + Long(qint32(protocol)) +
+               QByteArray(reinterpret_cast<const char *>(&description), 8);
+    };
+    const QByteArray ours = build(k4::host::kProtocolVersion, k4::host::DescriptionHash());
+    QTest::newRow("ready") << ready << ours + '\x01' + Text("/lib/libV.so") + names << true;
+    QTest::newRow("not ready") << ready << ours + '\0' + Text("no file could be loaded") << true;
+    QTest::newRow("ready, loaded 3")
+        << ready << ours + '\x03' + Text("/lib/libV.so") + names << false;
     QTest::newRow("ready, a zero in the file")
-        << ready << '\x01' + Text(QByteArray("/lib\0/libV.so", 13)) + names << false;
+        << ready << ours + '\x01' + Text(QByteArray("/lib\0/libV.so", 13)) + names << false;
     QTest::newRow("ready, a zero in a name")
         << ready
-        << '\x01' + Text("/lib/libV.so") + names.replace("db_read", QByteArray("db\0read", 7))
+        << ours + '\x01' + Text("/lib/libV.so") +
+               QByteArray(names).replace("db_read", QByteArray("db\0read", 7))
         << false;
+    // A host of another build: nothing after its build is read.
+    QTest::newRow("ready, another protocol")
+        << ready
+        << build(k4::host::kProtocolVersion + 1, k4::host::DescriptionHash()) + '\x01' +
+               Text("/lib/libV.so") + names
+        << false;
+    QTest::newRow("ready, another description")
+        << ready
+        << build(k4::host::kProtocolVersion, k4::host::DescriptionHash() ^ 1) + '\x01' +
+               Text("/lib/libV.so") + names
+        << false;
+    QTest::newRow("ready of protocol 1") << ready << '\x01' + Text("/lib/libV.so") + names << false;
 }
 
 void HostMessagesTest::toolTakesAnswersAsTheHostSendsThem()

@@ -1,0 +1,173 @@
+// The host's lifeline on Unix: a thread that watches the tool's pipe and the tool itself, and on
+// Linux a child subreaper whose descendants are found under /proc and killed.
+#include "Lifeline.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
+
+namespace {
+
+#if defined(__linux__)
+// The processes whose parent is `parent`, from /proc, without allocating.
+int ChildrenOf(pid_t parent, pid_t *children, int most)
+{
+    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        return 0;
+    int found = 0;
+    alignas(8) char entries[8192];
+    for (;;) {
+        const long got = syscall(SYS_getdents64, proc, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            struct Entry {
+                unsigned long long inode;
+                long long offset;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto *entry = reinterpret_cast<const Entry *>(entries + at);
+            at += entry->length;
+            pid_t pid = 0;
+            const char *c = entry->name;
+            for (; *c >= '0' && *c <= '9'; ++c)
+                pid = pid * 10 + (*c - '0');
+            if (*c != '\0' || pid <= 0 || found == most)
+                continue;
+            char path[32] = "/proc/";
+            int p = 6;
+            for (const char *d = entry->name; *d && p < 24; ++d)
+                path[p++] = *d;
+            for (const char *d = "/stat"; *d; ++d)
+                path[p++] = *d;
+            path[p] = '\0';
+            const int stat = open(path, O_RDONLY | O_CLOEXEC);
+            if (stat < 0)
+                continue;
+            char line[512];
+            const ssize_t length = read(stat, line, sizeof line - 1);
+            close(stat);
+            if (length <= 0)
+                continue;
+            // "pid (name) state ppid ...": the name may hold anything, so from its last ')'.
+            int nameEnd = -1;
+            for (int i = 0; i < int(length); ++i) {
+                if (line[i] == ')')
+                    nameEnd = i;
+            }
+            if (nameEnd < 0 || nameEnd + 4 >= int(length))
+                continue;
+            pid_t ppid = 0;
+            for (int i = nameEnd + 4; i < int(length) && line[i] >= '0' && line[i] <= '9'; ++i)
+                ppid = ppid * 10 + (line[i] - '0');
+            if (ppid == parent)
+                children[found++] = pid;
+        }
+    }
+    close(proc);
+    return found;
+}
+#endif
+
+void Pause(int milliseconds)
+{
+    timespec left{milliseconds / 1000, long(milliseconds % 1000) * 1'000'000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+pid_t g_tool = 0;
+
+// A host that is terminated takes what its library started with it.
+void EndWithDescendants(int signal)
+{
+    EndDescendants();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void AdoptDescendants()
+{
+    struct sigaction ending {};
+    ending.sa_handler = EndWithDescendants;
+    sigemptyset(&ending.sa_mask);
+    sigaction(SIGTERM, &ending, nullptr);
+#if defined(__linux__)
+    // An orphan among them (a child that left its session with setsid) comes to the host, not
+    // to init, so that the host can end it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+}
+
+void EndDescendants()
+{
+    // Those of its process group, in which the tool starts the host as the group's leader.
+    if (getpgrp() == getpid()) {
+        std::signal(SIGTERM, SIG_IGN);
+        kill(0, SIGTERM);
+    }
+#if defined(__linux__)
+    // No child, no descendant: orphans among them would be the host's (the subreaper). The
+    // usual end, so /proc is not read for it.
+    siginfo_t child{};
+    if (waitid(P_ALL, 0, &child, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
+        return;
+    // Each child killed and reaped; its own children then are the host's, and the next round
+    // takes them.
+    for (int round = 0; round < 64; ++round) {
+        pid_t children[256];
+        const int count = ChildrenOf(getpid(), children, 256);
+        for (int i = 0; i < count; ++i) {
+            kill(children[i], SIGKILL);
+            while (waitpid(children[i], nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        if (count == 0)
+            break;
+    }
+#endif
+}
+
+void WatchTool(int input)
+{
+    g_tool = getppid();
+    // No signal meant for the process lands on this thread: they stay the calling thread's.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread([input] {
+        bool watchPipe = true;
+        for (;;) {
+            pollfd pipe{input, 0, 0};
+            const int ready = poll(&pipe, watchPipe ? 1 : 0, 250);
+            if (ready > 0 && (pipe.revents & POLLNVAL))
+                watchPipe = false; // the library closed it: the calling thread tells that
+            else if (ready > 0 && (pipe.revents & (POLLHUP | POLLERR)))
+                break;
+            // The tool ended while another process still holds its end of the pipe.
+            if (getppid() != g_tool)
+                break;
+        }
+        Pause(kGraceMs);
+        EndDescendants();
+        _exit(0);
+    }).detach();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
