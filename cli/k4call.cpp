@@ -15,6 +15,7 @@
 #include "LibraryExports.h"
 #include "LibraryStart.h"
 #include "NameText.h"
+#include "ProcessSignals.h"
 #include "ProgramOptions.h"
 #include "ResultReporting.h"
 #include "TraceLines.h"
@@ -371,6 +372,7 @@ int main(int argc, char *argv[])
     // A reader that went away is told as output that cannot be written, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    k4::PrepareProcessSignals();
     QCoreApplication application(argc, argv);
 
     QCommandLineParser parser;

@@ -10,6 +10,7 @@
 #include "GuardedBytes.h"
 #include "HostMessages.h"
 #include "NativeLibrary.h"
+#include "ProcessSignals.h"
 
 #include <array>
 #include <cerrno>
@@ -256,6 +257,8 @@ int main(int argc, char *argv[])
         std::printf("k4host %s\n", K4_VERSION);
         return 0;
     }
+    // A limit on a file's size fails the library's write rather than ending the host.
+    k4::PrepareProcessSignals(false);
     TakeStandardStreams();
     KeepChildrenWithHost();
     WatchFaults(WriteAll);

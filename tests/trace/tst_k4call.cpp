@@ -858,7 +858,6 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call()
         limit += lines[fullAtLine].size() / 2;
 #if defined(Q_OS_UNIX)
         prepare = [limit] {
-            std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
             const rlimit size{rlim_t(limit), rlim_t(limit)};
             setrlimit(RLIMIT_FSIZE, &size);
         };
