@@ -40,7 +40,8 @@ std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error);
 std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString &word,
                                       QString &error);
 
-// Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
+// Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them; those it
+// lacks stay at the frame's defaults.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
 
 // The entry points with their parameters, for --help.

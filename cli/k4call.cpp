@@ -496,8 +496,11 @@ int main(int argc, char *argv[])
         const auto report = [](const QByteArray &line) {
             Output(line, QStringLiteral("the rest of the replay's report"));
         };
-        const ReplayOutcome outcome =
-            Replay(parser.value(replay), startLibrary, *ignored, parser.isSet(json), report, error);
+        QStringList warnings;
+        const ReplayOutcome outcome = Replay(parser.value(replay), startLibrary, *ignored,
+                                             parser.isSet(json), report, error, &warnings);
+        for (const QString &warning : warnings)
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(warning));
         if (outcome == ReplayOutcome::Refused)
             Refuse(error);
         if (outcome == ReplayOutcome::NotCompleted) {

@@ -99,8 +99,7 @@ void K4CallEvidenceTest::aSignalEndsK4CallOnlyBetweenLines()
     QCOMPARE(lines.size(), 3);
     const QJsonObject result = QJsonDocument::fromJson(lines.last()).object();
     QCOMPARE(result.value(u"event").toString(), QStringLiteral("result"));
-    QCOMPARE(result.value(u"outputs").toObject().value(u"buffer").toString().size(),
-             2 * kOffered);
+    QCOMPARE(result.value(u"outputs").toObject().value(u"buffer").toString().size(), 2 * kOffered);
 #else
     QSKIP("signals that end a program are Unix's");
 #endif
