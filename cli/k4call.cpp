@@ -433,6 +433,8 @@ int main(int argc, char *argv[])
                               "--library-info (--help tells more)"));
     if (parser.isSet(library) && parser.isSet(start.simulator))
         Refuse(QStringLiteral("--library and --simulator exclude each other"));
+    if (const QString wrong = start.wrongValue(parser); !wrong.isEmpty())
+        Refuse(wrong);
     if (parser.isSet(ignore) && !parser.isSet(replay))
         Refuse(QStringLiteral("--ignore belongs to --replay"));
     if (parser.isSet(timeout) && parser.isSet(start.inProcess))

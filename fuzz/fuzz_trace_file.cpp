@@ -100,10 +100,9 @@ void CheckStatisticsAndIndex(const QByteArray &bytes, const QString &path, qsize
         FUZZ_REQUIRE(statistics.cutLine() == lines && !bytes.endsWith('\n'));
     (void)statistics.text();
     // A line per run, one for the lines skipped and one for a line cut short.
-    FUZZ_REQUIRE(statistics.json().size() == statistics.runs().size() +
-                                                 (statistics.skippedLines() > 0 ? 1 : 0) +
-                                                 (statistics.cutLine() > 0 ? 1 : 0) +
-                                                 (statistics.stoppedLine() > 0 ? 1 : 0));
+    FUZZ_REQUIRE(statistics.json().size() ==
+                 statistics.runs().size() + (statistics.skippedLines() > 0 ? 1 : 0) +
+                     (statistics.cutLine() > 0 ? 1 : 0) + (statistics.stoppedLine() > 0 ? 1 : 0));
 
     k4::TraceIndex index;
     QString error;

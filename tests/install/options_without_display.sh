@@ -40,6 +40,13 @@ done
 run k4test --trace
 test "$status" -eq 1 && grep -qx "k4test: Missing value after '--trace'." "$out/stderr" \
     || fail "k4test --trace without a file: status $status, $(cat "$out/stderr")"
+# An empty file name would record nothing (k4test) or somewhere unasked (k4monitor).
+for case in "k4test 1" "k4call 2 as_zustand" "k4monitor 1"; do
+    read -r program expected call <<<"$case"
+    run $program --simulator --trace "" $call
+    test "$status" -eq "$expected" && grep -qx "$program: --trace: the file name is empty" \
+        "$out/stderr" || fail "$program --trace \"\": status $status, $(cat "$out/stderr")"
+done
 
 # Qt's own options stay k4test's: they are left to the application object, not refused, and
 # the application object takes them (still running when stopped).

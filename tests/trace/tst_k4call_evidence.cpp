@@ -133,19 +133,21 @@ void K4CallEvidenceTest::aTraceCutShortIsReadUpToItsLastLine_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out"); // the end of standard output
     QTest::addColumn<QString>("err");
-    const QString replayed = QStringLiteral(
-        "k4call: %1, line 9 is cut short: the program that wrote it ended while writing; the 4 "
-        "calls before it were replayed\n")
-                                 .arg(kTornTail);
+    const QString replayed =
+        QStringLiteral(
+            "k4call: %1, line 9 is cut short: the program that wrote it ended while writing; the 4 "
+            "calls before it were replayed\n")
+            .arg(kTornTail);
     // The call whose result was cut did not return, as a call line without its result.
     QTest::newRow("replay")
         << kSimulator + QStringList{QStringLiteral("--replay"), kTornTail} << 1
         << "seq 4 as_zustand_ex6 (line 8): no result was recorded (the call did not return); now "
            "0 (0x0)\n4 calls replayed: 1 differ\n"
         << replayed;
-    QTest::newRow("replay, JSON")
-        << kSimulator + QStringList{QStringLiteral("--json"), QStringLiteral("--replay"), kTornTail}
-        << 1 << "{\"cutShortLine\":9,\"differing\":1,\"replayed\":4}\n" << replayed;
+    QTest::newRow("replay, JSON") << kSimulator + QStringList{QStringLiteral("--json"),
+                                                              QStringLiteral("--replay"), kTornTail}
+                                  << 1 << "{\"cutShortLine\":9,\"differing\":1,\"replayed\":4}\n"
+                                  << replayed;
     QTest::newRow("statistics")
         << QStringList{QStringLiteral("--stats"), kTornTail} << 0
         << "  as_zustand_ex6: 1 calls, 0 failed, 1 not completed\nline 9 is cut short: the "
@@ -153,7 +155,8 @@ void K4CallEvidenceTest::aTraceCutShortIsReadUpToItsLastLine_data()
         << QString();
     QTest::newRow("statistics, JSON")
         << QStringList{QStringLiteral("--json"), QStringLiteral("--stats"), kTornTail} << 0
-        << "{\"cutShortLine\":9}\n" << QString();
+        << "{\"cutShortLine\":9}\n"
+        << QString();
 }
 
 void K4CallEvidenceTest::aTraceCutShortIsReadUpToItsLastLine()
@@ -180,7 +183,8 @@ void K4CallEvidenceTest::statisticsReadAStreamOnce_data()
 #endif
 #if defined(Q_OS_LINUX)
     QTest::newRow("a file under /proc")
-        << "/proc/self/limits" << "lines passed over that are no trace lines (the first: line 1)\n";
+        << "/proc/self/limits"
+        << "lines passed over that are no trace lines (the first: line 1)\n";
 #endif
     QTest::newRow("standard input") << "-" << counted;
 }
@@ -209,8 +213,8 @@ void K4CallEvidenceTest::statisticsReadAStreamOnce()
         return;
     }
 #endif
-    const Run run = Finished(k4call, QStringLiteral(K4CALL_PATH),
-                             {QStringLiteral("--stats"), source}, trace);
+    const Run run =
+        Finished(k4call, QStringLiteral(K4CALL_PATH), {QStringLiteral("--stats"), source}, trace);
     QCOMPARE(run.err, QString());
     QVERIFY2(run.out.endsWith(told), qPrintable(run.out));
     QCOMPARE(run.status, 0);

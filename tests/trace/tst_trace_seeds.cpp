@@ -94,7 +94,8 @@ void TraceSeedsTest::everySeedIsReadOrRefusedForItsReason_data()
             const QString seed = folder + u'/' + name;
             const auto it = refused.find(seed);
             listed += it != refused.end() ? 1 : 0;
-            QTest::newRow(qPrintable(seed)) << seed << (it != refused.end() ? it->second : QString());
+            QTest::newRow(qPrintable(seed))
+                << seed << (it != refused.end() ? it->second : QString());
         }
     }
     // A seed that the list names and the corpus lacks would hide a stale list.
@@ -167,8 +168,8 @@ void TraceSeedsTest::aTraceChangedDuringItsReplaySaysHowManyCallsWereMade()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(calls) == calls.size());
     file.close();
-    ReplayRun run(path, [] { return std::make_unique<ZeroLibrary>(); }, {}, false,
-                  [](const QByteArray &) {});
+    ReplayRun run(
+        path, [] { return std::make_unique<ZeroLibrary>(); }, {}, false, [](const QByteArray &) {});
     // The check, then two calls; then the file is written anew.
     while (run.step([&run] { return run.checking() || run.replayed() < 2; })) {
         if (!run.checking() && run.replayed() == 2)
