@@ -379,11 +379,13 @@ bool ReplayRun::check(const std::function<bool()> &goOn)
         case TraceCallReader::Read::End: {
             m_cutLine = m_reader->cutLine();
             if (m_calls == 0)
-                return refuse(QStringLiteral("%1 holds no call to replay%2")
-                                  .arg(m_path, m_cutLine == 0
-                                                   ? QString()
-                                                   : QStringLiteral(" (%1)").arg(k4::CutShortText(
-                                                         m_cutLine, 0, QStringLiteral("read")))));
+                return refuse(
+                    QStringLiteral("%1 holds no call to replay%2")
+                        .arg(m_path, m_cutLine == 0
+                                         ? QString()
+                                         : QStringLiteral(" (its line %1 is cut short: the program "
+                                                          "that wrote it ended while writing)")
+                                               .arg(m_cutLine)));
             m_lacking = m_reader->warnings();
             // The line cut short is not read again.
             const qint64 checked = m_cutLine > 0 ? m_reader->cutOffset() : m_file.pos();
