@@ -47,6 +47,10 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
         std::fputs("k4test: --library needs a file: the path given is empty\n", stderr);
         std::exit(usage.wrongUsageStatus);
     }
+    if (const QString wrong = library.wrongValue(parser); !wrong.isEmpty()) {
+        std::fputs(qPrintable(QStringLiteral("k4test: %1\n").arg(wrong)), stderr);
+        std::exit(usage.wrongUsageStatus);
+    }
     return {parser.isSet(library.simulator) ? k4::LibraryKind::Simulated : k4::LibraryKind::Real,
             parser.value(library.trace),
             parser.isSet(library.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,

@@ -1,3 +1,4 @@
+#include "ProcessSignals.h"
 #include "Program.h"
 #include "QtMessagePresenter.h"
 
@@ -5,6 +6,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread: a trace line is never cut by a signal or a limit on the file's size.
+    k4::PrepareProcessSignals();
     // Before the application object, which needs a display: the usage, the version and a wrong
     // option need none.
     const CommandLine options = ParseCommandLine(argc, argv);

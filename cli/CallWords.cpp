@@ -320,6 +320,9 @@ void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
             continue;
         }
         const QJsonValue value = call.values.value(k4::NameText(param.name));
+        // A line written before the parameter was added: the frame keeps its default.
+        if (value.isUndefined())
+            continue;
         if (param.isScalar())
             frame.setScalar(i, value.toInteger());
         else if (param.kind == k4::ParamKind::Text)

@@ -44,7 +44,8 @@ std::optional<std::int64_t> NamedCode(const k4::ParamInfo &param, const QString 
 // for any other parameter.
 QStringList NamesOfCodes(const k4::ParamInfo &param);
 
-// Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them.
+// Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them; those it
+// lacks stay at the frame's defaults.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
 
 // The entry points with their parameters, for --help.

@@ -92,8 +92,9 @@ std::vector<Difference> Compare(const TraceCall &recorded, const k4::CallResult 
     if (!recordedCode.isDouble() || !code.isDouble())
         return differences;
     QStringList names = recorded.result->values.keys();
+    // An output that the recording lacks (written before it was added) is not compared.
     for (const QString &name : outputs.keys()) {
-        if (!names.contains(name))
+        if (!names.contains(name) && !recorded.result->lacking.contains(name))
             names.append(name);
     }
     for (const QString &name : names) {
@@ -154,6 +155,7 @@ TraceCallReader::TraceCallReader(QIODevice &in, const QString &name, qint64 end)
 
 TraceCallReader::Read TraceCallReader::refuse(const QString &why)
 {
+    m_reason = why;
     m_error = QStringLiteral("%1, line %2: %3").arg(m_name).arg(m_reader.lineNumber()).arg(why);
     m_ended = true;
     return Read::Refused;
@@ -182,6 +184,11 @@ TraceCallReader::Read TraceCallReader::next()
             continue;
         QString why;
         std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, m_reader.lineNumber(), why);
+        if (!read && !m_reader.lineEnded() && k4::IsCutShort(line)) {
+            m_cutLine = m_reader.lineNumber();
+            m_cutOffset = m_reader.offset() - line.size();
+            break;
+        }
         if (!read)
             return refuse(why);
         // A call without its result is handed before the line that follows it is taken.
@@ -207,6 +214,7 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
             return refuse(QStringLiteral("a result of %1 (seq %2) without its call line")
                               .arg(k4::NameText(read.entry->name))
                               .arg(read.sequence));
+        warnLacking(read, nullptr);
         m_pending->result = std::move(read);
         return handPending();
     case k4::TraceLine::Event::Call: {
@@ -216,6 +224,7 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
         QString why;
         if (!call.frame->prepare(why))
             return refuse(why);
+        warnLacking(read, call.frame.get());
         call.call = std::move(read);
         // Its result line, if any, comes next.
         m_pending = std::move(call);
@@ -223,14 +232,42 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
     }
     case k4::TraceLine::Event::Run:
     case k4::TraceLine::Event::Restart:
+        if (read.event == k4::TraceLine::Event::Run)
+            m_program = read.run.tool + u' ' + read.run.version;
         m_fresh = std::move(read);
         return Read::Fresh;
     }
     return std::nullopt;
 }
 
+void TraceCallReader::warnLacking(const k4::TraceLine &line, const CallFrame *frame)
+{
+    const QString entry = k4::NameText(line.entry->name);
+    for (const QString &name : line.lacking) {
+        const QString key = m_program + u'\n' + entry + u'.' + name + (frame ? u'<' : u'>');
+        if (m_warned.contains(key))
+            continue;
+        m_warned.insert(key);
+        const QString traces = m_program.isEmpty() ? QStringLiteral("lines before any run line")
+                                                   : QStringLiteral("traces of %1").arg(m_program);
+        QString what;
+        if (!frame) {
+            what = QStringLiteral("output %1 of %2; it is not compared").arg(name, entry);
+        } else {
+            const k4::ParamInfo &param =
+                line.entry->params[std::size_t(line.entry->indexOf(name.toStdString()))];
+            what = QStringLiteral("input %1 of %2; read at its default %3")
+                       .arg(name, entry,
+                            param.isScalar() ? QString::number(frame->scalar(param.name))
+                                             : QStringLiteral("(as its dialog passes it)"));
+        }
+        m_warnings.append(
+            QStringLiteral("%1 lack %2 (first at line %3)").arg(traces, what).arg(line.lineNumber));
+    }
+}
+
 bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisitor &visit,
-               QString &error)
+               QString &error, std::int64_t *cutLine)
 {
     TraceCallReader reader(in, name, end);
     for (;;) {
@@ -243,6 +280,8 @@ bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisito
                 visit.fresh(reader.fresh());
             break;
         case TraceCallReader::Read::End:
+            if (cutLine)
+                *cutLine = reader.cutLine();
             return true;
         case TraceCallReader::Read::Refused:
             error = reader.error();
@@ -338,9 +377,18 @@ bool ReplayRun::check(const std::function<bool()> &goOn)
         case TraceCallReader::Read::Refused:
             return refuse(m_reader->error());
         case TraceCallReader::Read::End: {
+            m_cutLine = m_reader->cutLine();
             if (m_calls == 0)
-                return refuse(QStringLiteral("%1 holds no call to replay").arg(m_path));
-            const qint64 checked = m_file.pos();
+                return refuse(
+                    QStringLiteral("%1 holds no call to replay%2")
+                        .arg(m_path, m_cutLine == 0
+                                         ? QString()
+                                         : QStringLiteral(" (its line %1 is cut short: the program "
+                                                          "that wrote it ended while writing)")
+                                               .arg(m_cutLine)));
+            m_lacking = m_reader->warnings();
+            // The line cut short is not read again.
+            const qint64 checked = m_cutLine > 0 ? m_reader->cutOffset() : m_file.pos();
             if (!m_file.seek(0))
                 return refuse(QStringLiteral("%1: %2").arg(m_path, m_file.errorString()));
             m_reader = std::make_unique<TraceCallReader>(m_file, m_path, checked);
@@ -395,14 +443,22 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
             m_library.reset();
             break;
         case TraceCallReader::Read::Refused:
-            return refuse(m_reader->error());
-        case TraceCallReader::Read::End:
+            return changed(
+                QStringLiteral("line %1: %2").arg(m_reader->lineNumber()).arg(m_reader->reason()));
+        case TraceCallReader::Read::End: {
+            // What the check read ends at a line's end: less, or a line cut short, came of a
+            // change since.
+            if (m_made < m_calls || m_reader->cutLine() > 0)
+                return changed(QStringLiteral("it ended at line %1, before the %2 calls checked")
+                                   .arg(m_reader->lineNumber())
+                                   .arg(m_calls));
             m_library.reset();
+            QJsonObject summary{{"replayed", qint64(m_replayed)},
+                                {"differing", qint64(m_differing)}};
+            if (m_cutLine > 0)
+                summary.insert(QStringLiteral("cutShortLine"), qint64(m_cutLine));
             if (m_json)
-                m_report(QJsonDocument(QJsonObject{{"replayed", qint64(m_replayed)},
-                                                   {"differing", qint64(m_differing)}})
-                             .toJson(QJsonDocument::Compact) +
-                         '\n');
+                m_report(QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n');
             else
                 m_report((m_differing == 0
                               ? QStringLiteral("%1 calls replayed: all agree\n").arg(m_replayed)
@@ -413,9 +469,30 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
             m_outcome = m_differing == 0 ? ReplayOutcome::Agrees : ReplayOutcome::Differs;
             return finish();
         }
+        }
         if (!goOn())
             return true;
     }
+}
+
+bool ReplayRun::changed(const QString &where)
+{
+    return refuse(QStringLiteral("%1 changed while it was replayed (%2); %3 made")
+                      .arg(m_path, where,
+                           m_made == 1 ? QStringLiteral("1 call was")
+                                       : QStringLiteral("%1 calls were").arg(m_made)));
+}
+
+QStringList ReplayRun::warnings() const
+{
+    QStringList warnings;
+    for (const QString &lacking : m_lacking)
+        warnings.append(QStringLiteral("%1: %2").arg(m_path, lacking));
+    if (m_cutLine > 0 &&
+        (m_outcome == ReplayOutcome::Agrees || m_outcome == ReplayOutcome::Differs))
+        warnings.append(QStringLiteral("%1, %2").arg(
+            m_path, k4::CutShortText(m_cutLine, m_replayed, QStringLiteral("replayed"))));
+    return warnings;
 }
 
 bool ReplayRun::step(const std::function<bool()> &goOn)
@@ -446,11 +523,13 @@ int ReplayRun::percent() const
 
 ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<QString> &ignored,
                      bool json, const std::function<void(const QByteArray &)> &report,
-                     QString &error)
+                     QString &error, QStringList *warnings)
 {
     ReplayRun run(path, start, ignored, json, report);
     while (run.step([] { return true; })) {
     }
     error = run.error();
+    if (warnings)
+        *warnings = run.warnings();
     return run.outcome();
 }

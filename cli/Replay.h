@@ -42,17 +42,30 @@ public:
 
     enum class Read { Call, Fresh, End, Refused };
     // The next call (call()) or line after which the library starts afresh (fresh()); the end,
-    // or Refused with error() at the first line that is not a trace line or makes no call.
+    // or Refused with error() at the first line that is not a trace line or makes no call. A
+    // last line cut short (k4::IsCutShort) ends the trace before it: cutLine() tells.
     Read next();
     TraceCall &call() { return m_call; }
     const k4::TraceLine &fresh() const { return m_fresh; }
+    // "FILE, line N: why", and the same without the file and the line.
     const QString &error() const { return m_error; }
+    const QString &reason() const { return m_reason; }
+    // The number of the line read last.
+    std::int64_t lineNumber() const { return m_reader.lineNumber(); }
+    // The last line, cut short, and where it begins; 0 and -1 when there is none.
+    std::int64_t cutLine() const { return m_cutLine; }
+    qint64 cutOffset() const { return m_cutOffset; }
+    // One for each parameter that lines of one program's version lack, read at its default
+    // (calls) or not compared (results): "traces of k4call 1.0.0 lack input X of Y; ...".
+    const QStringList &warnings() const { return m_warnings; }
 
 private:
     Read refuse(const QString &why);
     Read handPending();
     // Takes a line that no call waits for: what it hands, if anything.
     std::optional<Read> take(k4::TraceLine read);
+    // Warns once of each parameter that the line lacks (the frame: a call's, with its defaults).
+    void warnLacking(const k4::TraceLine &line, const CallFrame *frame);
 
     k4::LineReader m_reader;
     QString m_name;
@@ -60,16 +73,22 @@ private:
     std::optional<k4::TraceLine> m_held; // read, taken at the next call
     TraceCall m_call;
     k4::TraceLine m_fresh;
-    QString m_error;
+    QString m_error, m_reason;
+    QString m_program; // of the last run line: "k4call 1.0.0"
+    QSet<QString> m_warned;
+    QStringList m_warnings;
+    std::int64_t m_cutLine = 0;
+    qint64 m_cutOffset = -1;
     bool m_ended = false;
 };
 
 // Reads the trace line by line (up to `end` when not negative, as LineReader) and holds one call
 // at a time. A result line belongs to the call line just before it, with the same sequence
 // number and entry. False, with `error` naming the file (`name`) and the line, at the first line
-// that is not a trace line or does not make a call.
+// that is not a trace line or does not make a call. A last line cut short ends the trace before
+// it, its number in `cutLine` when given.
 bool ReadTrace(QIODevice &in, const QString &name, qint64 end, const TraceVisitor &visit,
-               QString &error);
+               QString &error, std::int64_t *cutLine = nullptr);
 
 // The outputs --ignore names, from each value of the option: names separated by commas, the
 // blanks around each taken off; `name` or `entry.name`, where a name is `code` or an output.
@@ -99,6 +118,11 @@ public:
     int percent() const;
     std::int64_t replayed() const { return m_replayed; }
     std::int64_t differing() const { return m_differing; }
+    // Once the check is done: the last line of the trace, cut short (0: none); once the replay
+    // has ended, what it says of the trace's own faults, each naming the file: parameters that
+    // its lines lack, a last line cut short.
+    std::int64_t cutLine() const { return m_cutLine; }
+    QStringList warnings() const;
     // Once step() returned false.
     ReplayOutcome outcome() const { return m_outcome; }
     const QString &error() const { return m_error; }
@@ -110,6 +134,8 @@ private:
     bool call(const std::function<bool()> &goOn);
     bool make(TraceCall &recorded);
     bool refuse(const QString &why);
+    // The trace is not what the check read: refused, saying where and how many calls were made.
+    bool changed(const QString &where);
     bool finish();
 
     QString m_path;
@@ -123,6 +149,8 @@ private:
     std::unique_ptr<k4::CommunicationLibrary> m_library;
     Phase m_phase = Phase::Begin;
     std::int64_t m_calls = 0, m_made = 0, m_replayed = 0, m_differing = 0;
+    std::int64_t m_cutLine = 0;
+    QStringList m_lacking; // the check's warnings of parameters that lines lack
     ReplayOutcome m_outcome = ReplayOutcome::Refused;
     QString m_error;
 };
@@ -133,7 +161,10 @@ private:
 // every difference from the recording (result code, outputs; not the time or duration) to
 // `report` as a line as soon as it is found, then a summary. Refused, with `error`, when the
 // file cannot be read or a line is wrong. A replayed call that does not complete ends the replay
-// there, as a script, without a summary: NotCompleted, with `error` naming the call and why.
+// there, as a script, without a summary: NotCompleted, with `error` naming the call and why. A
+// trace that changed between the two readings is Refused, `error` saying how many calls were
+// made. A last line cut short is left out; `warnings` (when given) then say so, and name each
+// parameter that lines lack, read at its default.
 ReplayOutcome Replay(const QString &path, const LibraryStart &start, const QSet<QString> &ignored,
                      bool json, const std::function<void(const QByteArray &)> &report,
-                     QString &error);
+                     QString &error, QStringList *warnings = nullptr);

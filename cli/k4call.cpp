@@ -22,6 +22,7 @@
 #include "LibraryExports.h"
 #include "LibraryStart.h"
 #include "NameText.h"
+#include "ProcessSignals.h"
 #include "ProgramOptions.h"
 #include "ResultReporting.h"
 #include "TerminalText.h"
@@ -386,6 +387,7 @@ int main(int argc, char *argv[])
     // A reader that went away is told as output that cannot be written, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    k4::PrepareProcessSignals();
     QCoreApplication application(argc, argv);
 
     QCommandLineParser parser;
@@ -473,6 +475,8 @@ int main(int argc, char *argv[])
     // An empty path would fall back to the search that --library is there to leave.
     if (parser.isSet(library) && parser.value(library).isEmpty())
         Refuse(QStringLiteral("--library needs a file: the path given is empty"));
+    if (const QString wrong = start.wrongValue(parser); !wrong.isEmpty())
+        Refuse(wrong);
     if (parser.isSet(ignore) && !parser.isSet(replay))
         Refuse(QStringLiteral("--ignore belongs to --replay"));
     if (parser.isSet(timeout) && parser.isSet(start.inProcess))
@@ -546,8 +550,11 @@ int main(int argc, char *argv[])
                                     QByteArray(ended ? "\n" : ""),
                    QStringLiteral("the rest of the replay's report"));
         };
-        const ReplayOutcome outcome =
-            Replay(parser.value(replay), startLibrary, *ignored, parser.isSet(json), report, error);
+        QStringList warnings;
+        const ReplayOutcome outcome = Replay(parser.value(replay), startLibrary, *ignored,
+                                             parser.isSet(json), report, error, &warnings);
+        for (const QString &warning : warnings)
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(warning));
         if (outcome == ReplayOutcome::Refused)
             Refuse(error);
         if (outcome == ReplayOutcome::NotCompleted) {

@@ -95,15 +95,20 @@ void CheckStatisticsAndIndex(const QByteArray &bytes, const QString &path, qsize
     FUZZ_REQUIRE(statistics.skippedLines() >= 0 && statistics.skippedLines() <= lines);
     if (statistics.skippedLines() > 0)
         FUZZ_REQUIRE(statistics.firstSkippedLine() >= 1 && statistics.firstSkippedLine() <= lines);
+    // Only the last line can be cut short, and only when it has no end.
+    if (statistics.cutLine() > 0)
+        FUZZ_REQUIRE(statistics.cutLine() == lines && !bytes.endsWith('\n'));
     (void)statistics.text();
-    // A line per run, and one for the lines skipped.
+    // A line per run, one for the lines skipped and one for a line cut short.
     FUZZ_REQUIRE(statistics.json().size() ==
-                 statistics.runs().size() + (statistics.skippedLines() > 0 ? 1 : 0));
+                 statistics.runs().size() + (statistics.skippedLines() > 0 ? 1 : 0) +
+                     (statistics.cutLine() > 0 ? 1 : 0) + (statistics.stoppedLine() > 0 ? 1 : 0));
 
     k4::TraceIndex index;
     QString error;
     FUZZ_REQUIRE(index.open(path, error));
     FUZZ_REQUIRE(index.indexedBytes() <= bytes.size() && index.rowCount() <= lines);
+    FUZZ_REQUIRE(index.cutLine() == (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : lines));
     std::int64_t previous = 0;
     for (std::int64_t row = 0; row < index.rowCount(); ++row) {
         FUZZ_REQUIRE(index.lineNumber(row) > previous && index.lineNumber(row) <= lines);
@@ -156,10 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.close();
     CheckStatisticsAndIndex(bytes, path, lines);
     QString error;
-    if (!ReadTrace(in, name, -1, visit, error)) {
+    std::int64_t cutLine = 0;
+    if (!ReadTrace(in, name, -1, visit, error, &cutLine)) {
         CheckRefusal(error, name, lines);
         return 0;
     }
+    // A line cut short is the last, and no call or line after which the library starts afresh
+    // comes of it.
+    if (cutLine > 0)
+        FUZZ_REQUIRE(cutLine == lines && previous < cutLine && !bytes.endsWith('\n'));
     CheckReplay(path, calls, lines, size % 2 == 0);
     return 0;
 }

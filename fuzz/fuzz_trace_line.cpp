@@ -23,7 +23,7 @@ QString TextHex(const QString &hex)
     return lower;
 }
 
-// Every input (output) of the entry, and nothing else.
+// Every input (output) of the entry, given or named as lacking, and nothing else.
 void RequireEntrysValues(const k4::TraceLine &read)
 {
     const bool call = read.event == k4::TraceLine::Event::Call;
@@ -32,9 +32,10 @@ void RequireEntrysValues(const k4::TraceLine &read)
         if (!(call ? param.isInput() : param.isOutput()))
             continue;
         ++expected;
-        FUZZ_REQUIRE(read.values.contains(k4::NameText(param.name)));
+        const QString name = k4::NameText(param.name);
+        FUZZ_REQUIRE(read.values.contains(name) != read.lacking.contains(name));
     }
-    FUZZ_REQUIRE(read.values.size() == expected);
+    FUZZ_REQUIRE(read.values.size() + read.lacking.size() == expected);
 }
 
 // The values written are the values read, as the writer normalises them.
@@ -46,6 +47,11 @@ void RequireSameInputs(const CallFrame &frame, const QJsonObject &read, const QJ
         if (!param.isInput())
             continue;
         const QString name = k4::NameText(param.name);
+        // One that the line lacks is written at its default.
+        if (!read.contains(name)) {
+            FUZZ_REQUIRE(written.contains(name));
+            continue;
+        }
         const QJsonValue before = read.value(name), after = written.value(name);
         if (param.isScalar()) {
             FUZZ_REQUIRE(after.isDouble() && before.toInteger() == after.toInteger());

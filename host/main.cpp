@@ -14,6 +14,7 @@
 #include "HostStreams.h"
 #include "Lifeline.h"
 #include "NativeLibrary.h"
+#include "ProcessSignals.h"
 
 #include <array>
 #include <cerrno>
@@ -167,6 +168,8 @@ int main(int argc, char *argv[])
         std::fputs(kHelp, stdout);
         return 0;
     }
+    // A limit on a file's size fails the library's write rather than ending the host.
+    k4::PrepareProcessSignals(false);
     g_streams = TakeStandardStreams();
     AdoptDescendants();
     WatchTool(g_streams.in);

@@ -1,6 +1,7 @@
 #include "CallTrace.h"
 
 #include "NameText.h"
+#include "ProcessSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,8 @@ void CallTrace::write(const QByteArray &line, Line kind, const k4::EntryInfo *en
 {
     if (m_failed)
         return;
+    // A signal that would end the program waits until the line is written.
+    const WholeLine whole;
     // Once more after a short write: the device then either takes the rest or says why not.
     qint64 written = 0;
     for (qint64 got = 0; written < line.size() && (got = m_out.write(line.constData() + written,

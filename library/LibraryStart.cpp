@@ -6,6 +6,7 @@
 #include "LibraryExports.h"
 #include "TraceLines.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,13 @@ LibraryCommandLine::LibraryCommandLine(const QString &program, const QString &wi
                                "ends %1).")
                     .arg(program))
 {
+}
+
+QString LibraryCommandLine::wrongValue(const QCommandLineParser &parser) const
+{
+    if (parser.isSet(trace) && parser.values(trace).contains(QString()))
+        return QStringLiteral("--trace: the file name is empty");
+    return {};
 }
 
 StartedLibrary::StartedLibrary() = default;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QCommandLineParser;
 class QFile;
 
 namespace k4 {
@@ -82,6 +83,9 @@ struct StartedLibrary {
 struct LibraryCommandLine {
     explicit LibraryCommandLine(const QString &program, const QString &withoutTrace = {});
     QList<QCommandLineOption> options() const { return {simulator, trace, inProcess}; }
+    // What is wrong with their values, as the program's usage error says it ("--trace: the file
+    // name is empty": a trace that records nothing); empty when nothing is.
+    QString wrongValue(const QCommandLineParser &parser) const;
 
     QCommandLineOption simulator;
     QCommandLineOption trace;

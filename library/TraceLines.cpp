@@ -8,13 +8,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QVariant>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace k4 {
 
@@ -274,7 +277,8 @@ std::optional<QString> UnknownName(const EntryInfo &entry, const QJsonObject &va
 }
 
 // Every input (or output) of the entry, each of its kind and width, and nothing else.
-bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs, QString &error)
+bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs,
+                 QStringList &lacking, QString &error)
 {
     const QString entryName = NameText(entry.name);
     const QString kind = outputs ? QStringLiteral("output") : QStringLiteral("input");
@@ -287,11 +291,10 @@ bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs
             continue;
         const QString name = NameText(param.name);
         const QJsonValue value = values.value(name);
+        // Written before the parameter was added: the reader takes its default.
         if (value.isUndefined()) {
-            error = QStringLiteral("%1 of %2 without its %3 \"%4\"")
-                        .arg(outputs ? QStringLiteral("a result") : QStringLiteral("a call"),
-                             entryName, kind, name);
-            return false;
+            lacking.append(name);
+            continue;
         }
         if (param.isScalar() && !IsScalarValue(param, value)) {
             error = QStringLiteral("%1: not a number from %2").arg(name, RangeText(param));
@@ -304,8 +307,23 @@ bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs
                             .arg(name);
                 return false;
             }
-            if (BytesFromHex(hex.toString())->contains('\0')) {
+            const QByteArray bytes = *BytesFromHex(hex.toString());
+            if (bytes.contains('\0')) {
                 error = QStringLiteral("%1: a text with a zero byte in its \"hex\"").arg(name);
+                return false;
+            }
+            // The text is for a reader; the bytes are what is called. Two that disagree would
+            // show the reader one call and make another.
+            const QJsonValue text = value.toObject().value(QStringLiteral("text"));
+            const auto span = std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                        std::size_t(bytes.size()));
+            if (!text.isUndefined() && text.toString(QStringLiteral("\x01not text")) !=
+                                           BufferToText(span, std::int32_t(bytes.size()) - 1)) {
+                error = QStringLiteral("%1: its \"text\" %2 is not what its \"hex\" says (%3)")
+                            .arg(name,
+                                 text.isString() ? QuotedWord(text.toString())
+                                                 : QStringLiteral("(no text)"),
+                                 QuotedWord(BufferToText(span, std::int32_t(bytes.size()) - 1)));
                 return false;
             }
         }
@@ -318,20 +336,90 @@ bool CheckValues(const EntryInfo &entry, const QJsonObject &values, bool outputs
     return true;
 }
 
+// The largest whole number that every reader of JSON holds exactly (a double's 53 bits; 2^53
+// itself is where 2^53 + 1 is rounded to).
+constexpr qint64 kMostExact = (qint64(1) << 53) - 1;
+
 // A whole number of at least `least`, as a count, an id or a duration is written; nothing for a
-// fraction, a number beyond 64 bits, one below `least`, or anything that is no number.
+// fraction, a number beyond 2^53 - 1, one below `least`, or anything that is no number.
 std::optional<qint64> WholeNumber(const QJsonValue &value, qint64 least)
 {
     const qint64 number = value.toInteger(least - 1);
-    if (!value.isDouble() || number < least)
+    if (!value.isDouble() || number < least || number > kMostExact)
         return std::nullopt;
     return number;
 }
 
-// A number as the line wrote it, for a refusal.
+// A number as the line wrote it, for a refusal: exactly when Qt holds it as an integer.
 QString NumberWritten(const QJsonValue &value)
 {
+    if (value.toVariant().userType() == QMetaType::LongLong)
+        return QString::number(value.toInteger());
     return QString::number(value.toDouble(), 'g', 17);
+}
+
+// The number fields of a line that are beyond 2^53 - 1: another reader would round them, and Qt
+// rounds those written with a fraction or an exponent.
+std::optional<QString> InexactNumber(const QJsonObject &object)
+{
+    for (const char *key : {"seq", "scriptLine", "pid", "durationMicros", "code"}) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isDouble() && std::abs(value.toDouble()) > double(kMostExact))
+            return QStringLiteral("\"%1\" is %2, beyond %3 (2^53 - 1), the largest number that "
+                                  "JSON holds exactly")
+                .arg(QLatin1String(key), NumberWritten(value))
+                .arg(kMostExact);
+    }
+    return std::nullopt;
+}
+
+// The first key given twice in one object of a line that Qt's JSON took (it keeps the last, so
+// that a line could show one value and be read as another). The line is valid JSON here.
+std::optional<QString> DuplicateKey(QByteArrayView line)
+{
+    struct Level {
+        bool object = false;
+        std::vector<QByteArrayView> keys;
+    };
+    std::vector<Level> levels;
+    bool expectKey = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '"') {
+            const qsizetype start = at;
+            for (++at; at < line.size() && line[at] != '"'; ++at) {
+                if (line[at] == '\\')
+                    ++at;
+            }
+            if (!expectKey || levels.empty())
+                continue;
+            expectKey = false;
+            const QByteArrayView raw = line.sliced(start, at - start + 1);
+            // A key with an escape is compared by the text it stands for.
+            const auto text = [](QByteArrayView key) {
+                return key.contains('\\') ? QJsonDocument::fromJson("[" + key.toByteArray() + "]")
+                                                .array()
+                                                .at(0)
+                                                .toString()
+                                          : QString::fromUtf8(key.sliced(1, key.size() - 2));
+            };
+            for (const QByteArrayView other : levels.back().keys) {
+                if (other == raw ||
+                    ((other.contains('\\') || raw.contains('\\')) && text(other) == text(raw)))
+                    return text(raw);
+            }
+            levels.back().keys.push_back(raw);
+        } else if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}});
+            expectKey = c == '{';
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (c == ',') {
+            expectKey = !levels.empty() && levels.back().object;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> TextField(const QJsonObject &object, const char *key, QString &error)
@@ -444,7 +532,7 @@ bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
         return false;
     }
     read.values = outputs.toObject();
-    return CheckValues(*read.entry, read.values, true, error);
+    return CheckValues(*read.entry, read.values, true, read.lacking, error);
 }
 
 } // namespace
@@ -466,7 +554,17 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNum
                     : QStringLiteral("not a JSON object");
         return std::nullopt;
     }
+    if (const auto key = DuplicateKey(line)) {
+        error = QStringLiteral("the key %1 is given twice in one object (a reader would take "
+                               "either)")
+                    .arg(QuotedWord(*key));
+        return std::nullopt;
+    }
     const QJsonObject object = document.object();
+    if (const auto inexact = InexactNumber(object)) {
+        error = *inexact;
+        return std::nullopt;
+    }
     TraceLine read;
     read.lineNumber = lineNumber;
     read.time = object.value(QStringLiteral("time")).toString();
@@ -529,7 +627,7 @@ std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNum
         return std::nullopt;
     }
     read.values = inputs.toObject();
-    if (!CheckValues(*read.entry, read.values, false, error))
+    if (!CheckValues(*read.entry, read.values, false, read.lacking, error))
         return std::nullopt;
     return read;
 }
@@ -569,6 +667,7 @@ bool LineReader::next(QByteArray &line)
         m_offset += got;
         if (line.endsWith('\n')) {
             line.chop(line.endsWith("\r\n") ? 2 : 1);
+            m_ended = true;
             return true;
         }
         if (line.size() > kMostLineBytes) {
@@ -577,7 +676,26 @@ bool LineReader::next(QByteArray &line)
             return false;
         }
     }
+    m_ended = false;
     return !line.isEmpty(); // the last line, without an end
+}
+
+bool IsCutShort(QByteArrayView lastLine)
+{
+    if (lastLine.trimmed().isEmpty())
+        return false;
+    QJsonParseError parse{};
+    return !QJsonDocument::fromJson(lastLine.toByteArray(), &parse).isObject();
+}
+
+QString CutShortText(std::int64_t lineNumber, std::int64_t callsBefore, const QString &done)
+{
+    return QStringLiteral("line %1 is cut short: the program that wrote it ended while writing; "
+                          "%2 before it %3")
+        .arg(lineNumber)
+        .arg(callsBefore == 1 ? QStringLiteral("the 1 call")
+                              : QStringLiteral("the %1 calls").arg(callsBefore))
+        .arg((callsBefore == 1 ? QStringLiteral("was ") : QStringLiteral("were ")) + done);
 }
 
 } // namespace k4

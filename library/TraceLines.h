@@ -28,6 +28,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -94,6 +95,9 @@ struct TraceLine {
     // The inputs of a call (every input of the entry, each of its kind and width), the outputs
     // of a result with a code (every output of the entry).
     QJsonObject values;
+    // The inputs of a call (outputs of a result) that the line lacks, as lines written before
+    // the parameter was added to its entry lack it; the caller takes each at its default.
+    QStringList lacking;
     std::optional<std::int32_t> code;           // a result's code; none when the entry was missing
     bool missing = false;                       // a result: the library lacked the entry point
     QString notCompleted;                       // a result that did not complete: why
@@ -103,7 +107,9 @@ struct TraceLine {
 };
 
 // The line read (its end of line already taken off), or nothing with `error` saying what is
-// wrong with it (without the line number, which the caller adds with the file's name).
+// wrong with it (without the line number, which the caller adds with the file's name): also a
+// key given twice in one object, a text whose "text" is not what its "hex" says, and a number
+// beyond 2^53 - 1, which JSON does not carry exactly; each would be read as one of two values.
 std::optional<TraceLine> ReadTraceLine(QByteArrayView line, std::int64_t lineNumber,
                                        QString &error);
 
@@ -127,13 +133,25 @@ public:
     std::int64_t lineNumber() const { return m_lineNumber; }
     // The bytes read so far.
     qint64 offset() const { return m_offset; }
+    // Whether the line read last had its end: only the last line of a device can lack it.
+    bool lineEnded() const { return m_ended; }
 
 private:
     QIODevice &m_in;
     qint64 m_end;
     qint64 m_offset = 0;
     std::int64_t m_lineNumber = 0;
+    bool m_ended = true;
     QString m_error;
 };
+
+// Whether a last line without its end is one that its writer was ended in the middle of: every
+// line is written whole with its end, so what is left of it is no JSON object (a writer's line
+// closes its object at its last byte). Such a torn tail is read up to that line, with a word.
+bool IsCutShort(QByteArrayView lastLine);
+
+// "line 9 is cut short: the program that wrote it ended while writing; the 4 calls before it
+// were replayed", with `done` the reader's word for what it did with them ("replayed").
+QString CutShortText(std::int64_t lineNumber, std::int64_t callsBefore, const QString &done);
 
 } // namespace k4

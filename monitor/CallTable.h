@@ -53,6 +53,8 @@ public:
     std::int64_t differingRows() const;
 
     std::int64_t indexedRows() const { return m_index.rowCount(); }
+    // The file's last line when it lacks its end (k4::TraceIndex::cutLine); 0: none.
+    std::int64_t cutLine() const { return m_index.cutLine(); }
     // The trace's row behind a table row.
     std::int64_t traceRow(int row) const;
     QByteArray callLine(int row);

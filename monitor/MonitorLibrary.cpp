@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
@@ -23,6 +26,11 @@ MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
         "trace (also while another program writes it), their statistics, and replays a trace.");
     usage.windowed = true;
     k4::ReadProgramOptions(parser, usage, argc, argv);
+    // An empty name would go to a file of the monitor's own choosing, unasked.
+    if (const QString wrong = library.wrongValue(parser); !wrong.isEmpty()) {
+        std::fputs(qPrintable(QStringLiteral("k4monitor: %1\n").arg(wrong)), stderr);
+        std::exit(usage.wrongUsageStatus);
+    }
     return {parser.isSet(library.simulator),
             parser.isSet(library.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,
             parser.value(library.trace)};

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -187,7 +188,9 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
 
     if (m_sessionPath.isEmpty())
         return;
-    showTrace(m_sessionPath, true);
+    // A device or a pipe takes the watch's calls but cannot be shown.
+    if (QFileInfo(m_sessionPath).isFile())
+        showTrace(m_sessionPath, true);
     m_source = Source::Watch;
     statusBar()->showMessage(
         tr("the watch's calls go to %1").arg(QDir::toNativeSeparators(m_sessionPath)));
@@ -326,6 +329,9 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
     m_statistics->restart(path, follow);
     if (follow)
         m_follow.start();
+    if (const std::int64_t cut = m_calls->cutLine(); cut > 0)
+        statusBar()->showMessage(k4::CutShortText(cut, m_calls->indexedRows(), tr("shown")) +
+                                 (follow ? tr(" (unless it is still being written)") : QString()));
     return true;
 }
 

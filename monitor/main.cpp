@@ -2,12 +2,15 @@
 // replay, on the core that K4 Test and k4call share.
 #include "MonitorLibrary.h"
 #include "MonitorWindow.h"
+#include "ProcessSignals.h"
 #include "QtMessagePresenter.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Before any thread: a trace line is never cut by a signal or a limit on the file's size.
+    k4::PrepareProcessSignals();
     // Before the application object, which needs a display: the usage, the version and a wrong
     // option need none.
     const MonitorCommandLine options = ParseMonitorCommandLine(argc, argv);

@@ -46,9 +46,27 @@ Kind KindOf(const char *line, qsizetype length, std::int64_t &sequence)
 bool TraceIndex::open(const QString &path, QString &error)
 {
     close();
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        error = QStringLiteral("%1: not a file (a folder, a pipe or a device); a trace is shown "
+                               "from a file that can be read again at each call")
+                    .arg(path);
+        return false;
+    }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("%1: %2").arg(path, m_file.errorString());
+        return false;
+    }
+    // A file whose size reads 0 while it has bytes (the system's files under /proc) would show
+    // as empty.
+    char first = 0;
+    if (m_file.size() == 0 && m_file.read(&first, 1) > 0) {
+        close();
+        error = QStringLiteral("%1: a file whose size the system does not tell (as those under "
+                               "/proc); a trace is shown from a file that can be read again at "
+                               "each call")
+                    .arg(path);
         return false;
     }
     update();
@@ -60,6 +78,7 @@ void TraceIndex::close()
     m_file.close();
     m_indexed = 0;
     m_lineCount = 0;
+    m_cut = false;
     m_lastSequence = -1;
     m_calls.clear();
     m_results.clear();
@@ -147,6 +166,7 @@ std::int64_t TraceIndex::update(bool *restarted)
         }
         chunkStart += got;
     }
+    m_cut = chunkStart > m_indexed;
     return (restarted && *restarted) ? rowCount() : rowCount() - before;
 }
 

@@ -25,7 +25,8 @@ public:
     TraceIndex &operator=(const TraceIndex &) = delete;
 
     // Opens the file and indexes what it holds. False, with `error` naming the file, when it
-    // cannot be read.
+    // cannot be read, or cannot be read again at an offset as the index needs: a pipe, a FIFO,
+    // a device, or a file whose size the system does not know (one under /proc).
     bool open(const QString &path, QString &error);
     void close();
     bool isOpen() const { return m_file.isOpen(); }
@@ -37,6 +38,9 @@ public:
 
     std::int64_t rowCount() const { return std::int64_t(m_calls.size()); }
     std::int64_t indexedBytes() const { return m_indexed; }
+    // The number of the last line when the file ends without its end (cut short, as by a writer
+    // that was killed, or still being written); 0 when the file ends with a whole line.
+    std::int64_t cutLine() const { return m_cut ? m_lineCount + 1 : 0; }
     // The call line's number in the file, from 1.
     std::int64_t lineNumber(std::int64_t row) const { return m_lineNumbers[std::size_t(row)]; }
     bool hasResult(std::int64_t row) const { return m_results[std::size_t(row)] >= 0; }
@@ -55,6 +59,7 @@ private:
     QFile m_file;
     std::int64_t m_indexed = 0;   // bytes up to the end of the last whole line
     std::int64_t m_lineCount = 0; // lines up to there
+    bool m_cut = false;           // bytes after them, without a line end
     std::vector<std::int64_t> m_calls;
     std::vector<std::int64_t> m_results; // -1: none (yet)
     std::vector<std::int64_t> m_lineNumbers;

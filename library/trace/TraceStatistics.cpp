@@ -46,7 +46,8 @@ void TraceStatistics::closePending()
     m_pending = nullptr;
 }
 
-std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView line)
+std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView line,
+                                                                  bool lastWithoutEnd)
 {
     const std::int64_t lineNumber = ++m_lines;
     const QByteArrayView trimmed = line.trimmed();
@@ -54,6 +55,10 @@ std::optional<TraceStatistics::Finished> TraceStatistics::addLine(QByteArrayView
         return std::nullopt;
     QString error;
     const std::optional<k4::TraceLine> read = k4::ReadTraceLine(trimmed, lineNumber, error);
+    if (!read && lastWithoutEnd && k4::IsCutShort(trimmed)) {
+        m_cutLine = lineNumber;
+        return std::nullopt;
+    }
     if (!read) {
         // A line of a kind this reader does not know is passed over; one that is no trace line
         // at all (a call or result that does not hold what it must, too) is counted.
@@ -124,6 +129,27 @@ void TraceStatistics::finish()
     closePending();
 }
 
+void TraceStatistics::stopAt(std::int64_t lineNumber, const QString &why)
+{
+    m_stoppedLine = lineNumber;
+    m_stoppedWhy = why;
+}
+
+QString TraceStatistics::notes() const
+{
+    std::int64_t calls = 0;
+    for (const Run &run : m_runs)
+        calls += run.all.calls();
+    QString notes;
+    if (m_cutLine > 0)
+        notes += k4::CutShortText(m_cutLine, calls, QStringLiteral("counted")) + u'\n';
+    if (m_stoppedLine > 0)
+        notes += QStringLiteral("line %1: %2; the lines from there on are not counted\n")
+                     .arg(m_stoppedLine)
+                     .arg(m_stoppedWhy);
+    return notes;
+}
+
 QString TraceStatistics::text() const
 {
     QString text;
@@ -146,7 +172,7 @@ QString TraceStatistics::text() const
             QStringLiteral("%1 lines passed over that are no trace lines (the first: line %2)\n")
                 .arg(m_skipped)
                 .arg(m_firstSkipped);
-    return text;
+    return text + notes();
 }
 
 std::vector<QJsonObject> TraceStatistics::json() const
@@ -167,6 +193,11 @@ std::vector<QJsonObject> TraceStatistics::json() const
     if (m_skipped > 0)
         lines.push_back(QJsonObject{{QStringLiteral("skippedLines"), qint64(m_skipped)},
                                     {QStringLiteral("firstSkippedLine"), qint64(m_firstSkipped)}});
+    if (m_cutLine > 0)
+        lines.push_back(QJsonObject{{QStringLiteral("cutShortLine"), qint64(m_cutLine)}});
+    if (m_stoppedLine > 0)
+        lines.push_back(QJsonObject{{QStringLiteral("stoppedAtLine"), qint64(m_stoppedLine)},
+                                    {QStringLiteral("why"), m_stoppedWhy}});
     return lines;
 }
 
@@ -176,17 +207,22 @@ ReadTraceStatistics(QIODevice &in, TraceStatistics &statistics, bool wholeLinesO
                     const std::atomic<bool> *cancel,
                     const std::function<void(const TraceStatistics::Finished &)> &each)
 {
+    // Not by atEnd(): a pipe, a FIFO or a file under /proc says it is at its end before it is
+    // read.
+    k4::LineReader reader(in);
+    QByteArray line;
     std::int64_t read = 0;
-    for (std::int64_t count = 1; !in.atEnd(); ++count) {
-        const qint64 start = in.pos();
-        const QByteArray line = in.readLine();
-        // A line that is still being written is left for the next reading.
-        if (wholeLinesOnly && !line.endsWith('\n')) {
-            in.seek(start);
+    for (std::int64_t count = 1;; ++count) {
+        if (!reader.next(line)) {
+            if (!reader.error().isEmpty())
+                statistics.stopAt(reader.lineNumber(), reader.error());
             break;
         }
-        read += line.size();
-        const auto finished = statistics.addLine(line);
+        // A line that is still being written is left for the next reading.
+        if (wholeLinesOnly && !reader.lineEnded())
+            break;
+        read = reader.offset();
+        const auto finished = statistics.addLine(line, !reader.lineEnded());
         if (finished && each)
             each(*finished);
         if ((count & 0x3fff) == 0) {

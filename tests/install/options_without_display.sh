@@ -48,6 +48,13 @@ for case in "k4test 1" "k4call 2 GetErrorMessage"; do
         && grep -qx "$program: --library needs a file: the path given is empty" "$out/stderr" \
         || fail "$program --library \"\": status $status, $(cat "$out/stderr")"
 done
+# An empty file name would record nothing (k4test) or somewhere unasked (k4monitor).
+for case in "k4test 1" "k4call 2 as_zustand" "k4monitor 1"; do
+    read -r program expected call <<<"$case"
+    run $program --simulator --trace "" $call
+    test "$status" -eq "$expected" && grep -qx "$program: --trace: the file name is empty" \
+        "$out/stderr" || fail "$program --trace \"\": status $status, $(cat "$out/stderr")"
+done
 
 # Qt's own options stay k4test's: they are left to the application object, not refused, and
 # the application object takes them (still running when stopped).

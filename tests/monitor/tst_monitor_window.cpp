@@ -256,6 +256,7 @@ private Q_SLOTS:
     void aLongReplayShowsItsProgressAndStopsWhereTheOperatorStopsIt();
     void aFilterBeingAppliedIsReplacedByTheNext();
     void aStoppedExportLeavesNoFileAndAFinishedOneIsWhole();
+    void aTraceCutShortIsShownUpToItsLastLineAndADeviceIsRefused();
 };
 
 void MonitorWindowTest::aWatchRowRefreshesHighlightsAChangeAndCountsAFailure()
@@ -873,6 +874,29 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
              QStringList{QStringLiteral("The table changed during its export to %1; no file was "
                                         "written.")
                              .arg(QDir::toNativeSeparators(changed))});
+}
+
+// A trace whose writer was killed in its last line: the calls before it, and the status bar
+// says so. What cannot be read again by offset is refused with its reason, not shown empty.
+void MonitorWindowTest::aTraceCutShortIsShownUpToItsLastLineAndADeviceIsRefused()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    bench.openTrace(kTrace + R"({"seq":5,"event":"call","ti)");
+    QCOMPARE(bench.window.calls().rowCount(), 4);
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("line %1 is cut short: the program that wrote it ended while writing; "
+                            "the 4 calls before it were shown")
+                 .arg(kTrace.count('\n') + 1));
+    QVERIFY(bench.presenter.boxes.empty());
+#if defined(Q_OS_UNIX)
+    bench.files.names.append(QStringLiteral("/dev/zero"));
+    Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
+    QCOMPARE(bench.presenter.texts(),
+             QStringList{QStringLiteral("/dev/zero: not a file (a folder, a pipe or a device); a "
+                                        "trace is shown from a file that can be read again at "
+                                        "each call")});
+#endif
 }
 
 QTEST_MAIN(MonitorWindowTest)

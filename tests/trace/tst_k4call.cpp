@@ -300,15 +300,15 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
                                  << "trace.txt holds no call to replay";
     QTest::newRow("trace of a run without calls")
         << call("--replay @") << "\n  \n" + run << "trace.txt holds no call to replay";
-    QTest::newRow("trace, broken last line")
-        << call("--replay @") << run + zustand + zustandResult + R"({"seq":2,"event":"ca)"
+    // A line cut short and another run appended after it (a last line cut short is read up to
+    // it: tst_k4call_evidence).
+    QTest::newRow("trace, a line cut short before more lines")
+        << call("--replay @") << run + zustand + zustandResult + R"({"seq":2,"event":"ca)" + run
         << "trace.txt, line 4: not a JSON object (";
     QTest::newRow("trace, unknown input")
         << call("--replay @") << QByteArray(zustand).replace("}}", R"(,"status":1}})")
         << "trace.txt, line 1: as_zustand_ex6 has no input \"status\"";
-    QTest::newRow("trace, input missing")
-        << call("--replay @") << QByteArray(zustand).replace(R"("state":0)", "")
-        << "trace.txt, line 1: a call of as_zustand_ex6 without its input \"state\"";
+    // A call or result that lacks a parameter is read at its default (tst_k4call_evidence).
     QTest::newRow("trace, input too big")
         << call("--replay @") << QByteArray(zustand).replace(R"("state":0)", R"("state":256)")
         << "trace.txt, line 1: state: not a number from 0 to 255";
@@ -316,9 +316,6 @@ void K4CallTest::badValuesAreRefusedWithoutACall_data()
         << call("--replay @")
         << zustand + QByteArray(zustandResult).replace(R"(,"outputs":{"state":0})", "")
         << "trace.txt, line 2: a result of as_zustand_ex6 without its \"outputs\"";
-    QTest::newRow("trace, result without an output")
-        << call("--replay @") << zustand + QByteArray(zustandResult).replace(R"("state":0)", "")
-        << "trace.txt, line 2: a result of as_zustand_ex6 without its output \"state\"";
     QTest::newRow("trace, result without its call")
         << call("--replay @") << zustandResult + zustand
         << "trace.txt, line 1: a result of as_zustand_ex6 (seq 1) without its call line";
@@ -868,7 +865,6 @@ void K4CallTest::evidenceThatCannotBeWrittenEndsK4Call()
         limit += lines[fullAtLine].size() / 2;
 #if defined(Q_OS_UNIX)
         prepare = [limit] {
-            std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
             const rlimit size{rlim_t(limit), rlim_t(limit)};
             setrlimit(RLIMIT_FSIZE, &size);
         };

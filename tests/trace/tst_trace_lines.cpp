@@ -12,6 +12,8 @@ private Q_SLOTS:
     void resultIsReadAsItStandsOrRefused();
     void sequenceNumberIsWholeOrRefused_data();
     void sequenceNumberIsWholeOrRefused();
+    void aLineThatReadsTwoWaysIsRefused_data();
+    void aLineThatReadsTwoWaysIsRefused();
 };
 
 // Each row: what a result line holds after its entry, and the code and duration read, or (when
@@ -102,6 +104,17 @@ void TraceLinesTest::sequenceNumberIsWholeOrRefused_data()
     QTest::newRow("0") << QByteArray(R"("seq":0,)") << notOne.arg(QStringLiteral("0"));
     QTest::newRow("a text") << QByteArray(R"("seq":"1",)")
                             << notOne.arg(QStringLiteral("no number"));
+    QTest::newRow("2^53 - 1") << QByteArray(R"("seq":9007199254740991,)") << QString();
+    const QString inexact = QStringLiteral("\"seq\" is %1, beyond 9007199254740991 (2^53 - 1), "
+                                           "the largest number that JSON holds exactly");
+    QTest::newRow("2^53") << QByteArray(R"("seq":9007199254740992,)")
+                          << inexact.arg(QStringLiteral("9007199254740992"));
+    QTest::newRow("beyond 2^53") << QByteArray(R"("seq":9007199254740993,)")
+                                 << inexact.arg(QStringLiteral("9007199254740993"));
+    // Qt itself rounds this one to 2^53.
+    QTest::newRow("beyond 2^53, with a fraction")
+        << QByteArray(R"("seq":9007199254740993.0,)")
+        << inexact.arg(QStringLiteral("9007199254740992"));
 }
 
 void TraceLinesTest::sequenceNumberIsWholeOrRefused()
@@ -114,6 +127,65 @@ void TraceLinesTest::sequenceNumberIsWholeOrRefused()
     const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, error);
     QCOMPARE(error, refusal);
     QCOMPARE(read.has_value(), refusal.isEmpty());
+}
+
+// Lines that a reader could take in two ways: refused, naming what is given twice or disagrees;
+// and lines that lack a parameter (written before it was added), read with it named.
+void TraceLinesTest::aLineThatReadsTwoWaysIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("refusal"); // empty: read
+    QTest::addColumn<QStringList>("lacking");
+    const QByteArray connect =
+        R"({"seq":1,"event":"call","time":"2027-01-04T15:23:20.754392Z","entry":"LoadConnection_ex6",)"
+        R"("inputs":{"accessPointName":{"hex":"4b344f4e4c494e45","text":"K4ONLINE"},)"
+        R"("connectionNumber":1,"record":"000000000000010000","recordLength":9}})";
+    const QByteArray result =
+        R"({"seq":18,"event":"result","entry":"as_zustand_ex6","code":0,"outputs":{"state":3}})";
+    const auto with = [](QByteArray line, const char *from, const char *to) {
+        return line.replace(from, to);
+    };
+    QTest::newRow("as written") << connect << QString() << QStringList();
+    QTest::newRow("a key twice") << with(result, R"("seq":18,)", R"("seq":18,"seq":19,)")
+                                 << "the key \"seq\" is given twice in one object" << QStringList();
+    QTest::newRow("an input twice")
+        << with(result, R"({"state":3})", R"({"state":3,"state":4})")
+        << "the key \"state\" is given twice in one object" << QStringList();
+    QTest::newRow("an input twice, once escaped")
+        << with(result, R"({"state":3})", R"({"state":3,"st\u0061te":4})")
+        << "the key \"state\" is given twice in one object" << QStringList();
+    QTest::newRow("a key in two objects")
+        << with(result, R"("code":0,)", R"("code":0,"state":1,)") << QString() << QStringList();
+    QTest::newRow("a text that its hex does not say")
+        << with(connect, R"("text":"K4ONLINE")", R"("text":"K4OFFLINE")")
+        << "accessPointName: its \"text\" \"K4OFFLINE\" is not what its \"hex\" says "
+           "(\"K4ONLINE\")"
+        << QStringList();
+    QTest::newRow("a text that is no text")
+        << with(connect, R"("text":"K4ONLINE")", R"("text":4)")
+        << "accessPointName: its \"text\" (no text) is not what" << QStringList();
+    QTest::newRow("a text by its hex alone")
+        << with(connect, R"(,"text":"K4ONLINE")", "") << QString() << QStringList();
+    QTest::newRow("a duration beyond 2^53")
+        << with(result, "}}", R"(},"durationMicros":1e16})")
+        << "\"durationMicros\" is 10000000000000000, beyond 9007199254740991" << QStringList();
+    QTest::newRow("an input lacking") << with(connect, R"("connectionNumber":1,)", "") << QString()
+                                      << QStringList{QStringLiteral("connectionNumber")};
+    QTest::newRow("an output lacking")
+        << with(result, R"("state":3)", "") << QString() << QStringList{QStringLiteral("state")};
+}
+
+void TraceLinesTest::aLineThatReadsTwoWaysIsRefused()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, lacking);
+    QString error;
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, error);
+    QVERIFY2(error.startsWith(refusal), qPrintable(error));
+    QCOMPARE(read.has_value(), refusal.isEmpty());
+    if (read)
+        QCOMPARE(read->lacking, lacking);
 }
 
 QTEST_GUILESS_MAIN(TraceLinesTest)

@@ -4,8 +4,13 @@
 #include "TraceStatistics.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -31,6 +36,16 @@ void Append(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// A trace of four calls whose last line, the fourth call's result, was cut short when k4call was
+// killed while it wrote it.
+QByteArray TornTail()
+{
+    QFile file(QStringLiteral(K4_TRACE_FIXTURES "/torn_tail.jsonl"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no torn_tail.jsonl");
+    return file.readAll();
+}
+
 } // namespace
 
 class TraceReadingTest : public QObject {
@@ -41,6 +56,10 @@ private Q_SLOTS:
     void theIndexHoldsWholeLinesAndFollowsTheFile();
     void aLineLongerThanAReadIsOneRow();
     void statisticsCountRunsBySequenceAndRunLines();
+    void aLastLineCutShortIsToldAndNotCounted_data();
+    void aLastLineCutShortIsToldAndNotCounted();
+    void theIndexRefusesWhatItCannotReadAgain_data();
+    void theIndexRefusesWhatItCannotReadAgain();
 };
 
 void TraceReadingTest::durationsByNearestRank()
@@ -161,6 +180,105 @@ void TraceReadingTest::statisticsCountRunsBySequenceAndRunLines()
     QCOMPARE(runs[2].entries[std::size_t(k4::Entry::as_zustand_ex6)].notCompleted(), 1);
     QCOMPARE(statistics.skippedLines(), 2);
     QCOMPARE(statistics.firstSkippedLine(), 13);
+}
+
+void TraceReadingTest::aLastLineCutShortIsToldAndNotCounted_data()
+{
+    QTest::addColumn<QByteArray>("trace");
+    QTest::addColumn<qint64>("cutLine"); // for the statistics and the index; 0: none
+    QTest::addColumn<qint64>("notCompleted");
+    QTest::addColumn<qint64>("skipped");
+    // The index tells a last line without its end by its end alone (it may be being written).
+    QTest::addColumn<qint64>("indexCut");
+    QTest::addColumn<qint64>("rows");
+    const QByteArray torn = TornTail();
+    QTest::newRow("the last result cut short")
+        << torn << qint64(9) << qint64(1) << qint64(0) << qint64(9) << qint64(4);
+    // Its call lives on as one that did not return; the lines before it are whole.
+    const qsizetype lastCall = torn.lastIndexOf(R"({"seq":4,"event":"call")");
+    QTest::newRow("the last call cut short") << torn.left(lastCall + 30) << qint64(8) << qint64(0)
+                                             << qint64(0) << qint64(8) << qint64(3);
+    // Another run appended after the cut: the line is no trace line, as before.
+    QTest::newRow("a line cut short before more lines")
+        << torn + k4::RunLine(k4::TraceRun{}) << qint64(0) << qint64(1) << qint64(1) << qint64(0)
+        << qint64(4);
+    // Whole but for its end: read as the line it is.
+    const QByteArray whole = ResultLine(4, 0, 7);
+    QTest::newRow("a last line without its end")
+        << torn.left(torn.lastIndexOf('\n') + 1) + whole.chopped(1) << qint64(0) << qint64(0)
+        << qint64(0) << qint64(9) << qint64(4);
+}
+
+void TraceReadingTest::aLastLineCutShortIsToldAndNotCounted()
+{
+    QFETCH(QByteArray, trace);
+    QFETCH(qint64, cutLine);
+    QFETCH(qint64, notCompleted);
+    QFETCH(qint64, skipped);
+    QFETCH(qint64, indexCut);
+    QFETCH(qint64, rows);
+    QBuffer in(&trace);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    k4::TraceStatistics statistics;
+    QCOMPARE(k4::ReadTraceStatistics(in, statistics), trace.size());
+    statistics.finish();
+    QCOMPARE(statistics.cutLine(), cutLine);
+    QCOMPARE(statistics.skippedLines(), skipped);
+    QCOMPARE(statistics.runs().front().all.notCompleted(), notCompleted);
+    const std::int64_t calls = statistics.runs().front().all.calls();
+    const QString told = QStringLiteral("line %1 is cut short: the program that wrote it ended "
+                                        "while writing; the %2 calls before it were counted\n")
+                             .arg(cutLine)
+                             .arg(calls);
+    QCOMPARE(statistics.text().endsWith(told), cutLine > 0);
+    QCOMPARE(statistics.json().back().value(u"cutShortLine").toInteger(), cutLine);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
+    Append(path, trace);
+    k4::TraceIndex index;
+    QString error;
+    QVERIFY2(index.open(path, error), qPrintable(error));
+    QCOMPARE(index.cutLine(), indexCut);
+    QCOMPARE(index.rowCount(), rows);
+}
+
+void TraceReadingTest::theIndexRefusesWhatItCannotReadAgain_data()
+{
+    QTest::addColumn<QString>("path"); // @: the test's folder; |: a FIFO in it
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "@"
+                              << "not a file (a folder, a pipe or a device)";
+#if defined(Q_OS_UNIX)
+    QTest::newRow("a FIFO") << "|"
+                            << "not a file (a folder, a pipe or a device)";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "not a file (a folder, a pipe or a device)";
+#endif
+#if defined(Q_OS_LINUX)
+    QTest::newRow("a file under /proc") << "/proc/self/status"
+                                        << "a file whose size the system does not tell";
+#endif
+}
+
+void TraceReadingTest::theIndexRefusesWhatItCannotReadAgain()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    if (path == QStringLiteral("@"))
+        path = folder.path();
+#if defined(Q_OS_UNIX)
+    if (path == QStringLiteral("|")) {
+        path = folder.filePath(QStringLiteral("fifo"));
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    }
+#endif
+    k4::TraceIndex index;
+    QString error;
+    QVERIFY(!index.open(path, error));
+    QVERIFY2(error.startsWith(path + QStringLiteral(": ") + reason), qPrintable(error));
+    QVERIFY(!index.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TraceReadingTest)
