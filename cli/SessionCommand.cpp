@@ -79,7 +79,8 @@ int ListSessions(bool json)
                         .arg(LocalTime(state.started))
                         .arg(state.calls);
             if (ended)
-                text += QStringLiteral("  ended    %1: %2\n").arg(LocalTime(state.ended), state.endReason);
+                text += QStringLiteral("  ended    %1: %2\n")
+                            .arg(LocalTime(state.ended), state.endReason);
             else if (state.heldBy > 0)
                 text += QStringLiteral("  in use   by k4call %1\n").arg(state.heldBy);
             else
@@ -172,9 +173,9 @@ std::optional<int> RunSessionCommand(const QCommandLineParser &parser,
             Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.message));
             return ended.timedOut ? 3 : 1;
         }
-        Print(stderr, QStringLiteral("k4call: session %1 ended after %2 calls\n")
-                          .arg(name)
-                          .arg(ended.calls));
+        Print(
+            stderr,
+            QStringLiteral("k4call: session %1 ended after %2 calls\n").arg(name).arg(ended.calls));
         return 0;
     }
     return std::nullopt;
@@ -190,8 +191,7 @@ QString SessionName(const QCommandLineParser &parser, const SessionCommandLine &
     return qEnvironmentVariable("K4CALL_SESSION");
 }
 
-int IdleSeconds(const QCommandLineParser &parser, const SessionCommandLine &options,
-                QString &error)
+int IdleSeconds(const QCommandLineParser &parser, const SessionCommandLine &options, QString &error)
 {
     bool ok = false;
     if (const QString test = qEnvironmentVariable("K4CALL_SESSION_IDLE_SECONDS"); !test.isEmpty()) {

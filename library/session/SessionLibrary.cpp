@@ -79,10 +79,10 @@ CallResult SessionLibrary::call(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
     const QString name = k4::NameText(info.name);
-    const QString gone = QStringLiteral(
-                             "the process of session %1 has ended, and with it its library and "
-                             "the connections it held.")
-                             .arg(m_name);
+    const QString gone =
+        QStringLiteral("the process of session %1 has ended, and with it its library and "
+                       "the connections it held.")
+            .arg(m_name);
     if (m_gone)
         return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, gone));
     m_request.clear();
@@ -157,10 +157,10 @@ OpenedSession SessionOpening::open(const QString &name, const SessionOptions &op
             continue;
         }
         tried = true;
-        QStringList arguments{QStringLiteral("--serve-session"), name,
-                              QStringLiteral("--session-folder"), folder,
-                              QStringLiteral("--idle-seconds"),
-                              QString::number(options.idleSeconds)};
+        QStringList arguments{
+            QStringLiteral("--serve-session"),  name,
+            QStringLiteral("--session-folder"), folder,
+            QStringLiteral("--idle-seconds"),   QString::number(options.idleSeconds)};
         if (options.simulator)
             arguments << QStringLiteral("--simulator");
         if (!options.file.isEmpty())
@@ -203,13 +203,12 @@ OpenedSession SessionOpening::open(const QString &name, const SessionOptions &op
         session::Frame frame;
         switch (channel->receive(frame, Left(turn))) {
         case session::Channel::Got::Timeout:
-            return fail(OpenedSession::Failure::Timeout,
-                        QStringLiteral("the session %1 was held by another k4call%2 for the %3 "
-                                       "of --timeout; no call was made")
-                            .arg(name,
-                                 holder > 0 ? QStringLiteral(" (process %1)").arg(holder)
-                                            : QString(),
-                                 Seconds(options.timeoutMs)));
+            return fail(
+                OpenedSession::Failure::Timeout,
+                QStringLiteral("the session %1 was held by another k4call%2 for the %3 "
+                               "of --timeout; no call was made")
+                    .arg(name, holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString(),
+                         Seconds(options.timeoutMs)));
         case session::Channel::Got::Closed:
             return fail(OpenedSession::Failure::Library,
                         QStringLiteral("the process of session %1 ended before this k4call's "
@@ -276,9 +275,9 @@ EndedSession EndSession(const QString &name, int timeoutMs)
         ended.message = missing ? QStringLiteral("no session %1 runs").arg(name) : error;
         if (const std::optional<session::SessionState> state = session::ReadState(folder, name);
             state && !state->endReason.isEmpty()) {
-            ended.message += QStringLiteral(" (it ended %1: %2)")
-                                 .arg(state->ended.toLocalTime().toString(Qt::ISODate),
-                                      state->endReason);
+            ended.message +=
+                QStringLiteral(" (it ended %1: %2)")
+                    .arg(state->ended.toLocalTime().toString(Qt::ISODate), state->endReason);
         }
         return ended;
     }

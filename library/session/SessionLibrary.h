@@ -19,10 +19,10 @@ class Channel;
 }
 
 struct SessionOptions {
-    QString programFolder; // the folder of k4call, which starts the session's process
-    bool simulator = false; // --simulator
-    QString file;           // --library: that file alone
-    int timeoutMs = 0;      // the wait for one's turn, and then each call; 0: none
+    QString programFolder;     // the folder of k4call, which starts the session's process
+    bool simulator = false;    // --simulator
+    QString file;              // --library: that file alone
+    int timeoutMs = 0;         // the wait for one's turn, and then each call; 0: none
     int idleSeconds = 30 * 60; // a session started here ends after so long unused
     // Told once, with the k4call that holds the session, when the turn does not come at once.
     std::function<void(std::int64_t holder)> waiting;
@@ -67,7 +67,7 @@ struct OpenedSession {
     enum class Failure { None, Usage, Library, Timeout };
     std::unique_ptr<SessionLibrary> library;
     Failure failed = Failure::None;
-    QString failure; // why, as k4call says it
+    QString failure;      // why, as k4call says it
     bool started = false; // this call started the session
 };
 

@@ -61,7 +61,7 @@ bool Decode(const Frame &frame, Hello &hello)
     hello.timeoutMs = reader.u32();
     const std::uint8_t asked = reader.u8();
     hello.file = reader.stringText();
-    if (purpose > std::uint8_t(Purpose::End) || asked > std::uint8_t(Asked::File))
+    if (purpose > std::uint8_t(Purpose::Status) || asked > std::uint8_t(Asked::File))
         return false;
     hello.purpose = Purpose(purpose);
     hello.asked = Asked(asked);

@@ -13,6 +13,7 @@
 //   NotCompleted session → k4call, instead of Returned: text the reason
 //   HostEnded    session → k4call, between calls: text how, text the whole message
 //   Ended        session → k4call, the answer to --end: u64 calls made
+//   Status       session → k4call, the answer to --sessions at once: text its state (JSON)
 #pragma once
 
 #include "ExportNames.h"
@@ -34,6 +35,7 @@ enum class Kind : std::uint8_t {
     NotCompleted,
     HostEnded,
     Ended,
+    Status,
 };
 
 inline k4::host::Message AsMessage(Kind kind)
@@ -53,7 +55,7 @@ struct Frame {
 // header that no frame has.
 bool TakeFrame(std::vector<std::uint8_t> &bytes, Frame &frame, bool &broken);
 
-enum class Purpose : std::uint8_t { Calls = 0, End = 1 };
+enum class Purpose : std::uint8_t { Calls = 0, End = 1, Status = 2 };
 enum class Asked : std::uint8_t { Any = 0, Simulator = 1, File = 2 };
 
 struct Hello {

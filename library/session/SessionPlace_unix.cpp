@@ -72,10 +72,10 @@ bool OwnFolder(const QString &path, QString &error)
     return true;
 }
 
-bool SocketAddress(const QString &folder, const QString &name, sockaddr_un &address,
-                   QString &error)
+bool SocketAddress(const QString &folder, const QString &name, sockaddr_un &address, QString &error)
 {
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".socket")));
+    const QByteArray path =
+        QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".socket")));
     address = {};
     address.sun_family = AF_UNIX;
     if (std::size_t(path.size()) >= sizeof address.sun_path) {
@@ -226,7 +226,8 @@ QString SessionFolder(QString &error)
     QString base = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
         // A folder of the user's own, checked as the runtime folder's would be.
-        const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("k4call-%1").arg(::geteuid()));
+        const QString own =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("k4call-%1").arg(::geteuid()));
         if (!OwnFolder(own, error))
             return {};
         return own;
@@ -340,8 +341,8 @@ bool StartDetached(const QString &program, QStringList arguments, const QString 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logName.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, logName.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_adddup2(&actions, ready[1], kReadyFile);
     // Nothing else of k4call's: a pipe of its caller held open would keep that caller waiting.
@@ -354,11 +355,10 @@ bool StartDetached(const QString &program, QStringList arguments, const QString 
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    const int spawned =
-        ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(ready[1]);

@@ -47,8 +47,7 @@ bool SessionHeld(const QString &, const QString &)
     return false;
 }
 
-bool StartDetached(const QString &, QStringList, const QString &, StartedProcess &,
-                   QString &error)
+bool StartDetached(const QString &, QStringList, const QString &, StartedProcess &, QString &error)
 {
     error = NotYet();
     return false;

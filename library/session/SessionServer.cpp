@@ -43,7 +43,8 @@ QString Minutes(int seconds)
 {
     if (seconds % 60 != 0)
         return QStringLiteral("%1 s").arg(seconds);
-    return seconds == 60 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(seconds / 60);
+    return seconds == 60 ? QStringLiteral("1 minute")
+                         : QStringLiteral("%1 minutes").arg(seconds / 60);
 }
 
 void Log(const QString &text)
@@ -153,8 +154,8 @@ bool Server::start(QString &failure, bool &taken)
 
 void Server::run()
 {
-    m_accepting = std::make_unique<QSocketNotifier>(qintptr(m_listener->handle()),
-                                                    QSocketNotifier::Read);
+    m_accepting =
+        std::make_unique<QSocketNotifier>(qintptr(m_listener->handle()), QSocketNotifier::Read);
     QObject::connect(m_accepting.get(), &QSocketNotifier::activated, [this] { acceptWaiting(); });
 #if !defined(_WIN32)
     if (::pipe(gSignalPipe) == 0) {
@@ -191,8 +192,8 @@ void Server::acceptWaiting()
         }
         auto client = std::make_unique<Client>();
         client->channel = std::move(channel);
-        client->notifier = std::make_unique<QSocketNotifier>(
-            qintptr(client->channel->handle()), QSocketNotifier::Read);
+        client->notifier = std::make_unique<QSocketNotifier>(qintptr(client->channel->handle()),
+                                                             QSocketNotifier::Read);
         Client *at = client.get();
         QObject::connect(client->notifier.get(), &QSocketNotifier::activated,
                          [this, at] { readFrom(at); });
@@ -229,6 +230,13 @@ void Server::readFrom(Client *client)
                 EncodeTexts(Kind::Refused,
                             {"the session does not understand this k4call (another version?)"},
                             m_out);
+                send(*client, m_out);
+                drop(client);
+                return;
+            }
+            if (hello.purpose == Purpose::Status) {
+                m_out.clear();
+                EncodeTexts(Kind::Status, {StateText(m_state).toStdString()}, m_out);
                 send(*client, m_out);
                 drop(client);
                 return;
@@ -272,7 +280,6 @@ void Server::release()
     m_holder = nullptr;
     m_state.heldBy = 0;
     m_state.lastUse = QDateTime::currentDateTimeUtc();
-    saveState();
     promote();
     if (!m_holder)
         m_idle.start();
@@ -352,7 +359,6 @@ void Server::promote()
         Encode(welcome, m_out);
         send(*next, m_out);
         m_state.heldBy = std::int64_t(hello.processId);
-        saveState();
     }
     // The others are told whom they wait for, once.
     for (const std::unique_ptr<Client> &client : m_clients) {

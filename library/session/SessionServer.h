@@ -14,7 +14,7 @@ struct ServerOptions {
     bool simulator = false;
     QString file; // --library: that file alone
     int idleSeconds = 30 * 60;
-    int timeoutMs = 0; // for loading the library
+    int timeoutMs = 0;        // for loading the library
     std::intptr_t ready = -1; // where its first line goes: "ok", "taken" or "failed" and why
 };
 

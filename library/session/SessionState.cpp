@@ -1,5 +1,6 @@
 #include "SessionState.h"
 
+#include "SessionMessages.h"
 #include "SessionPlace.h"
 
 #include <QDir>
@@ -22,7 +23,9 @@ QDateTime TimeOf(const QJsonValue &value)
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
 }
 
-std::optional<SessionState> Parse(const QByteArray &bytes)
+} // namespace
+
+std::optional<SessionState> StateFromText(const QByteArray &bytes)
 {
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     SessionState state;
@@ -42,14 +45,12 @@ std::optional<SessionState> Parse(const QByteArray &bytes)
     return state;
 }
 
-} // namespace
-
 QString StatePath(const QString &folder, const QString &name)
 {
     return QDir(folder).filePath(name + QStringLiteral(".json"));
 }
 
-bool WriteState(const QString &folder, const SessionState &state, QString &error)
+QByteArray StateText(const SessionState &state)
 {
     QJsonObject object{{"name", state.name},
                        {"library", state.library},
@@ -64,10 +65,13 @@ bool WriteState(const QString &folder, const SessionState &state, QString &error
         object.insert(QStringLiteral("endReason"), state.endReason);
         object.insert(QStringLiteral("ended"), Time(state.ended));
     }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool WriteState(const QString &folder, const SessionState &state, QString &error)
+{
     QSaveFile file(StatePath(folder, state.name));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n') < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(StateText(state)) < 0 || !file.commit()) {
         error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
@@ -79,11 +83,31 @@ std::optional<SessionState> ReadState(const QString &folder, const QString &name
     QFile file(StatePath(folder, name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    std::optional<SessionState> state = Parse(file.read(1 << 20));
+    std::optional<SessionState> state = StateFromText(file.read(1 << 20));
     if (!state || state->name != name)
         return std::nullopt;
-    if (state->endReason.isEmpty() && !SessionHeld(folder, name)) {
-        state->endReason = QStringLiteral("its process (%1) ended without a word").arg(state->processId);
+    if (!state->endReason.isEmpty())
+        return state;
+    // A session that runs says how it is now.
+    bool missing = false;
+    QString error;
+    if (const std::unique_ptr<Channel> channel = ConnectSession(folder, name, missing, error)) {
+        Hello hello;
+        hello.purpose = Purpose::Status;
+        std::vector<std::uint8_t> bytes;
+        Encode(hello, bytes);
+        Frame frame;
+        if (channel->send(bytes) && channel->receive(frame, 5000) == Channel::Got::Frame &&
+            frame.is(Kind::Status)) {
+            const auto texts = DecodeTexts(frame, 1);
+            if (std::optional<SessionState> now =
+                    texts ? StateFromText(QByteArray::fromStdString((*texts)[0])) : std::nullopt)
+                return now;
+        }
+    }
+    if (!SessionHeld(folder, name)) {
+        state->endReason =
+            QStringLiteral("its process (%1) ended without a word").arg(state->processId);
         state->ended = QFileInfo(file).lastModified();
         state->heldBy = 0;
     }
