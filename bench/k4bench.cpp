@@ -30,9 +30,9 @@ struct Options {
 };
 
 constexpr const char *kFigures[] = {
-    "startup",      "press_db_read",  "press_diag_buf",  "growth_diag_buf", "memory",
-    "press_traced", "press_host",     "host_round_trip", "k4call",          "replay_memory",
-    "monitor_open", "monitor_memory", "watch_tick"};
+    "startup",       "press_db_read", "press_diag_buf",  "growth_diag_buf", "memory",
+    "press_traced",  "press_host",    "host_round_trip", "k4call",          "k4call_session",
+    "replay_memory", "monitor_open",  "monitor_memory",  "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -124,6 +124,27 @@ int main(int argc, char *argv[])
                              {"--library", library, "LoadConnection_ex6", "connectionNumber=1"},
                              folder + "/k4bench_call_floor", {library}, ours, floor);
         figures.push_back({"k4call", "one k4call call (process), against a bare Qt Core caller",
+                           MedianOf(ours, &ProcessRun::milliseconds),
+                           MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
+                           1.1});
+    }
+
+    if (options.wants("k4call_session")) {
+        // A session of its own name, which holds the connection that the call reads through.
+        const std::string library = K4_SIMULATOR_PATH;
+        const std::string k4call = folder + "/k4call";
+        const std::string session = "k4bench-" + std::to_string(ProcessId());
+        RunProcess(k4call, {"--library", library, "--session", session, "LoadConnection_ex6",
+                            "connectionNumber=1"});
+        std::vector<ProcessRun> ours, floor;
+        AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, k4call,
+                             {"--session", session, "as_zustand_ex6"},
+                             folder + "/k4bench_call_floor", {library, "as_zustand_ex6"}, ours,
+                             floor);
+        RunProcess(k4call, {"--session", session, "--end"});
+        figures.push_back({"k4call_session",
+                           "one k4call call into a running session (process), against a bare Qt "
+                           "Core caller in process",
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.1});

@@ -98,8 +98,8 @@ private:
     // The session as --sessions shows it now.
     QJsonObject live(const QString &name) const
     {
-        for (const QJsonObject &row :
-             JsonLines(K4Call({QStringLiteral("--sessions"), QStringLiteral("--json")}).out.toUtf8())) {
+        for (const QJsonObject &row : JsonLines(
+                 K4Call({QStringLiteral("--sessions"), QStringLiteral("--json")}).out.toUtf8())) {
             if (row.value(u"session").toString() == name)
                 return row;
         }
@@ -139,9 +139,9 @@ void K4CallSessionTest::cleanup()
 void K4CallSessionTest::open(const QString &name, const QStringList &library)
 {
     m_sessions << name;
-    const Run opened = K4Call(library + QStringList{QStringLiteral("--session"), name,
-                                                    QStringLiteral("LoadConnection_ex6"),
-                                                    QStringLiteral("cn=1")});
+    const Run opened =
+        K4Call(library + QStringList{QStringLiteral("--session"), name,
+                                     QStringLiteral("LoadConnection_ex6"), QStringLiteral("cn=1")});
     QCOMPARE(opened.err, QString());
     QCOMPARE(opened.status, 0);
 }
@@ -151,7 +151,8 @@ void K4CallSessionTest::end(const QString &name)
     const QJsonObject running = live(name);
     const Run ended = K4Call({QStringLiteral("--session"), name, QStringLiteral("--end")});
     QVERIFY2(ended.status == 0, qPrintable(ended.err));
-    QVERIFY2(ended.err.contains(QStringLiteral("session %1 ended").arg(name)), qPrintable(ended.err));
+    QVERIFY2(ended.err.contains(QStringLiteral("session %1 ended").arg(name)),
+             qPrintable(ended.err));
     QVERIFY(state(name).value(u"endReason").toString().contains(u"--end"));
     QTRY_VERIFY_WITH_TIMEOUT(Gone(running.value(u"pid").toInteger()), 20000);
     QVERIFY(Gone(running.value(u"hostPid").toInteger()));
@@ -168,9 +169,9 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
     QCOMPARE(opened.status, 0);
     // A second command, from the environment's session, reads through the connection.
     qputenv("K4CALL_SESSION", "lab");
-    const Run read = K4Call({QStringLiteral("--simulator"), QStringLiteral("--trace"), second,
-                             QStringLiteral("db_read_ex6"), QStringLiteral("bn=1"),
-                             QStringLiteral("amount=8")});
+    const Run read =
+        K4Call({QStringLiteral("--simulator"), QStringLiteral("--trace"), second,
+                QStringLiteral("db_read_ex6"), QStringLiteral("bn=1"), QStringLiteral("amount=8")});
     qunsetenv("K4CALL_SESSION");
     QCOMPARE(read.err, QString());
     QCOMPARE(read.status, 0);
@@ -194,8 +195,9 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
     QVERIFY(row.value(u"library").toString().endsWith(k4::LibrarySearch::fileName()));
 
     // A library asked for that the session does not hold is refused, naming both.
-    const Run other = K4Call({QStringLiteral("--library"), kMisbehaving, QStringLiteral("--session"),
-                              QStringLiteral("lab"), QStringLiteral("as_zustand_ex6")});
+    const Run other =
+        K4Call({QStringLiteral("--library"), kMisbehaving, QStringLiteral("--session"),
+                QStringLiteral("lab"), QStringLiteral("as_zustand_ex6")});
     QCOMPARE(other.status, 2);
     QVERIFY2(other.err.contains(QStringLiteral("not %1").arg(kMisbehaving)), qPrintable(other.err));
 
@@ -205,8 +207,8 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
     QVERIFY2(endedList.out.contains(QStringLiteral("ended by k4call --end")),
              qPrintable(endedList.out));
     QCOMPARE(K4Call({QStringLiteral("--sessions")}).out, QStringLiteral("No sessions.\n"));
-    const Run gone = K4Call({QStringLiteral("--session"), QStringLiteral("lab"),
-                             QStringLiteral("--end")});
+    const Run gone =
+        K4Call({QStringLiteral("--session"), QStringLiteral("lab"), QStringLiteral("--end")});
     QCOMPARE(gone.status, 1);
     QVERIFY(gone.err.contains(QStringLiteral("no session lab runs")));
 
@@ -214,8 +216,7 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
     // connection.
     const QString both = m_files.filePath(QStringLiteral("both.jsonl"));
     Write(both, Contents(first) + Contents(second));
-    const Run replayed =
-        K4Call({QStringLiteral("--simulator"), QStringLiteral("--replay"), both});
+    const Run replayed = K4Call({QStringLiteral("--simulator"), QStringLiteral("--replay"), both});
     QCOMPARE(replayed.out, QStringLiteral("2 calls replayed: all agree\n"));
     QCOMPARE(replayed.status, 0);
     QCOMPARE(K4Call({QStringLiteral("--simulator"), QStringLiteral("--replay"), second}).status, 1);
@@ -265,9 +266,9 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
              qPrintable(crashed.err));
 
     const QString trace = m_files.filePath(QStringLiteral("after.jsonl"));
-    const Run next = K4Call({QStringLiteral("--session"), QStringLiteral("crash"),
-                             QStringLiteral("--trace"), trace, QStringLiteral("db_read_ex6"),
-                             QStringLiteral("bn=1")});
+    const Run next =
+        K4Call({QStringLiteral("--session"), QStringLiteral("crash"), QStringLiteral("--trace"),
+                trace, QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
     // The connection went with the library's process.
     QCOMPARE(next.status, 1);
     QVERIFY2(next.out.contains(QStringLiteral("0x7030")), qPrintable(next.out));
@@ -298,8 +299,8 @@ void K4CallSessionTest::twoK4CallsTakeTurns()
     first.write(line);
     QString firstOut;
     // The first k4call holds the session once its first line is called.
-    QVERIFY(AwaitText(first, QProcess::StandardOutput, QStringLiteral("1: db_read_ex6: OK"),
-                      firstOut));
+    QVERIFY(
+        AwaitText(first, QProcess::StandardOutput, QStringLiteral("1: db_read_ex6: OK"), firstOut));
 
     QProcess second;
     second.start(QStringLiteral(K4CALL_PATH),
@@ -309,15 +310,15 @@ void K4CallSessionTest::twoK4CallsTakeTurns()
     second.write(line + line + line);
     second.closeWriteChannel();
     QString secondErr;
-    QVERIFY(AwaitText(second, QProcess::StandardError,
-                      QStringLiteral("waiting for session turns, which k4call %1 holds")
-                          .arg(first.processId()),
-                      secondErr));
+    QVERIFY(AwaitText(
+        second, QProcess::StandardError,
+        QStringLiteral("waiting for session turns, which k4call %1 holds").arg(first.processId()),
+        secondErr));
 
     // A third gives up when its turn does not come within its --timeout.
-    const Run third = K4Call({QStringLiteral("--session"), QStringLiteral("turns"),
-                              QStringLiteral("--timeout"), QStringLiteral("0.2"),
-                              QStringLiteral("as_zustand_ex6")});
+    const Run third =
+        K4Call({QStringLiteral("--session"), QStringLiteral("turns"), QStringLiteral("--timeout"),
+                QStringLiteral("0.2"), QStringLiteral("as_zustand_ex6")});
     QCOMPARE(third.status, 3);
     QVERIFY2(third.err.contains(QStringLiteral("held by another k4call (process %1) for the 0.2 s "
                                                "of --timeout; no call was made")
@@ -350,8 +351,8 @@ void K4CallSessionTest::aFolderOpenToOthersIsRefused()
     QDir().mkpath(folder());
     const QByteArray path = QFile::encodeName(folder());
     QVERIFY(::chmod(path.constData(), 0755) == 0);
-    const Run refused =
-        K4Call({QStringLiteral("--session"), QStringLiteral("open"), QStringLiteral("as_zustand_ex6")});
+    const Run refused = K4Call(
+        {QStringLiteral("--session"), QStringLiteral("open"), QStringLiteral("as_zustand_ex6")});
     QVERIFY(::chmod(path.constData(), 0700) == 0);
     QCOMPARE(refused.status, 2);
     QVERIFY2(refused.err.contains(QStringLiteral("is open to others (mode 0755, not 0700)")),
@@ -371,9 +372,9 @@ void K4CallSessionTest::anotherUserIsRefused()
     QVERIFY(::chmod(runtime.constData(), 0711) == 0);
     QProcess other;
     other.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
-                 QStringLiteral("--clear-groups"), QStringLiteral(K4CALL_PATH),
-                 QStringLiteral("--session"), QStringLiteral("mine"),
+                {QStringLiteral("--reuid=%1").arg(kNobody),
+                 QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
+                 QStringLiteral(K4CALL_PATH), QStringLiteral("--session"), QStringLiteral("mine"),
                  QStringLiteral("as_zustand_ex6")});
     QVERIFY(other.waitForFinished(60000));
     QVERIFY(::chmod(runtime.constData(), 0700) == 0);
@@ -386,7 +387,8 @@ void K4CallSessionTest::anotherUserIsRefused()
     // user's) is refused by the session itself, which asks the system whose process connected.
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray socketPath = QFile::encodeName(QDir(folder()).filePath(QStringLiteral("mine.socket")));
+    const QByteArray socketPath =
+        QFile::encodeName(QDir(folder()).filePath(QStringLiteral("mine.socket")));
     std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
     std::vector<std::uint8_t> hello;
     k4::session::Encode(k4::session::Hello{}, hello);
@@ -415,9 +417,9 @@ void K4CallSessionTest::anotherUserIsRefused()
     QCOMPARE(WEXITSTATUS(status), 0);
 
     // The session still serves its own user.
-    const Run mine = K4Call({QStringLiteral("--session"), QStringLiteral("mine"),
-                             QStringLiteral("db_read_ex6"), QStringLiteral("bn=1"),
-                             QStringLiteral("amount=2")});
+    const Run mine =
+        K4Call({QStringLiteral("--session"), QStringLiteral("mine"), QStringLiteral("db_read_ex6"),
+                QStringLiteral("bn=1"), QStringLiteral("amount=2")});
     QCOMPARE(mine.status, 0);
 }
 
