@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,6 @@ public:
     virtual bool send(const std::vector<std::uint8_t> &bytes) = 0;
     // Waits at most `ms` (negative: without end) for the next whole frame.
     virtual Got receive(Frame &frame, int ms) = 0;
-    // What the system names the connection by, for the event loop (a descriptor on Unix).
-    virtual std::intptr_t handle() const = 0;
     // Reads what has come without waiting; false when the other end has gone.
     virtual bool fill() = 0;
     // A whole frame that has come, taken off.
@@ -52,11 +51,21 @@ std::unique_ptr<Channel> ConnectSession(const QString &folder, const QString &na
 class Listener {
 public:
     virtual ~Listener() = default;
-    virtual std::intptr_t handle() const = 0;
     // The next connection that waits, null when none does; `refused` holds why one was refused
     // (another user's), which is told to it and closed.
     virtual std::unique_ptr<Channel> accept(QString &refused) = 0;
 };
+
+// Calls `ready` from the event loop whenever something has come on the channel (or a
+// connection waits for the listener), while enabled. Destroyed in its own call, it goes once
+// control is back in the event loop.
+class Watch {
+public:
+    virtual ~Watch() = default;
+    virtual void setEnabled(bool enabled) = 0;
+};
+std::unique_ptr<Watch> WatchChannel(Channel &channel, std::function<void()> ready);
+std::unique_ptr<Watch> WatchListener(Listener &listener, std::function<void()> ready);
 
 // Takes the session's lock and listens; null with `taken` set when another process holds the
 // session, else with `error` saying why.
@@ -82,6 +91,13 @@ std::string ReadyLine(StartedProcess &started);
 void KeepFromChildren(std::intptr_t handle);
 // The session's process: writes its first line on the handle it was given and closes it.
 void TellReady(std::intptr_t handle, const std::string &line);
+
+#if defined(_WIN32)
+// The users whom the session's pipe lets in, by their SIDs, and the user's own SID (what the
+// tests hold the access list to).
+QStringList PipeAccessList(const QString &folder, const QString &name);
+QString OwnUser();
+#endif
 
 // Whether a process of this id runs now.
 bool ProcessRuns(std::int64_t processId);

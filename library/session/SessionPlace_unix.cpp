@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -137,7 +138,7 @@ public:
         }
     }
 
-    std::intptr_t handle() const override { return m_socket; }
+    int socket() const { return m_socket; }
 
     bool fill() override
     {
@@ -188,7 +189,7 @@ public:
         ::close(m_lock);
     }
 
-    std::intptr_t handle() const override { return m_socket; }
+    int socket() const { return m_socket; }
 
     std::unique_ptr<Channel> accept(QString &refused) override
     {
@@ -214,7 +215,37 @@ private:
     int m_lock;
 };
 
+class SocketWatch final : public Watch {
+public:
+    SocketWatch(int socket, std::function<void()> ready)
+        : m_notifier(new QSocketNotifier(socket, QSocketNotifier::Read))
+    {
+        QObject::connect(m_notifier, &QSocketNotifier::activated, std::move(ready));
+    }
+    ~SocketWatch() override
+    {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+    }
+    void setEnabled(bool enabled) override { m_notifier->setEnabled(enabled); }
+
+private:
+    QSocketNotifier *m_notifier;
+};
+
 } // namespace
+
+std::unique_ptr<Watch> WatchChannel(Channel &channel, std::function<void()> ready)
+{
+    return std::make_unique<SocketWatch>(static_cast<SocketChannel &>(channel).socket(),
+                                         std::move(ready));
+}
+
+std::unique_ptr<Watch> WatchListener(Listener &listener, std::function<void()> ready)
+{
+    return std::make_unique<SocketWatch>(static_cast<SocketListener &>(listener).socket(),
+                                         std::move(ready));
+}
 
 bool Channel::take(Frame &frame)
 {

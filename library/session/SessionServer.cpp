@@ -58,7 +58,7 @@ class Server;
 
 struct Client {
     std::unique_ptr<Channel> channel;
-    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<Watch> notifier;
     std::optional<Hello> hello;
     bool toldQueued = false;
 };
@@ -91,7 +91,7 @@ private:
     k4::StartedLibrary m_started;
     k4::HostClient *m_host = nullptr;
     std::unique_ptr<Listener> m_listener;
-    std::unique_ptr<QSocketNotifier> m_accepting;
+    std::unique_ptr<Watch> m_accepting;
     std::unique_ptr<QSocketNotifier> m_signals;
     std::deque<std::unique_ptr<Client>> m_clients; // in the order they came
     Client *m_holder = nullptr;
@@ -154,9 +154,7 @@ bool Server::start(QString &failure, bool &taken)
 
 void Server::run()
 {
-    m_accepting =
-        std::make_unique<QSocketNotifier>(qintptr(m_listener->handle()), QSocketNotifier::Read);
-    QObject::connect(m_accepting.get(), &QSocketNotifier::activated, [this] { acceptWaiting(); });
+    m_accepting = WatchListener(*m_listener, [this] { acceptWaiting(); });
 #if !defined(_WIN32)
     if (::pipe(gSignalPipe) == 0) {
         m_signals = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
@@ -192,11 +190,8 @@ void Server::acceptWaiting()
         }
         auto client = std::make_unique<Client>();
         client->channel = std::move(channel);
-        client->notifier = std::make_unique<QSocketNotifier>(qintptr(client->channel->handle()),
-                                                             QSocketNotifier::Read);
         Client *at = client.get();
-        QObject::connect(client->notifier.get(), &QSocketNotifier::activated,
-                         [this, at] { readFrom(at); });
+        client->notifier = WatchChannel(*client->channel, [this, at] { readFrom(at); });
         m_clients.push_back(std::move(client));
     }
 }
@@ -254,11 +249,10 @@ void Server::readFrom(Client *client)
         drop(client);
 }
 
-// Its notifier may be the one whose signal runs now: it goes once control is back in the loop.
+// Its watch may be the one whose signal runs now: it goes once control is back in the loop.
 void Forget(Client &client)
 {
-    client.notifier->setEnabled(false);
-    client.notifier.release()->deleteLater();
+    client.notifier.reset();
 }
 
 void Server::drop(Client *client)

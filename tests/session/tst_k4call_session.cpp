@@ -1,6 +1,8 @@
 #include "K4CallRun.h"
 #include "LibrarySearch.h"
+#include "ProcessEnds.h"
 #include "SessionMessages.h"
+#include "SessionPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <cstring>
 
+#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -19,6 +22,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -52,9 +56,13 @@ bool Gone(qint64 pid)
 {
     if (pid <= 0)
         return true;
+#if defined(Q_OS_UNIX)
     const QByteArray stat = Contents(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype close = stat.lastIndexOf(')');
     return close < 0 || stat.mid(close + 2, 1) == "Z";
+#else
+    return !k4::session::ProcessRuns(pid);
+#endif
 }
 
 // The lines that k4call printed on a stream of a process that still runs, until `what` is among
@@ -199,7 +207,10 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
         K4Call({QStringLiteral("--library"), kMisbehaving, QStringLiteral("--session"),
                 QStringLiteral("lab"), QStringLiteral("as_zustand_ex6")});
     QCOMPARE(other.status, 2);
-    QVERIFY2(other.err.contains(QStringLiteral("not %1").arg(kMisbehaving)), qPrintable(other.err));
+    // (On Windows the path is told as the system names it.)
+    QVERIFY2(other.err.contains(QStringLiteral("(the simulated controller), not ")) &&
+                 other.err.contains(QStringLiteral("misbehaving")),
+             qPrintable(other.err));
 
     end(QStringLiteral("lab"));
     // Its end is shown once.
@@ -262,7 +273,8 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
     Write(plan, {});
     QCOMPARE(crashed.status, 3);
     QVERIFY2(crashed.err.contains(QStringLiteral("db_read_ex6 did not complete: the library's "
-                                                 "process ended (segmentation fault)")),
+                                                 "process ended (%1)")
+                                      .arg(kCrash)),
              qPrintable(crashed.err));
 
     const QString trace = m_files.filePath(QStringLiteral("after.jsonl"));
@@ -272,13 +284,14 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
     // The connection went with the library's process.
     QCOMPARE(next.status, 1);
     QVERIFY2(next.out.contains(QStringLiteral("0x7030")), qPrintable(next.out));
-    QVERIFY2(next.err.contains(QStringLiteral("session crash ended (segmentation fault); the "
-                                              "connections it held are gone")),
+    QVERIFY2(next.err.contains(QStringLiteral("session crash ended (%1); the connections it held "
+                                              "are gone")
+                                   .arg(kCrash)),
              qPrintable(next.err));
     const QList<QJsonObject> lines = JsonLines(Contents(trace));
     QCOMPARE(lines.value(0).value(u"hostPid").toInteger(), 0);
     QCOMPARE(lines.value(1).value(u"event").toString(), QStringLiteral("restart"));
-    QCOMPARE(lines.value(1).value(u"reason").toString(), QStringLiteral("segmentation fault"));
+    QCOMPARE(lines.value(1).value(u"reason").toString(), kCrash);
     QCOMPARE(lines.value(2).value(u"event").toString(), QStringLiteral("call"));
     const qint64 secondHost = live(QStringLiteral("crash")).value(u"hostPid").toInteger();
     QVERIFY(secondHost > 0 && secondHost != firstHost);
@@ -348,6 +361,9 @@ void K4CallSessionTest::twoK4CallsTakeTurns()
 
 void K4CallSessionTest::aFolderOpenToOthersIsRefused()
 {
+#if !defined(Q_OS_UNIX)
+    QSKIP("on Windows the pipe's access list keeps a session to its user, not a folder's mode");
+#else
     QDir().mkpath(folder());
     const QByteArray path = QFile::encodeName(folder());
     QVERIFY(::chmod(path.constData(), 0755) == 0);
@@ -357,10 +373,20 @@ void K4CallSessionTest::aFolderOpenToOthersIsRefused()
     QCOMPARE(refused.status, 2);
     QVERIFY2(refused.err.contains(QStringLiteral("is open to others (mode 0755, not 0700)")),
              qPrintable(refused.err));
+#endif
 }
 
 void K4CallSessionTest::anotherUserIsRefused()
 {
+#if !defined(Q_OS_UNIX)
+    // Wine runs every program as the one user it has: the pipe's access list is held to the
+    // user's alone instead.
+    open(QStringLiteral("mine"), {QStringLiteral("--simulator")});
+    const QStringList users = k4::session::PipeAccessList(folder(), QStringLiteral("mine"));
+    if (users.isEmpty())
+        QSKIP("the system tells no access list of a pipe");
+    QCOMPARE(users, QStringList{k4::session::OwnUser()});
+#else
     if (::geteuid() != 0)
         QSKIP("another user's k4call needs root to be started (CI runs as root); the refusal "
               "of a folder that is not one's own is tested by aFolderOpenToOthersIsRefused");
@@ -421,6 +447,7 @@ void K4CallSessionTest::anotherUserIsRefused()
         K4Call({QStringLiteral("--session"), QStringLiteral("mine"), QStringLiteral("db_read_ex6"),
                 QStringLiteral("bn=1"), QStringLiteral("amount=2")});
     QCOMPARE(mine.status, 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(K4CallSessionTest)
