@@ -124,11 +124,6 @@ std::string ExecutableFolder()
     return file.left(file.lastIndexOf(u'\\')).toStdString();
 }
 
-long long ProcessId()
-{
-    return GetCurrentProcessId();
-}
-
 #else
 #include <algorithm>
 #include <csignal>
@@ -268,11 +263,6 @@ ProcessRun RunProcess(const std::string &program, const std::vector<std::string>
     }
     const double kib = watchedKiB > 0 ? watchedKiB : double(usage.ru_maxrss); // KiB on Linux
     return {std::chrono::duration<double, std::milli>(end - start).count(), kib * 1024.0 / 1e6};
-}
-
-long long ProcessId()
-{
-    return getpid();
 }
 
 std::string ExecutableFolder()

@@ -19,8 +19,5 @@ enum class PeakMemory { AtEnd, Watched };
 ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments,
                       PeakMemory peak = PeakMemory::AtEnd);
 
-// The benchmark's own process id, to make names that no other run shares.
-long long ProcessId();
-
 // The folder of the running executable, where the benchmark's programs and the library lie.
 std::string ExecutableFolder();

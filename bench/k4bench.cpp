@@ -14,6 +14,8 @@
 #include "RoundTrip.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,6 +98,11 @@ int main(int argc, char *argv[])
     const std::string bare = folder + "/k4bench_startup_floor";
     std::vector<Figure> figures;
     std::vector<std::string> notes;
+    // k4call's sessions live in a runtime folder of the benchmark's own, gone with it.
+    const QTemporaryDir runtime;
+    if (!runtime.isValid())
+        Fail("cannot make a runtime folder");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 
     // The whole processes first, while this one is still small and holds no window.
     if (options.wants("startup")) {
@@ -130,10 +137,11 @@ int main(int argc, char *argv[])
     }
 
     if (options.wants("k4call_session")) {
-        // A session of its own name, which holds the connection that the call reads through.
+        // A session of the benchmark's own, which holds the connection that the call reads
+        // through.
         const std::string library = K4_SIMULATOR_PATH;
         const std::string k4call = folder + "/k4call";
-        const std::string session = "k4bench-" + std::to_string(ProcessId());
+        const std::string session = "k4bench";
         RunProcess(k4call, {"--library", library, "--session", session, "LoadConnection_ex6",
                             "connectionNumber=1"});
         std::vector<ProcessRun> ours, floor;

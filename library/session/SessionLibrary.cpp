@@ -28,6 +28,9 @@ QString Seconds(int ms)
     return QStringLiteral("%1 s").arg(QString::number(ms / 1000.0));
 }
 
+// How long a call's answer is looked for before k4call sleeps until it comes.
+constexpr std::int64_t kLookNs = 300'000;
+
 // How long a session started by another k4call at the same moment may take to listen.
 constexpr int kOtherStartMs = 10'000;
 
@@ -90,6 +93,8 @@ CallResult SessionLibrary::call(k4::Entry entry, k4::Arguments arguments)
     k4::host::EncodeCall(info, arguments, m_request, offered);
     if (m_channel->send(m_request)) {
         session::Frame frame;
+        // Most calls are answered within moments: looked for first, then waited for.
+        m_channel->look(kLookNs);
         while (m_channel->receive(frame, -1) == session::Channel::Got::Frame) {
             if (frame.is(session::Kind::HostEnded)) {
                 if (const auto texts = session::DecodeTexts(frame, 2))
@@ -198,6 +203,8 @@ OpenedSession SessionOpening::open(const QString &name, const SessionOptions &op
     std::vector<std::uint8_t> bytes;
     session::Encode(hello, bytes);
     channel->send(bytes);
+    // A session that no one holds welcomes at once.
+    channel->look(kLookNs);
     std::int64_t holder = 0;
     for (;;) {
         session::Frame frame;

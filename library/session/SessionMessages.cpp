@@ -20,6 +20,15 @@ void U64(k4::host::Writer &writer, std::uint64_t value)
 
 } // namespace
 
+bool WholeFrame(const std::vector<std::uint8_t> &bytes)
+{
+    if (bytes.size() < k4::host::kFrameHeader)
+        return false;
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);
+    return length > k4::host::kLargestPayload || bytes.size() >= k4::host::kFrameHeader + length;
+}
+
 bool TakeFrame(std::vector<std::uint8_t> &bytes, Frame &frame, bool &broken)
 {
     if (bytes.size() < k4::host::kFrameHeader)

@@ -51,6 +51,8 @@ struct Frame {
     k4::host::Reader reader() const { return {payload.data(), payload.size()}; }
 };
 
+// Whether `bytes` begin with a whole frame (or with a header that no frame has).
+bool WholeFrame(const std::vector<std::uint8_t> &bytes);
 // Takes the first whole frame off `bytes`; false while it is not whole. `broken` is set for a
 // header that no frame has.
 bool TakeFrame(std::vector<std::uint8_t> &bytes, Frame &frame, bool &broken);

@@ -35,6 +35,9 @@ public:
     virtual bool fill() = 0;
     // A whole frame that has come, taken off.
     bool take(Frame &frame);
+    // Waits for a whole frame by looking, without sleeping, for at most `ns`: a peer that
+    // answers at once is seen without the wake of a process that slept. False when none came.
+    bool look(std::int64_t ns);
     bool broken() const { return m_broken; }
 
 protected:

@@ -247,11 +247,6 @@ std::unique_ptr<Watch> WatchListener(Listener &listener, std::function<void()> r
                                          std::move(ready));
 }
 
-bool Channel::take(Frame &frame)
-{
-    return TakeFrame(m_in, frame, m_broken);
-}
-
 QString SessionFolder(QString &error)
 {
     QString base = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));

@@ -316,11 +316,6 @@ HANDLE FirstInstance(const std::wstring &name, OwnerOnly &security)
 
 } // namespace
 
-bool Channel::take(Frame &frame)
-{
-    return TakeFrame(m_in, frame, m_broken);
-}
-
 std::unique_ptr<Watch> WatchChannel(Channel &channel, std::function<void()> ready)
 {
     return std::make_unique<EventWatch>(static_cast<PipeChannel &>(channel).readEvent(),

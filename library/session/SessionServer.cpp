@@ -56,6 +56,9 @@ void Log(const QString &text)
 
 class Server;
 
+// How long the session looks for the next frame of the k4call that holds it before it sleeps.
+constexpr std::int64_t kLookNs = 300'000;
+
 struct Client {
     std::unique_ptr<Channel> channel;
     std::unique_ptr<Watch> notifier;
@@ -217,7 +220,11 @@ void Server::readFrom(Client *client)
         return;
     const bool open = client->channel->fill();
     Frame frame;
-    while (find(client) && client->channel->take(frame)) {
+    // The k4call that holds the session sends its next call at once: looked for a moment, so
+    // that it is not met by the wake of a process that slept.
+    while (find(client) && (client->channel->take(frame) ||
+                            (client == m_holder && !m_ending && client->channel->look(kLookNs) &&
+                             client->channel->take(frame)))) {
         if (!client->hello) {
             Hello hello;
             if (!Decode(frame, hello)) {
