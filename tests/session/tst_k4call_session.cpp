@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -90,7 +92,9 @@ private Q_SLOTS:
 
     void aSessionKeepsItsConnectionAcrossCommands();
     void aSessionEndsWhenIdle();
+    void aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain_data();
     void aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain();
+    void aSessionWhoseProcessWasKilledStartsAgain();
     void twoK4CallsTakeTurns();
     void aFolderOpenToOthersIsRefused();
     void anotherUserIsRefused();
@@ -262,20 +266,38 @@ void K4CallSessionTest::aSessionEndsWhenIdle()
     }
 }
 
+// The library crashes in a call, which is told to its k4call (status 3), or right after one has
+// returned, while no call waits; either way the next k4call is told, and its call starts the
+// library again.
+void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<int>("status");   // of the k4call whose call the plan meets
+    QTest::addColumn<QString>("told"); // on its standard error
+    QTest::newRow("in a call") << QByteArray("db_read_ex6 crash\n") << 3
+                               << QStringLiteral("db_read_ex6 did not complete: the library's "
+                                                 "process ended (%1)")
+                                      .arg(kCrash);
+    QTest::newRow("between calls") << QByteArray("db_read_ex6 crash-later 50\n") << 0 << QString();
+}
+
 void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
 {
-    const QString plan = m_files.filePath(QStringLiteral("plan"));
+    QFETCH(QByteArray, plan);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    const QString planFile = m_files.filePath(QStringLiteral("plan"));
     open(QStringLiteral("crash"), {QStringLiteral("--library"), kMisbehaving});
     const qint64 firstHost = live(QStringLiteral("crash")).value(u"hostPid").toInteger();
-    Write(plan, "db_read_ex6 crash\n");
+    Write(planFile, plan);
     const Run crashed = K4Call({QStringLiteral("--session"), QStringLiteral("crash"),
                                 QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
-    Write(plan, {});
-    QCOMPARE(crashed.status, 3);
-    QVERIFY2(crashed.err.contains(QStringLiteral("db_read_ex6 did not complete: the library's "
-                                                 "process ended (%1)")
-                                      .arg(kCrash)),
-             qPrintable(crashed.err));
+    Write(planFile, {});
+    QCOMPARE(crashed.status, status);
+    QVERIFY2(crashed.err.contains(told), qPrintable(crashed.err));
+    // The session has seen its library's process end.
+    QTRY_VERIFY_WITH_TIMEOUT(live(QStringLiteral("crash")).value(u"hostPid").toInteger() == 0,
+                             20000);
 
     const QString trace = m_files.filePath(QStringLiteral("after.jsonl"));
     const Run next =
@@ -296,6 +318,28 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
     const qint64 secondHost = live(QStringLiteral("crash")).value(u"hostPid").toInteger();
     QVERIFY(secondHost > 0 && secondHost != firstHost);
     QVERIFY(Gone(firstHost));
+    end(QStringLiteral("crash"));
+}
+
+// A session's process killed leaves its socket and its state behind: the state is told as an
+// end without a word, and the next use starts the session anew.
+void K4CallSessionTest::aSessionWhoseProcessWasKilledStartsAgain()
+{
+#if !defined(Q_OS_UNIX)
+    QSKIP("a process killed from outside is a Unix test here");
+#else
+    open(QStringLiteral("killed"), {QStringLiteral("--simulator")});
+    const QJsonObject first = live(QStringLiteral("killed"));
+    QVERIFY(::kill(pid_t(first.value(u"pid").toInteger()), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Gone(first.value(u"pid").toInteger()), 20000);
+    // Its library host ends when its input closes.
+    QTRY_VERIFY_WITH_TIMEOUT(Gone(first.value(u"hostPid").toInteger()), 20000);
+    const Run listed = K4Call({QStringLiteral("--sessions")});
+    QVERIFY2(listed.out.contains(QStringLiteral("ended without a word")), qPrintable(listed.out));
+    open(QStringLiteral("killed"), {QStringLiteral("--simulator")});
+    QVERIFY(live(QStringLiteral("killed")).value(u"pid").toInteger() !=
+            first.value(u"pid").toInteger());
+#endif
 }
 
 void K4CallSessionTest::twoK4CallsTakeTurns()
