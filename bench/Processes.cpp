@@ -1,6 +1,7 @@
 #include "Processes.h"
 
 #include "Figures.h"
+#include "QuotedArgument.h"
 
 #include <chrono>
 
@@ -36,20 +37,7 @@ std::wstring HeadlessEnvironment()
 // One argument as the C run time of the started program splits it again.
 std::wstring Quoted(const std::string &argument)
 {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : QString::fromStdString(argument).toStdWString()) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(2 * backslashes, L'\\');
-    quoted.push_back(L'"');
-    return quoted;
+    return k4::QuotedArgument(QString::fromStdString(argument).toStdWString());
 }
 
 std::string Contents(HANDLE file)

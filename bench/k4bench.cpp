@@ -14,6 +14,8 @@
 #include "RoundTrip.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,9 +32,9 @@ struct Options {
 };
 
 constexpr const char *kFigures[] = {
-    "startup",      "press_db_read",  "press_diag_buf",  "growth_diag_buf", "memory",
-    "press_traced", "press_host",     "host_round_trip", "k4call",          "replay_memory",
-    "monitor_open", "monitor_memory", "watch_tick"};
+    "startup",       "press_db_read", "press_diag_buf",  "growth_diag_buf", "memory",
+    "press_traced",  "press_host",    "host_round_trip", "k4call",          "k4call_session",
+    "replay_memory", "monitor_open",  "monitor_memory",  "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -96,6 +98,11 @@ int main(int argc, char *argv[])
     const std::string bare = folder + "/k4bench_startup_floor";
     std::vector<Figure> figures;
     std::vector<std::string> notes;
+    // k4call's sessions live in a runtime folder of the benchmark's own, gone with it.
+    const QTemporaryDir runtime;
+    if (!runtime.isValid())
+        Fail("cannot make a runtime folder");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 
     // The whole processes first, while this one is still small and holds no window.
     if (options.wants("startup")) {
@@ -124,6 +131,28 @@ int main(int argc, char *argv[])
                              {"--library", library, "LoadConnection_ex6", "connectionNumber=1"},
                              folder + "/k4bench_call_floor", {library}, ours, floor);
         figures.push_back({"k4call", "one k4call call (process), against a bare Qt Core caller",
+                           MedianOf(ours, &ProcessRun::milliseconds),
+                           MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
+                           1.1});
+    }
+
+    if (options.wants("k4call_session")) {
+        // A session of the benchmark's own, which holds the connection that the call reads
+        // through.
+        const std::string library = K4_SIMULATOR_PATH;
+        const std::string k4call = folder + "/k4call";
+        const std::string session = "k4bench";
+        RunProcess(k4call, {"--library", library, "--session", session, "LoadConnection_ex6",
+                            "connectionNumber=1"});
+        std::vector<ProcessRun> ours, floor;
+        AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, k4call,
+                             {"--session", session, "as_zustand_ex6"},
+                             folder + "/k4bench_call_floor", {library, "as_zustand_ex6"}, ours,
+                             floor);
+        RunProcess(k4call, {"--session", session, "--end"});
+        figures.push_back({"k4call_session",
+                           "one k4call call into a running session (process), against a bare Qt "
+                           "Core caller in process",
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.1});

@@ -1,6 +1,5 @@
 #include "LibraryInfo.h"
 
-#include "LibraryExports.h"
 #include "NameText.h"
 #include "TerminalText.h"
 
@@ -17,9 +16,8 @@ QCommandLineOption LibraryInfoOption()
                            "one.")};
 }
 
-bool PrintLibraryInfo(const k4::CommunicationLibrary &library, bool json, std::FILE *out)
+bool PrintLibraryInfo(const std::optional<k4::LibraryExports> &exports, bool json, std::FILE *out)
 {
-    const std::optional<k4::LibraryExports> exports = k4::ExportsOf(library);
     QString text;
     int found = 0;
     if (exports) {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "CommunicationLibrary.h"
+#include "LibraryExports.h"
+
+#include <optional>
 
 #include <QCommandLineOption>
 
@@ -10,6 +12,6 @@
 // exported, so that a user sees which form of names a DLL has.
 QCommandLineOption LibraryInfoOption();
 
-// Prints the listing to `out`, as one JSON object with `json`. True when the library has every
-// entry point.
-bool PrintLibraryInfo(const k4::CommunicationLibrary &library, bool json, std::FILE *out);
+// Prints the listing of what the library exports (none: it was not loaded from a file) to `out`,
+// as one JSON object with `json`. True when the library has every entry point.
+bool PrintLibraryInfo(const std::optional<k4::LibraryExports> &exports, bool json, std::FILE *out);

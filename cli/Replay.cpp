@@ -438,10 +438,22 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
             if (!make(m_reader->call()))
                 return false;
             break;
-        case TraceCallReader::Read::Fresh:
-            // The library of the recorded run ended there: its connections are gone.
+        case TraceCallReader::Read::Fresh: {
+            // The library of the recorded run ended there, its connections with it; but a run of
+            // the same k4call session went on with the session's library.
+            const k4::TraceLine &fresh = m_reader->fresh();
+            if (fresh.event == k4::TraceLine::Event::Run) {
+                const bool sameSession = !fresh.run.session.isEmpty() &&
+                                         fresh.run.session == m_session &&
+                                         fresh.run.sessionProcessId == m_sessionProcessId;
+                m_session = fresh.run.session;
+                m_sessionProcessId = fresh.run.sessionProcessId;
+                if (sameSession)
+                    break;
+            }
             m_library.reset();
             break;
+        }
         case TraceCallReader::Read::Refused:
             return changed(
                 QStringLiteral("line %1: %2").arg(m_reader->lineNumber()).arg(m_reader->reason()));

@@ -147,6 +147,9 @@ private:
     qint64 m_size = 0;
     std::unique_ptr<TraceCallReader> m_reader;
     std::unique_ptr<k4::CommunicationLibrary> m_library;
+    // The k4call session of the last run line: its next run goes on with the same library.
+    QString m_session;
+    std::int64_t m_sessionProcessId = 0;
     Phase m_phase = Phase::Begin;
     std::int64_t m_calls = 0, m_made = 0, m_replayed = 0, m_differing = 0;
     std::int64_t m_cutLine = 0;

@@ -9,6 +9,7 @@
 #include "Repeat.h"
 #include "Replay.h"
 #include "ResultLines.h"
+#include "SessionCommand.h"
 #include "ShowValues.h"
 #include "StandardInput.h"
 #include "StatisticsReport.h"
@@ -218,15 +219,36 @@ struct LibraryRequest {
     bool simulator = false;
     k4::LibraryPlace place = k4::LibraryPlace::Host;
     int timeoutMs = 0;
+    QString session; // not empty: the library that this session holds
+    int idleSeconds = 0;
 };
 
 struct Loaded {
     std::unique_ptr<k4::CommunicationLibrary> library;
     QString path; // the file loaded
+    std::optional<k4::LibraryExports> exports;
+    k4::SessionLibrary *session = nullptr; // the library is a session's
 };
 
 Loaded LoadLibrary(const LibraryRequest &request, k4::LibraryEvents *events)
 {
+    if (!request.session.isEmpty()) {
+        k4::OpenedSession opened = OpenSessionFor(
+            request.session, {request.simulator, request.path, request.timeoutMs, false},
+            request.idleSeconds, events);
+        if (!opened.library) {
+            Print(stderr, QStringLiteral("k4call: %1\n").arg(opened.failure));
+            std::exit(int(opened.failed == k4::OpenedSession::Failure::Timeout
+                              ? ExitStatus::NotCompleted
+                              : ExitStatus::Usage));
+        }
+        Loaded loaded;
+        loaded.session = opened.library.get();
+        loaded.path = QDir::toNativeSeparators(opened.library->path());
+        loaded.exports = k4::LibraryExports{opened.library->path(), opened.library->exportNames()};
+        loaded.library = std::move(opened.library);
+        return loaded;
+    }
     k4::LibraryStartOptions options = k4::LibraryStartOptions::forProgram(
         QCoreApplication::applicationDirPath(), request.simulator, request.place);
     if (!request.path.isEmpty())
@@ -244,7 +266,8 @@ Loaded LoadLibrary(const LibraryRequest &request, k4::LibraryEvents *events)
                 "as: k4call --simulator ...");
         Refuse(failure);
     }
-    return {std::move(started.library), QDir::toNativeSeparators(started.path)};
+    std::optional<k4::LibraryExports> exports = k4::ExportsOf(*started.library);
+    return {std::move(started.library), QDir::toNativeSeparators(started.path), std::move(exports)};
 }
 
 // --timeout SECONDS: a positive number of seconds, a fraction allowed, at most what a timer
@@ -279,7 +302,8 @@ public:
             // An end during a call is told with the call.
             if (!ended.outsideCall)
                 return;
-            ++m_endsBetweenCalls;
+            if (!ended.beforeRun)
+                ++m_endsBetweenCalls;
             Tell(ended.text.simplified());
             for (std::optional<k4::CallTrace> *trace : {&m_trace, &m_printed}) {
                 if (*trace)
@@ -289,6 +313,7 @@ public:
         Loaded loaded = LoadLibrary(request, &m_events);
         m_loaded = std::move(loaded.library);
         m_host = dynamic_cast<k4::HostClient *>(m_loaded.get());
+        m_session = loaded.session;
         m_top = m_loaded.get();
         k4::TraceRun run;
         run.tool = QStringLiteral("k4call");
@@ -296,8 +321,13 @@ public:
         run.library = loaded.path;
         run.inProcess = request.place == k4::LibraryPlace::InProcess;
         run.processId = QCoreApplication::applicationPid();
-        if (const std::optional<k4::LibraryExports> exports = k4::ExportsOf(*m_loaded))
-            run.exportNames = exports->names;
+        if (loaded.exports)
+            run.exportNames = loaded.exports->names;
+        if (m_session) {
+            run.session = m_session->name();
+            run.sessionProcessId = m_session->sessionProcessId();
+            run.hostProcessId = m_session->hostProcessId();
+        }
         const auto refuse = [](const QString &text) {
             Refuse(text);
         };
@@ -323,13 +353,15 @@ public:
 
     // How often the library's process ended while no call waited for it.
     std::int64_t endsBetweenCalls() const { return m_endsBetweenCalls; }
-    bool inProcess() const { return !m_host; }
+    bool inProcess() const { return !m_host && !m_session; }
 
     k4::CallResult call(k4::Entry entry, k4::Arguments arguments) override
     {
         // A host that ended since the last call is told before this call's lines.
         if (m_host)
             m_host->lookForEnd();
+        else if (m_session)
+            m_session->lookForEnd();
         else
             gCallUnderWay = k4::Info(entry).name;
         const k4::CallResult result = m_top->call(entry, arguments);
@@ -345,7 +377,8 @@ private:
     k4::LibraryEvents m_events;
     std::unique_ptr<k4::CommunicationLibrary> m_loaded;
     std::optional<k4::CallTrace> m_trace, m_printed;
-    k4::HostClient *m_host = nullptr; // in the library host: null in process
+    k4::HostClient *m_host = nullptr;        // in the library host: null in process
+    k4::SessionLibrary *m_session = nullptr; // a session's library
     k4::CommunicationLibrary *m_top = nullptr;
     std::int64_t m_endsBetweenCalls = 0;
 };
@@ -426,6 +459,8 @@ int main(int argc, char *argv[])
                        "that did not complete is told and the prompt goes on."));
     parser.addOptions({json, script, replay, ignore, library, timeout, interactive});
     parser.addOptions(start.options());
+    const SessionCommandLine sessions;
+    parser.addOptions(sessions.options());
     const RepeatOptions repeat = AddRepeatOptions(parser);
     const QCommandLineOption libraryInfo = LibraryInfoOption();
     parser.addOption(libraryInfo);
@@ -451,6 +486,11 @@ int main(int argc, char *argv[])
     usage.moreHelp = EntryUsage();
     usage.topicHelp = EntryHelp;
     k4::ReadProgramOptions(parser, usage, argc, argv);
+    if (const std::optional<int> status = RunSessionCommand(
+            parser, sessions,
+            {parser.isSet(start.simulator), parser.value(library),
+             parser.isSet(timeout) ? TimeoutMs(parser.value(timeout)) : 0, parser.isSet(json)}))
+        return *status;
     const QStringList words = parser.positionalArguments();
     const QList<QCommandLineOption> options =
         QList<QCommandLineOption>{json,        script,       replay,       ignore,
@@ -482,11 +522,25 @@ int main(int argc, char *argv[])
     if (parser.isSet(timeout) && parser.isSet(start.inProcess))
         Refuse(QStringLiteral("--timeout needs the library host: a call in process cannot be "
                               "ended"));
-    const LibraryRequest request{parser.value(library), parser.isSet(start.simulator),
-                                 parser.isSet(start.inProcess) ? k4::LibraryPlace::InProcess
-                                                               : k4::LibraryPlace::Host,
-                                 parser.isSet(timeout) ? TimeoutMs(parser.value(timeout)) : 0};
     QString error;
+    LibraryRequest request{
+        parser.value(library),
+        parser.isSet(start.simulator),
+        parser.isSet(start.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,
+        parser.isSet(timeout) ? TimeoutMs(parser.value(timeout)) : 0,
+        SessionName(parser, sessions, parser.isSet(replay) || parser.isSet(repeat.stats)),
+        IdleSeconds(parser, sessions, error)};
+    if (!error.isEmpty())
+        Refuse(error);
+    if (parser.isSet(sessions.session) && parser.isSet(replay))
+        Refuse(QStringLiteral("--replay starts a library of its own for each run of the trace; "
+                              "it takes no --session"));
+    if (parser.isSet(sessions.idle) && request.session.isEmpty())
+        Refuse(QStringLiteral("--idle belongs to --session"));
+    if (!request.session.isEmpty() && parser.isSet(start.inProcess))
+        Refuse(QStringLiteral("--in-process and the session %1 exclude each other: a session's "
+                              "library runs in the library host")
+                   .arg(request.session));
     const std::optional<QSet<QString>> ignored = IgnoredNames(parser.values(ignore), error);
     if (!ignored)
         Refuse(error);
@@ -517,7 +571,7 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(libraryInfo)) {
         const Loaded loaded = LoadLibrary(request, nullptr);
-        const bool complete = PrintLibraryInfo(*loaded.library, parser.isSet(json), stdout);
+        const bool complete = PrintLibraryInfo(loaded.exports, parser.isSet(json), stdout);
         Output({}, QStringLiteral("the library's listing"));
         Exit(int(complete ? ExitStatus::Succeeded : ExitStatus::Failed));
     }

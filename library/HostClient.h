@@ -62,6 +62,8 @@ public:
     const k4::FoundExports &exportNames() const { return m_exportNames; }
     // Whether a host is running now (none after one ended, until the next call).
     bool running() const;
+    // The time allowed for each call from now on (0: none), as `timeoutMs` of start().
+    void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
     // Tells an end of the host that no event loop has told yet (k4call runs none between its
     // calls), so that it comes before what the caller writes of its next call.
     void lookForEnd();

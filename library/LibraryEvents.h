@@ -22,6 +22,9 @@ public:
         QString how;              // as the box says it: "segmentation fault", "exit status 3", ...
         QString text;             // the whole message for the operator
         bool outsideCall = false; // no call was waiting: nobody else tells it
+        // It ended before this program's run began (a session's library, while another k4call
+        // held it or none did): told, but no fault of this run's calls.
+        bool beforeRun = false;
     };
 
     void onHostStarted(std::function<void(const HostStarted &)> subscriber)

@@ -201,6 +201,12 @@ QByteArray RunLine(const TraceRun &run)
            QByteArrayLiteral(",\"library\":") + JsonString(run.library) +
            QByteArrayLiteral(",\"place\":\"") + (run.inProcess ? "in process" : "host") +
            QByteArrayLiteral("\",\"pid\":") + QByteArray::number(run.processId) +
+           (run.session.isEmpty()
+                ? QByteArray()
+                : QByteArrayLiteral(",\"session\":") + JsonString(run.session) +
+                      QByteArrayLiteral(",\"sessionPid\":") +
+                      QByteArray::number(run.sessionProcessId) +
+                      QByteArrayLiteral(",\"hostPid\":") + QByteArray::number(run.hostProcessId)) +
            (run.exportNames ? QByteArrayLiteral(",\"exportNames\":") +
                                   Compact(ExportNamesObject(*run.exportNames))
                             : QByteArray()) +
@@ -432,6 +438,31 @@ std::optional<QString> TextField(const QJsonObject &object, const char *key, QSt
     return value.toString();
 }
 
+// A session's run names it and its processes; a run without "session" has neither.
+bool ReadSession(const QJsonObject &object, TraceRun &run, QString &error)
+{
+    const QJsonValue session = object.value(QStringLiteral("session"));
+    if (session.isUndefined())
+        return true;
+    if (!session.isString() || session.toString().isEmpty()) {
+        error = QStringLiteral("\"session\" is not a session's name");
+        return false;
+    }
+    run.session = session.toString();
+    for (const auto &[key, number] : {std::pair{"sessionPid", &run.sessionProcessId},
+                                      std::pair{"hostPid", &run.hostProcessId}}) {
+        const std::optional<qint64> value = WholeNumber(object.value(QLatin1String(key)), 0);
+        if (!value) {
+            error = QStringLiteral("a session's run line without its process id \"%1\" (a whole "
+                                   "number, 0 or more)")
+                        .arg(QLatin1String(key));
+            return false;
+        }
+        *number = *value;
+    }
+    return true;
+}
+
 bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
 {
     const auto tool = TextField(object, "tool", error);
@@ -461,6 +492,8 @@ bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
     read.run.library = *library;
     read.run.inProcess = *place == QStringLiteral("in process");
     read.run.processId = *processId;
+    if (!ReadSession(object, read.run, error))
+        return false;
     const QJsonValue names = object.value(QStringLiteral("exportNames"));
     // Older run lines have none.
     if (names.isUndefined())

@@ -53,6 +53,11 @@ struct TraceRun {
     // The name each entry point was found by (empty where the library lacks it); none when not
     // known, as in the run lines written before they were given.
     std::optional<FoundExports> exportNames = std::nullopt;
+    // A k4call session's run: its name (empty: none), the session's process and the library
+    // host's (0: none ran when the run began).
+    QString session = QString();
+    std::int64_t sessionProcessId = 0;
+    std::int64_t hostProcessId = 0;
 };
 
 // The outputs of a call as a result line holds them.

@@ -13,7 +13,7 @@ touch "$folder/session.jsonl" "$folder/script.txt"
 # Each case: the words (the last is the one completed, '' for an empty one) | what is offered.
 cases=(
     "k4call --sim|--simulator"
-    "k4call --s|--script --simulator --show --stats"
+    "k4call --s|--script --simulator --session --sessions --show --stats"
     "k4call db_r|db_read_ex6"
     "k4call --simulator mb_|mb_setbit_ex6 mb_bittest_ex6"
     "k4call --simulator db_read_ex6 blo|blockNumber="

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void sequenceNumberIsWholeOrRefused();
     void aLineThatReadsTwoWaysIsRefused_data();
     void aLineThatReadsTwoWaysIsRefused();
+    void sessionRunIsReadAndWrittenAgain_data();
+    void sessionRunIsReadAndWrittenAgain();
 };
 
 // Each row: what a result line holds after its entry, and the code and duration read, or (when
@@ -186,6 +188,47 @@ void TraceLinesTest::aLineThatReadsTwoWaysIsRefused()
     QCOMPARE(read.has_value(), refusal.isEmpty());
     if (read)
         QCOMPARE(read->lacking, lacking);
+}
+
+// A k4call session's run line names the session and its two processes; a run without a session
+// has none of them, and a session's without its process ids is refused.
+void TraceLinesTest::sessionRunIsReadAndWrittenAgain_data()
+{
+    QTest::addColumn<QByteArray>("members"); // after "pid"
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("no session") << QByteArray() << QString();
+    QTest::newRow("a session") << QByteArray(R"(,"session":"lab","sessionPid":4711,"hostPid":4712)")
+                               << QString();
+    QTest::newRow("no host running")
+        << QByteArray(R"(,"session":"lab","sessionPid":4711,"hostPid":0)") << QString();
+    QTest::newRow("no session process")
+        << QByteArray(R"(,"session":"lab","hostPid":4712)") << QStringLiteral("\"sessionPid\"");
+    QTest::newRow("a host process below 0")
+        << QByteArray(R"(,"session":"lab","sessionPid":4711,"hostPid":-1)")
+        << QStringLiteral("\"hostPid\"");
+    QTest::newRow("an empty name") << QByteArray(R"(,"session":"","sessionPid":1,"hostPid":2)")
+                                   << QStringLiteral("not a session's name");
+}
+
+void TraceLinesTest::sessionRunIsReadAndWrittenAgain()
+{
+    QFETCH(QByteArray, members);
+    QFETCH(QString, refusal);
+    const QByteArray line =
+        R"({"event":"run","time":"2027-01-04T10:00:00.000000Z","tool":"k4call",)"
+        R"("version":"1.0.0","library":"lib","place":"host","pid":42)" +
+        members + '}';
+    QString error;
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, error);
+    QCOMPARE(read.has_value(), refusal.isEmpty());
+    if (!read) {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    k4::TraceRun run = read->run;
+    run.time = std::chrono::system_clock::time_point(std::chrono::seconds(1'799'056'800));
+    QCOMPARE(k4::RunLine(run).trimmed(), line);
 }
 
 QTEST_GUILESS_MAIN(TraceLinesTest)
