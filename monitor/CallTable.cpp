@@ -244,8 +244,18 @@ QByteArray CallTable::callLine(int row)
 
 QByteArray CallTable::resultLine(int row)
 {
+    return traceResultLine(traceRow(row));
+}
+
+QByteArray CallTable::traceResultLine(std::int64_t traceRow)
+{
+    return m_index.hasResult(traceRow) ? m_index.resultText(traceRow) : QByteArray();
+}
+
+std::int64_t CallTable::replayLine(int row) const
+{
     const std::int64_t at = traceRow(row);
-    return m_index.hasResult(at) ? m_index.resultText(at) : QByteArray();
+    return m_index.lineNumber(at) + (m_index.hasResult(at) ? 1 : 0);
 }
 
 const CallTable::Shown &CallTable::shown(std::int64_t row) const

@@ -1,6 +1,6 @@
 #include "MonitorWindow.h"
 
-#include "BufferBytes.h"
+#include "CallDetail.h"
 #include "CallTable.h"
 #include "ConnectionRecord.h"
 #include "LibraryStart.h"
@@ -28,6 +28,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <utility>
@@ -320,6 +321,7 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
     }
     m_source = follow ? Source::Followed : Source::Opened;
     m_calls->setDifferences({});
+    m_replayDetails.reset();
     m_ui->txtDetail->clear();
     setWindowTitle(tr("K4 Monitor - %1").arg(QDir::toNativeSeparators(path)));
     m_ui->barStatistics->setValue(0);
@@ -357,28 +359,37 @@ void MonitorWindow::showDetail()
         m_ui->txtDetail->clear();
         return;
     }
-    const QByteArray call = m_calls->callLine(current.row());
-    const QByteArray result = m_calls->resultLine(current.row());
-    QString text;
-    // The bytes of each buffer and record, handed in or handed back.
-    for (const auto &[line, part] : {std::pair{call, "inputs"}, std::pair{result, "outputs"}}) {
-        const QJsonObject values =
-            QJsonDocument::fromJson(line).object().value(QString::fromLatin1(part)).toObject();
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            if (!it.value().isString())
-                continue;
-            const auto bytes = k4::BytesFromHex(it.value().toString());
-            if (!bytes || bytes->isEmpty())
-                continue;
-            text += QStringLiteral("%1 %2 (%3 bytes):\n%4\n")
-                        .arg(QString::fromLatin1(part), it.key())
-                        .arg(bytes->size())
-                        .arg(BufferBytesText(*bytes));
-        }
+    const int row = current.row();
+    CallLines lines;
+    lines.call = m_calls->callLine(row);
+    lines.result = m_calls->resultLine(row);
+    const std::int64_t traceRow = m_calls->traceRow(row);
+    lines.lineNumber = m_calls->traceLineNumber(traceRow);
+    QString error;
+    const auto result = k4::ReadTraceLine(lines.result, lines.lineNumber + 1, error);
+    if (result && result->code) {
+        // The lookup of its text that followed the failed call, else what the watch looked up.
+        const auto known = m_watch->codeTexts().find(*result->code);
+        if (traceRow + 1 < m_calls->indexedRows())
+            lines.libraryText = LookedUpText(m_calls->traceCallLine(traceRow + 1),
+                                             m_calls->traceResultLine(traceRow + 1), *result->code)
+                                    .value_or(QString());
+        if (lines.libraryText.isEmpty() && known != m_watch->codeTexts().end())
+            lines.libraryText = known->second;
     }
-    // The lines as the trace holds them, after the bytes.
-    text += QString::fromUtf8(call) + u'\n' + QString::fromUtf8(result) + u'\n';
-    m_ui->txtDetail->setPlainText(text);
+    if (m_replayDetails)
+        lines.replayed = m_replayDetails->at(m_calls->replayLine(row));
+    const MarkedText detail = CallDetailText(lines);
+    m_ui->txtDetail->setPlainText(detail.text);
+    // What a replay found different, coloured beside its textual mark.
+    QTextCharFormat marked;
+    marked.setBackground(QColor(255, 190, 120));
+    QTextCursor cursor(m_ui->txtDetail->document());
+    for (const auto &[start, length] : detail.marks) {
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(marked);
+    }
 }
 
 std::vector<int> MonitorWindow::selectedRows() const
@@ -435,6 +446,8 @@ void MonitorWindow::endReplay(bool stopped)
     }
     const auto differing = std::int64_t(marks.differences.size());
     m_calls->setDifferences(std::move(marks.differences));
+    m_replayDetails = std::move(marks.details);
+    showDetail();
     if (stopped) {
         m_ui->lblCalls->setText(
             differing == 0

@@ -11,6 +11,7 @@
 
 class CallTable;
 class MarkedReplay;
+class ReplayDetails;
 class QSaveFile;
 namespace k4 {
 struct StartedLibrary;
@@ -101,5 +102,6 @@ private:
     std::unique_ptr<Export> m_export;
     QTimer m_exportSlices;
     std::unique_ptr<MarkedReplay> m_replay;
+    std::unique_ptr<ReplayDetails> m_replayDetails; // of the last replay of the shown trace
     QTimer m_replaySlices;
 };

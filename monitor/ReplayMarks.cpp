@@ -25,6 +25,35 @@ QString ValueText(const QJsonValue &value)
 
 } // namespace
 
+void ReplayDetails::add(std::int64_t line, const QByteArray &reportLine)
+{
+    if (!m_opened)
+        m_opened = m_file.open();
+    const qint64 offset = m_file.pos();
+    // A difference that cannot be kept is shown by its words in the table only.
+    if (m_opened && m_file.write(reportLine) == reportLine.size())
+        m_at[line].emplace_back(offset, reportLine.size());
+}
+
+std::vector<ValueDifference> ReplayDetails::at(std::int64_t line)
+{
+    std::vector<ValueDifference> differences;
+    const auto found = m_at.find(line);
+    if (found == m_at.end() || !m_file.flush())
+        return differences;
+    const qint64 end = m_file.pos();
+    for (const auto &[offset, length] : found->second) {
+        if (!m_file.seek(offset))
+            break;
+        const QJsonObject report = QJsonDocument::fromJson(m_file.read(length)).object();
+        differences.push_back({report.value(QStringLiteral("name")).toString(),
+                               report.value(QStringLiteral("recorded")),
+                               report.value(QStringLiteral("now"))});
+    }
+    m_file.seek(end);
+    return differences;
+}
+
 MarkedReplay::MarkedReplay(k4::CommunicationLibrary &library, const QString &path)
 {
     // Into the library in use, for every run of the trace alike.
@@ -35,7 +64,9 @@ MarkedReplay::MarkedReplay(k4::CommunicationLibrary &library, const QString &pat
         const QJsonObject line = QJsonDocument::fromJson(bytes).object();
         if (line.contains(QStringLiteral("replayed")))
             return;
-        QString &text = m_marks.differences[line.value(QStringLiteral("line")).toInteger()];
+        const std::int64_t at = line.value(QStringLiteral("line")).toInteger();
+        m_marks.details->add(at, bytes);
+        QString &text = m_marks.differences[at];
         if (!text.isEmpty())
             text += QStringLiteral("; ");
         text += QStringLiteral("%1: recorded %2, now %3")

@@ -31,6 +31,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -244,7 +246,7 @@ private Q_SLOTS:
     void aCallThatIsNoReadIsRefusedWithoutACall();
     void watchRowsAreSavedAndLoaded();
     void filtersAndTheCsvExportGiveTheExpectedRows();
-    void theDetailPaneShowsABufferByteByByte();
+    void theDetailPaneShowsTheCallWhole();
     void followingPicksUpLinesThatAnotherProcessAppends();
     void aReplayMarksTheCallsOfAChangedLibrary();
     void aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox();
@@ -422,24 +424,75 @@ void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
     QCOMPARE(statistics.item(3, 4)->text(), QStringLiteral("1")); // the call without result
 }
 
-void MonitorWindowTest::theDetailPaneShowsABufferByteByByte()
+// The texts of the detail pane that are coloured: what a replay found different.
+QStringList ColouredTexts(QPlainTextEdit &detail)
+{
+    QStringList coloured;
+    for (QTextBlock block = detail.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush))
+                coloured.append(fragment.fragment().text());
+        }
+    }
+    return coloured;
+}
+
+void MonitorWindowTest::theDetailPaneShowsTheCallWhole()
 {
     FakeLibrary library;
     MonitorBench bench(library);
-    bench.openTrace(kTrace);
+    // A read of 20 bytes, with bytes whose characters are Windows-1252's, and a failed read
+    // whose text the lookup after it recorded.
+    bench.openTrace(
+        "{\"seq\":1,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"db_"
+        "read_"
+        "ex6\",\"inputs\":{\"amount\":20,\"blockNumber\":1,\"bufferLength\":20,\"dataTypeCode\":2,"
+        "\"spare\":0,\"startNumber\":0}}\n"
+        "{\"seq\":1,\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":0,\"outputs\":{"
+        "\"amount\":20,\"buffer\":\"4142800ae4000102030405060708090a0b0c4a4b\","
+        "\"bufferLength\":20,\"spare\":0},\"durationMicros\":10}\n"
+        "{\"seq\":2,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000002Z\",\"entry\":\"db_"
+        "read_"
+        "ex6\",\"inputs\":{\"amount\":2,\"blockNumber\":7,\"bufferLength\":4,\"dataTypeCode\":2,"
+        "\"spare\":0,\"startNumber\":0}}\n"
+        "{\"seq\":2,\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":-1,\"outputs\":{"
+        "\"amount\":0,\"buffer\":\"00000000\",\"bufferLength\":4,\"spare\":0},"
+        "\"durationMicros\":30}\n"
+        "{\"seq\":3,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000003Z\",\"entry\":"
+        "\"GetErrorMessage_ex6\",\"inputs\":{\"bufferLength\":8,\"code\":-1}}\n"
+        "{\"seq\":3,\"event\":\"result\",\"entry\":\"GetErrorMessage_ex6\",\"code\":0,\"outputs\":{"
+        "\"buffer\":\"4b65696e20e40000\"},\"durationMicros\":5}\n");
     auto &table = bench.control<QTableView>("tblCalls");
-    const QRect first = table.visualRect(table.model()->index(0, CallTable::EntryPoint));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, first.center());
-    const QString detail = bench.control<QPlainTextEdit>("txtDetail").toPlainText();
-    QVERIFY2(detail.contains(QStringLiteral("outputs buffer (4 bytes):\n0000  41 42 0a 00")),
+    auto &pane = bench.control<QPlainTextEdit>("txtDetail");
+    const auto click = [&table](int row) {
+        const QRect cell = table.visualRect(table.model()->index(row, CallTable::EntryPoint));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    click(0);
+    QString detail = pane.toPlainText();
+    for (const QString &shown :
+         {QStringLiteral("seq 1  db_read_ex6  2026-12-22T10:00:00.000001Z  (line 1 of the trace)\n"
+                         "result: 0 (0x0) OK\nduration: 10 µs\n"),
+          // Every input and output by name, in the description's order.
+          QStringLiteral("inputs\n  blockNumber   1\n  dataTypeCode  2\n  startNumber   0\n"
+                         "  amount        20\n  bufferLength  20\n  spare         0\noutputs\n"
+                         "  amount        20\n  bufferLength  20\n  buffer        20 bytes\n"),
+          // 16 bytes a row with their offsets, and the bytes as the library's characters.
+          QStringLiteral("    0000  41 42 80 0a e4 00 01 02 03 04 05 06 07 08 09 0a  AB€.ä........"
+                         "...\n    0010  0b 0c 4a 4b                                      ..JK\n"),
+          QStringLiteral("  spare         0\n\ntrace\n{\"seq\":1,")})
+        QVERIFY2(detail.contains(shown), qPrintable(detail + QStringLiteral("\nlacks:\n") + shown));
+    QVERIFY(ColouredTexts(pane).isEmpty());
+    // A failure with the library's text that the trace recorded.
+    click(1);
+    detail = pane.toPlainText();
+    QVERIFY2(detail.contains(QStringLiteral("result: -1 (0xFFFFFFFF) Kein ä\n")),
              qPrintable(detail));
-    QVERIFY2(detail.contains(QStringLiteral(" 65  66  10   0 ")), qPrintable(detail));
-    QVERIFY2(detail.contains(QStringLiteral("AB..")), qPrintable(detail));
 
     Operator::Click(bench.control<QPushButton>("btnCopy"));
     const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
     QCOMPARE(copied.size(), 3);
-    QVERIFY(copied[1].startsWith(QStringLiteral("1\t2026-12-22T10:00:00.000001Z\tdb_read_ex6\t")));
+    QVERIFY(copied[1].startsWith(QStringLiteral("2\t2026-12-22T10:00:00.000002Z\tdb_read_ex6\t")));
 }
 
 void MonitorWindowTest::followingPicksUpLinesThatAnotherProcessAppends()
@@ -509,6 +562,37 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     QVERIFY(bench.control<QLabel>("lblCalls")
                 .text()
                 .contains(QStringLiteral("4 calls replayed: 3 differ")));
+
+    // The detail pane: recorded and replayed side by side, what differs marked in words and in
+    // colour; the bytes whole.
+    auto &view = bench.control<QTableView>("tblCalls");
+    auto &pane = bench.control<QPlainTextEdit>("txtDetail");
+    for (const int row : {2, 1, 0}) {
+        const QRect cell = view.visualRect(table.index(row, CallTable::EntryPoint));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+        const QString detail = pane.toPlainText();
+        const QStringList coloured = ColouredTexts(pane);
+        if (row == 0) {
+            QVERIFY2(!detail.contains(QStringLiteral("replay:")), qPrintable(detail));
+            QVERIFY(coloured.isEmpty());
+        } else if (row == 1) {
+            QVERIFY2(detail.contains(QStringLiteral("  code          0 (0x0)  │  no call  ≠\n")),
+                     qPrintable(detail));
+            QCOMPARE(coloured, QStringList{QStringLiteral("0 (0x0)  │  no call")});
+        } else {
+            QVERIFY2(detail.contains(QStringLiteral("replay: recorded │ replayed")),
+                     qPrintable(detail));
+            QVERIFY2(
+                detail.contains(QStringLiteral(
+                    "  bufferLength  4  │  1024  ≠\n  buffer        1024 bytes │ 1024 bytes  ≠\n"
+                    "    0000  00 01 02 03 00 00 00 00  ........  │  ee ee ee ee 00 00 00 00  "
+                    "îîîî....\n          ^^ ^^ ^^ ^^                           ^^ ^^ ^^ ^^\n"
+                    "    0008  00 00")),
+                qPrintable(detail.mid(detail.indexOf(QStringLiteral("replay:")), 1500)));
+            QCOMPARE(coloured,
+                     (QStringList{"4  │  1024", "00", "01", "02", "03", "ee", "ee", "ee", "ee"}));
+        }
+    }
     QVERIFY(bench.presenter.boxes.empty());
 }
 
