@@ -54,13 +54,15 @@ void AppendValues(MarkedText &out, const k4::EntryInfo &entry, const QJsonObject
         if (!(outputs ? param.isOutput() : param.isInput()) || !values.contains(name))
             continue;
         const QJsonValue value = values.value(name);
-        const auto bytes = param.isBytes() && value.isString() ? k4::BytesFromHex(value.toString())
-                                                               : std::nullopt;
+        const auto bytes =
+            param.isBytes() && value.isString() ? k4::BytesFromHex(value.toString()) : std::nullopt;
         if (!bytes) {
-            out.text += QStringLiteral("  %1  %2\n").arg(name.leftJustified(width), ScalarOrText(value));
+            out.text +=
+                QStringLiteral("  %1  %2\n").arg(name.leftJustified(width), ScalarOrText(value));
             continue;
         }
-        out.text += QStringLiteral("  %1  %2 bytes\n").arg(name.leftJustified(width)).arg(bytes->size());
+        out.text +=
+            QStringLiteral("  %1  %2 bytes\n").arg(name.leftJustified(width)).arg(bytes->size());
         out.text += HexDumpText(*bytes, QStringLiteral("    "));
     }
 }
@@ -82,10 +84,9 @@ void AppendReplayed(MarkedText &out, const k4::EntryInfo &entry, const QJsonObje
         out.text += u'\n';
     };
     const auto codeText = [](const QJsonValue &code) {
-        return code.isDouble()
-                   ? k4::CallResultText(k4::CallResult(std::int32_t(code.toInteger())))
-                   : code.isString() ? QStringLiteral("not completed: %1").arg(code.toString())
-                                     : QStringLiteral("no call");
+        return code.isDouble() ? k4::CallResultText(k4::CallResult(std::int32_t(code.toInteger())))
+               : code.isString() ? QStringLiteral("not completed: %1").arg(code.toString())
+                                 : QStringLiteral("no call");
     };
     for (const ValueDifference &difference : differences) {
         if (difference.name == QStringLiteral("code") ||
@@ -146,7 +147,8 @@ MarkedText CallDetailText(const CallLines &lines)
                         .arg(call->sequence)
                         .arg(k4::NameText(call->entry->name), call->time)
                         .arg(lines.lineNumber);
-        out.text += QStringLiteral("result: %1\n").arg(ResultText(*call, result, lines.libraryText));
+        out.text +=
+            QStringLiteral("result: %1\n").arg(ResultText(*call, result, lines.libraryText));
         if (result && result->durationMicros)
             out.text += QStringLiteral("duration: %1 µs\n").arg(*result->durationMicros);
         out.text += QStringLiteral("\ninputs\n");

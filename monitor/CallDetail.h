@@ -12,7 +12,7 @@
 
 // One call of a trace as the detail pane shows it whole.
 struct CallLines {
-    QByteArray call, result; // as the trace holds them; no result: the call did not return
+    QByteArray call, result;     // as the trace holds them; no result: the call did not return
     std::int64_t lineNumber = 0; // of the call line
     // The library's text for the result's failure code, as the trace recorded it (the lookup
     // that followed the call) or as the watch looked it up; empty when not known.

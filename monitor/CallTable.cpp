@@ -1,5 +1,6 @@
 #include "CallTable.h"
 
+#include "CsvExport.h"
 #include "NameText.h"
 #include "ResultReporting.h"
 
@@ -36,15 +37,6 @@ QString ValuesText(const QJsonObject &values)
     for (auto it = values.begin(); it != values.end(); ++it)
         words.append(it.key() + u'=' + ValueText(it.value()));
     return words.join(u' ');
-}
-
-QString CsvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CallDetail.h"
 #include "CallTable.h"
 #include "ConnectionRecord.h"
+#include "CsvExport.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ReplayMarks.h"
@@ -38,8 +39,6 @@ namespace {
 constexpr int kFollowMillis = 200;
 // What the window may wait for a slice of a replay or an export.
 constexpr qint64 kSliceMillis = 20;
-// Rows formatted between two looks at the clock.
-constexpr int kExportPiece = 256;
 
 QTableWidgetItem *Cell(const QString &text)
 {
@@ -137,13 +136,14 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     connect(m_ui->btnReplay, &QPushButton::clicked, this, [this] { replay(); });
     connect(m_ui->btnCopy, &QPushButton::clicked, this, [this] { copyRows(); });
     connect(m_ui->btnExport, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_ui->btnExportStatistics, &QPushButton::clicked, this, [this] { exportStatistics(); });
     connect(m_ui->tblCalls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetail(); });
     connect(m_calls, &QAbstractItemModel::modelReset, this, [this] {
         // The rows of an export that runs are no longer those it began with.
         if (m_export)
             endExport(tr("The table changed during its export to %1; no file was written.")
-                          .arg(QDir::toNativeSeparators(m_export->path)));
+                          .arg(QDir::toNativeSeparators(m_export->path())));
         m_ui->lblCalls->setText(
             tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
     });
@@ -477,12 +477,10 @@ void MonitorWindow::exportCsv()
     const QString path = chooseFile(tr("Export the table as CSV"), true, tr("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    m_export = std::make_unique<Export>();
-    m_export->file = std::make_unique<QSaveFile>(path);
-    m_export->path = path;
-    if (!m_export->file->open(QIODevice::WriteOnly)) {
+    m_export = std::make_unique<CsvExport>(*m_calls, path);
+    if (!m_export->open()) {
         endExport(tr("The table could not be exported to %1: %2")
-                      .arg(QDir::toNativeSeparators(path), m_export->file->errorString()));
+                      .arg(QDir::toNativeSeparators(path), m_export->error()));
         return;
     }
     enableActions();
@@ -492,50 +490,29 @@ void MonitorWindow::exportCsv()
 
 void MonitorWindow::exportSlice()
 {
-    Export &exporting = *m_export;
     QElapsedTimer slice;
     slice.start();
-    // In pieces: a table of a million rows is never one text.
-    while (slice.elapsed() < kSliceMillis) {
-        // Rows that the filter has still to find come at the end of the table.
-        if (exporting.end < 0 && !m_calls->filtering())
-            exporting.end = m_calls->rowCount();
-        const int until = exporting.end < 0 ? m_calls->rowCount() : exporting.end;
-        if (!exporting.header && exporting.next >= until)
-            break;
-        std::vector<int> rows;
-        for (int row = exporting.next; row < std::min(until, exporting.next + kExportPiece); ++row)
-            rows.push_back(row);
-        // The header first, also above no rows.
-        const bool written =
-            exporting.file->write(m_calls->rowsText(rows, true, exporting.header).toUtf8()) >= 0;
-        exporting.header = false;
-        exporting.next += int(rows.size());
-        if (!written)
-            break;
-    }
-    if (exporting.file->error() == QFileDevice::NoError &&
-        (exporting.end < 0 || exporting.next < exporting.end)) {
-        // More to write, or rows the filter has still to find.
+    if (m_export->step([&slice] { return slice.elapsed() < kSliceMillis; })) {
         m_exportSlices.start();
         showWork();
         return;
     }
-    if (exporting.file->error() != QFileDevice::NoError || !exporting.file->commit()) {
-        endExport(
-            tr("The table could not be exported to %1: %2")
-                .arg(QDir::toNativeSeparators(exporting.path), exporting.file->errorString()));
+    const QString path = QDir::toNativeSeparators(m_export->path());
+    if (m_export->failed()) {
+        endExport(tr("The table could not be exported to %1: %2").arg(path, m_export->error()));
         return;
     }
+    const std::int64_t rows = m_export->rows();
     endExport({});
+    statusBar()->showMessage(rows == 1
+                                 ? tr("1 call exported to %1").arg(path)
+                                 : tr("%1 calls exported to %2").arg(QString::number(rows), path));
 }
 
 void MonitorWindow::endExport(const QString &box)
 {
     m_exportSlices.stop();
-    // Uncommitted, the file is not written.
-    if (m_export && m_export->file->isOpen())
-        m_export->file->cancelWriting();
+    // Uncommitted, the file is not written: the save file goes with its temporary file.
     m_export.reset();
     enableActions();
     showWork();
@@ -543,12 +520,41 @@ void MonitorWindow::endExport(const QString &box)
         m_presenter.showWithApplicationTitle(box);
 }
 
+void MonitorWindow::exportStatistics()
+{
+    const QString path = chooseFile(tr("Export the statistics as CSV"), true, tr("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const QTableWidget &table = *m_ui->tblStatistics;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    QStringList header;
+    for (int column = 0; column < table.columnCount(); ++column)
+        header.append(table.horizontalHeaderItem(column)->text());
+    written = written && file.write(CsvLine(header).toUtf8()) >= 0;
+    for (int row = 0; row < table.rowCount() && written; ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column)
+            cells.append(table.item(row, column) ? table.item(row, column)->text() : QString());
+        written = file.write(CsvLine(cells).toUtf8()) >= 0;
+    }
+    if (!written || !file.commit()) {
+        m_presenter.showWithApplicationTitle(
+            tr("The statistics could not be exported to %1: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    statusBar()->showMessage(tr("%1 rows of statistics exported to %2")
+                                 .arg(table.rowCount())
+                                 .arg(QDir::toNativeSeparators(path)));
+}
+
 void MonitorWindow::stopWork()
 {
     if (m_replay)
         endReplay(true);
     if (m_export) {
-        const QString path = QDir::toNativeSeparators(m_export->path);
+        const QString path = QDir::toNativeSeparators(m_export->path());
         endExport({});
         statusBar()->showMessage(
             tr("The export to %1 was stopped by the operator; no file was written.").arg(path));
@@ -574,7 +580,7 @@ void MonitorWindow::showWork()
         show(m_replay->checking() ? tr("checking the trace: %p%") : tr("replaying: %p%"),
              m_replay->percent(), 100);
     else if (m_export)
-        show(tr("exporting: %p%"), m_export->next, std::max(1, m_calls->rowCount()));
+        show(tr("exporting: %p%"), m_export->percent(), 100);
     else if (m_calls->filtering())
         show(tr("filtering: %p%"), m_calls->filteredRows(), m_calls->indexedRows());
     const bool working = m_replay || m_export || m_calls->filtering();

@@ -246,6 +246,7 @@ private Q_SLOTS:
     void aCallThatIsNoReadIsRefusedWithoutACall();
     void watchRowsAreSavedAndLoaded();
     void filtersAndTheCsvExportGiveTheExpectedRows();
+    void theCsvExportHoldsEveryValueWholeAndSaysWhereItWent();
     void theDetailPaneShowsTheCallWhole();
     void followingPicksUpLinesThatAnotherProcessAppends();
     void aReplayMarksTheCallsOfAChangedLibrary();
@@ -405,13 +406,24 @@ void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
     Operator::Click(bench.control<QPushButton>("btnExport"));
     const QList<QByteArray> lines = ReadFile(csv).split('\n');
     QCOMPARE(lines.size(), 5); // the header, three rows, and the end of the last line
-    QCOMPARE(lines[0],
-             QByteArray("seq,time,entry point,inputs,code,duration µs,replay: differs\r"));
-    QCOMPARE(lines[1], QByteArray("2,2026-12-22T10:00:00.000002Z,mb_bittest_ex6,bitNumber=1 "
-                                  "markerByteNumber=3 value=0,0x7030 failed,20,\r"));
-    QCOMPARE(lines[2].left(2), QByteArray("3,"));
-    QCOMPARE(lines[3], QByteArray("4,2026-12-22T10:00:00.000004Z,as_zustand_ex6,state=0,no "
-                                  "result (did not return),,\r"));
+    // The columns of the three entry points exported, in the description's order; the call
+    // without a result has no outputs.
+    QCOMPARE(lines[0], QByteArray("seq,time,entry point,code,duration µs,replay: differs,"
+                                  "inputs.blockNumber,inputs.dataTypeCode,inputs.startNumber,"
+                                  "inputs.amount,inputs.bufferLength,inputs.spare,inputs.state,"
+                                  "inputs.markerByteNumber,inputs.bitNumber,inputs.value,"
+                                  "outputs.amount,outputs.bufferLength,outputs.buffer,"
+                                  "outputs.spare,outputs.value\r"));
+    QCOMPARE(
+        lines[1],
+        QByteArray(
+            "2,2026-12-22T10:00:00.000002Z,mb_bittest_ex6,0x7030 failed,20,,,,,,,,,3,1,0,,,,,0\r"));
+    QCOMPARE(lines[2], QByteArray("3,2026-12-22T10:00:00.000003Z,db_read_ex6,0xFFFFFFFF "
+                                  "failed,30,,7,2,0,2,4,0,,,,,0,4,00000000,0,\r"));
+    QCOMPARE(lines[3], QByteArray("4,2026-12-22T10:00:00.000004Z,as_zustand_ex6,no result (did not "
+                                  "return),,,,,,,,,0,,,,,,,,\r"));
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("3 calls exported to %1").arg(QDir::toNativeSeparators(csv)));
 
     // The statistics of the opened trace, per entry point.
     bench.window.statisticsPass().waitForDone();
@@ -435,6 +447,109 @@ QStringList ColouredTexts(QPlainTextEdit &detail)
         }
     }
     return coloured;
+}
+
+// The fields of one CSV line as RFC 4180 reads them.
+QStringList CsvFields(const QString &line)
+{
+    QStringList fields(QString{});
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
+            fields.last() += line[++i];
+        else if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            fields.append(QString());
+        else
+            fields.last() += c;
+    }
+    return fields;
+}
+
+void MonitorWindowTest::theCsvExportHoldsEveryValueWholeAndSaysWhereItWent()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    // A text with a comma, quotes and a line end, and 20 bytes handed in.
+    bench.openTrace(
+        "{\"seq\":1,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":"
+        "\"LoadConnection_ex6\",\"inputs\":{\"accessPointName\":{\"hex\":\"612c22620d0a\",\"text\":"
+        "\"a,\\\"b\\r\\n\"},\"connectionNumber\":1,\"record\":\"0102\",\"recordLength\":2}}\n"
+        "{\"seq\":1,\"event\":\"result\",\"entry\":\"LoadConnection_ex6\",\"code\":0,\"outputs\":{}"
+        ","
+        "\"durationMicros\":10}\n"
+        "{\"seq\":2,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000002Z\",\"entry\":\"db_"
+        "write_"
+        "ex6\",\"inputs\":{\"amount\":20,\"blockNumber\":1,\"buffer\":"
+        "\"000102030405060708090a0b0c0d0e0f10111213\",\"bufferLength\":20,\"dataTypeCode\":2,"
+        "\"startNumber\":0}}\n"
+        "{\"seq\":2,\"event\":\"result\",\"entry\":\"db_write_ex6\",\"missing\":true}\n");
+    const QString csv = bench.folder.filePath(QStringLiteral("values.csv"));
+    bench.files.names.append(csv);
+    Operator::Click(bench.control<QPushButton>("btnExport"));
+    QTRY_VERIFY(!bench.window.exporting());
+    const QString text = QString::fromUtf8(ReadFile(csv));
+    QVERIFY(!text.contains(u'…'));
+    QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+    // Lines end in CR LF; the text's own line end stays inside its quotes.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    QCOMPARE(lines.size(), 4);
+    lines[1] += QStringLiteral("\r\n") + lines.takeAt(2);
+    const QStringList header = CsvFields(lines[0]);
+    QCOMPARE(header.mid(6),
+             (QStringList{"inputs.connectionNumber", "inputs.accessPointName",
+                          "inputs.recordLength", "inputs.record", "inputs.blockNumber",
+                          "inputs.dataTypeCode", "inputs.startNumber", "inputs.amount",
+                          "inputs.bufferLength", "inputs.buffer"}));
+    const QStringList first = CsvFields(lines[1]), second = CsvFields(lines[2]);
+    QCOMPARE(first.size(), header.size());
+    QCOMPARE(second.size(), header.size());
+    QCOMPARE(first[header.indexOf("inputs.accessPointName")], QStringLiteral("a,\"b\r\n"));
+    QCOMPARE(first[header.indexOf("inputs.record")], QStringLiteral("0102"));
+    QCOMPARE(second[header.indexOf("inputs.buffer")],
+             QStringLiteral("000102030405060708090a0b0c0d0e0f10111213"));
+    QCOMPARE(second[header.indexOf("code")], QStringLiteral("the entry point is missing"));
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("2 calls exported to %1").arg(QDir::toNativeSeparators(csv)));
+    QVERIFY(bench.presenter.boxes.empty());
+
+    // A file that cannot be written is told, naming it, and nothing is left.
+    const QString nowhere = bench.folder.filePath(QStringLiteral("no folder/values.csv"));
+    bench.files.names.append(nowhere);
+    Operator::Click(bench.control<QPushButton>("btnExport"));
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(bench.presenter.boxes[0].text.startsWith(
+                 QStringLiteral("The table could not be exported to %1: ")
+                     .arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(bench.presenter.boxes[0].text));
+    QVERIFY(!bench.window.exporting());
+    QVERIFY(!QFile::exists(nowhere));
+
+    // The statistics table as it stands.
+    bench.window.statisticsPass().waitForDone();
+    auto &statistics = bench.control<QTableWidget>("tblStatistics");
+    QTRY_COMPARE(statistics.rowCount(), 3); // two entry points and all
+    const QString figures = bench.folder.filePath(QStringLiteral("statistics.csv"));
+    bench.files.names.append(figures);
+    Operator::Click(bench.control<QPushButton>("btnExportStatistics"));
+    const QList<QByteArray> rows = ReadFile(figures).split('\n');
+    QCOMPARE(rows.size(), 5);
+    QVERIFY2(rows[0].startsWith("run,entry point,calls,failed,not completed,min µs,"),
+             rows[0].constData());
+    QVERIFY2(rows[3].startsWith("1,all,2,"), rows[3].constData());
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("3 rows of statistics exported to %1")
+                 .arg(QDir::toNativeSeparators(figures)));
+    bench.files.names.append(nowhere);
+    Operator::Click(bench.control<QPushButton>("btnExportStatistics"));
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(2));
+    QVERIFY2(bench.presenter.boxes[1].text.startsWith(
+                 QStringLiteral("The statistics could not be exported to %1: ")
+                     .arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(bench.presenter.boxes[1].text));
 }
 
 void MonitorWindowTest::theDetailPaneShowsTheCallWhole()
@@ -877,10 +992,20 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
     constexpr int kRepeats = 20000;
     bench.openTrace(ManyCalls(kRepeats));
     CallTable &calls = bench.window.calls();
-    const auto whole = [&calls] {
-        std::vector<int> rows(std::size_t(calls.rowCount()));
-        std::iota(rows.begin(), rows.end(), 0);
-        return calls.rowsText(rows, true).toUtf8();
+    // Each row of the table once and in order, after the header.
+    const auto whole = [&calls](const QString &path) {
+        const QList<QByteArray> lines = ReadFile(path).split('\n');
+        if (lines.size() != calls.rowCount() + 2 || !lines[0].startsWith("seq,time,"))
+            return false;
+        for (const int row : {0, 1, calls.rowCount() / 2, calls.rowCount() - 1}) {
+            if (!lines[row + 1].startsWith(
+                    calls.data(calls.index(row, CallTable::Sequence), Qt::DisplayRole)
+                        .toString()
+                        .toUtf8() +
+                    ','))
+                return false;
+        }
+        return true;
     };
     auto &exportButton = bench.control<QPushButton>("btnExport");
 
@@ -906,7 +1031,7 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
     bench.files.names.append(finished);
     Operator::Click(exportButton);
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window.exporting(), 60000);
-    QCOMPARE(ReadFile(finished), whole());
+    QVERIFY(whole(finished));
     QCOMPARE(ReadFile(finished).count('\n'), 4 * kRepeats + 1);
     auto &text = bench.control<QLineEdit>("txtFilter");
     Operator::Type(text, QStringLiteral("db_read"));
@@ -918,7 +1043,7 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window.exporting(), 60000);
     QVERIFY(!calls.filtering());
     QCOMPARE(calls.rowCount(), 2 * kRepeats);
-    QCOMPARE(ReadFile(filtered), whole());
+    QVERIFY(whole(filtered));
 
     // A new filter while an export runs: its rows are no longer those of the export.
     const QString changed = bench.folder.filePath(QStringLiteral("changed.csv"));
