@@ -166,7 +166,8 @@ bool CsvExport::writeRow(int row)
     QString error;
     const auto call = k4::ReadTraceLine(m_calls.callLine(row), 1, error);
     const QByteArray resultLine = m_calls.resultLine(row);
-    const auto result = resultLine.isEmpty() ? std::nullopt : k4::ReadTraceLine(resultLine, 2, error);
+    const auto result =
+        resultLine.isEmpty() ? std::nullopt : k4::ReadTraceLine(resultLine, 2, error);
     const QJsonObject inputs = call ? call->values : QJsonObject();
     const QJsonObject outputs = result && result->code ? result->values : QJsonObject();
     for (const QString &name : m_inputColumns)

@@ -51,10 +51,10 @@ private:
     QString m_path;
     QSaveFile m_file;
     QString m_error;
-    int m_end = -1;     // the rows to write, known once the filter has tested every row
-    int m_scanned = 0;  // rows looked at for their columns
+    int m_end = -1;    // the rows to write, known once the filter has tested every row
+    int m_scanned = 0; // rows looked at for their columns
     bool m_header = false;
-    int m_next = 0;     // the next row to write
+    int m_next = 0; // the next row to write
     std::array<bool, k4::kEntryCount> m_inputs{}, m_outputs{};
     std::vector<QString> m_inputColumns, m_outputColumns;
 };

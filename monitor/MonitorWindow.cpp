@@ -4,11 +4,14 @@
 #include "CallTable.h"
 #include "ConnectionRecord.h"
 #include "CsvExport.h"
+#include "DurationHistogram.h"
+#include "DurationPlot.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ReplayMarks.h"
 #include "StatisticsPass.h"
 #include "TakeNumber.h"
+#include "TrendPlot.h"
 #include "WatchTable.h"
 #include "ui_MonitorWindow.h"
 
@@ -112,6 +115,13 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         enableActions();
         statusBar()->showMessage(running ? tr("watching") : tr("the watch stopped"));
     });
+    // The trend of the row chosen, drawn again after every round of calls.
+    m_ui->plotTrend->setWatch(m_watch);
+    connect(m_watch, &WatchTable::called, m_ui->plotTrend, qOverload<>(&QWidget::update));
+    connect(m_watch, &QAbstractItemModel::modelReset, m_ui->plotTrend,
+            qOverload<>(&QWidget::update));
+    connect(m_ui->tblWatch->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { m_ui->plotTrend->setRow(current.row()); });
     connect(m_ui->btnSave, &QPushButton::clicked, this, [this] { saveRows(); });
     connect(m_ui->btnLoad, &QPushButton::clicked, this, [this] { loadRows(); });
 
@@ -137,6 +147,14 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     connect(m_ui->btnCopy, &QPushButton::clicked, this, [this] { copyRows(); });
     connect(m_ui->btnExport, &QPushButton::clicked, this, [this] { exportCsv(); });
     connect(m_ui->btnExportStatistics, &QPushButton::clicked, this, [this] { exportStatistics(); });
+    // The histogram counts the calls that the plot shows.
+    connect(m_ui->plot, &DurationPlot::shownChanged, this, [this] {
+        const auto [first, end] = m_ui->plot->shown();
+        m_ui->histogram->count(m_ui->plot->durations(), first, end);
+        m_ui->btnPlotBack->setEnabled(m_ui->plot->zoomed());
+    });
+    m_ui->btnPlotBack->setEnabled(false);
+    connect(m_ui->btnPlotBack, &QPushButton::clicked, m_ui->plot, &DurationPlot::back);
     connect(m_ui->tblCalls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetail(); });
     connect(m_calls, &QAbstractItemModel::modelReset, this, [this] {
@@ -642,5 +660,5 @@ void MonitorWindow::statisticsReady()
     }
     table.resizeColumnsToContents();
     // Read only now: between passes the figures stand still.
-    m_ui->plot->setDurations(m_statistics->durations());
+    m_ui->plot->setDurations(m_statistics->durations(), m_statistics->entries());
 }

@@ -37,6 +37,8 @@ void StatisticsPass::restart(const QString &path, bool followed)
     m_statistics = std::make_unique<k4::TraceStatistics>();
     m_durations.clear();
     m_durations.shrink_to_fit();
+    m_entries.clear();
+    m_entries.shrink_to_fit();
     if (!m_path.isEmpty())
         launch();
 }
@@ -72,9 +74,11 @@ void StatisticsPass::launch()
             [this, start](std::int64_t bytes) { Q_EMIT progressed(start + bytes, m_size); },
             &m_cancel,
             [this](const k4::TraceStatistics::Finished &call) {
-                if (call.durationMicros)
-                    m_durations.push_back(std::uint32_t(std::clamp<std::int64_t>(
-                        *call.durationMicros, 0, std::numeric_limits<std::uint32_t>::max())));
+                if (!call.durationMicros)
+                    return;
+                m_durations.push_back(std::uint32_t(std::clamp<std::int64_t>(
+                    *call.durationMicros, 0, std::numeric_limits<std::uint32_t>::max())));
+                m_entries.push_back(call.entry ? std::uint8_t(call.entry->entry) : 0);
             });
         if (read)
             m_offset = start + *read;

@@ -32,6 +32,8 @@ public:
     const k4::TraceStatistics &statistics() const { return *m_statistics; }
     // The duration of every finished call in order, for the plot.
     const std::vector<std::uint32_t> &durations() const { return m_durations; }
+    // The entry point of each of them (k4::Entry), for the plot's colours.
+    const std::vector<std::uint8_t> &entries() const { return m_entries; }
     std::int64_t fileSize() const { return m_size; }
 
 Q_SIGNALS:
@@ -48,6 +50,7 @@ private:
     std::int64_t m_size = 0;
     std::unique_ptr<k4::TraceStatistics> m_statistics;
     std::vector<std::uint32_t> m_durations;
+    std::vector<std::uint8_t> m_entries;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
 };

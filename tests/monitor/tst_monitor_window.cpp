@@ -1,6 +1,9 @@
 #include "CallTable.h"
+#include "DurationHistogram.h"
+#include "DurationPlot.h"
 #include "MonitorWindow.h"
 #include "StatisticsPass.h"
+#include "TrendPlot.h"
 #include "WatchTable.h"
 
 #include "CallIndicator.h"
@@ -37,6 +40,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -248,6 +252,8 @@ private Q_SLOTS:
     void filtersAndTheCsvExportGiveTheExpectedRows();
     void theCsvExportHoldsEveryValueWholeAndSaysWhereItWent();
     void theDetailPaneShowsTheCallWhole();
+    void theDurationPlotHasTicksUnitsALegendAndZooms();
+    void aWatchRowsTrendShowsTheValuesItRead();
     void followingPicksUpLinesThatAnotherProcessAppends();
     void aReplayMarksTheCallsOfAChangedLibrary();
     void aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox();
@@ -608,6 +614,180 @@ void MonitorWindowTest::theDetailPaneShowsTheCallWhole()
     const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
     QCOMPARE(copied.size(), 3);
     QVERIFY(copied[1].startsWith(QStringLiteral("2\t2026-12-22T10:00:00.000002Z\tdb_read_ex6\t")));
+}
+
+// State reads and bit tests in turn, each of about 9 µs, and one of 8.6 ms.
+QByteArray QuickCallsAndOneSlow(int calls, int slow)
+{
+    QByteArray lines;
+    for (int seq = 1; seq <= calls; ++seq) {
+        const QByteArray n = QByteArray::number(seq);
+        const QByteArray took = QByteArray::number(seq == slow ? 8600 : 8 + seq % 3);
+        const QByteArray head = "{\"seq\":" + n + ",\"event\":";
+        if (seq % 2)
+            lines += head +
+                     "\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"as_"
+                     "zustand_ex6\",\"inputs\":{\"state\":0}}\n" +
+                     head +
+                     "\"result\",\"entry\":\"as_zustand_ex6\",\"code\":0,\"outputs\":{"
+                     "\"state\":8},\"durationMicros\":" +
+                     took + "}\n";
+        else
+            lines += head +
+                     "\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"mb_"
+                     "bittest_ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":3,"
+                     "\"value\":0}}\n" +
+                     head +
+                     "\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":0,\"outputs\":{"
+                     "\"value\":1},\"durationMicros\":" +
+                     took + "}\n";
+    }
+    return lines;
+}
+
+// The texts a plot painted last, drawn afresh; and where each one was.
+template <typename Plot> std::map<QString, QRect> Painted(Plot &plot)
+{
+    plot.grab();
+    std::map<QString, QRect> painted;
+    for (const PlotLabel &label : plot.labels())
+        painted.emplace(label.text, label.place);
+    return painted;
+}
+
+void MonitorWindowTest::theDurationPlotHasTicksUnitsALegendAndZooms()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    constexpr int kCalls = 400;
+    bench.openTrace(QuickCallsAndOneSlow(kCalls, 300));
+    QTabBar &tabs = *bench.control<QTabWidget>("tabs").tabBar();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    bench.window.statisticsPass().waitForDone();
+    auto &plot = bench.control<DurationPlot>("plot");
+    auto &histogram = bench.control<DurationHistogram>("histogram");
+    auto &back = bench.control<QPushButton>("btnPlotBack");
+    QTRY_COMPARE(plot.durations().size(), std::size_t(kCalls));
+    const auto histogramCount = [&histogram] {
+        return std::accumulate(histogram.bins().begin(), histogram.bins().end(), std::int64_t(0));
+    };
+
+    // A decade a tick, in units that read, from below the quick calls to above the slow one.
+    std::map<QString, QRect> painted = Painted(plot);
+    for (const char *tick : {"1 µs", "10 µs", "100 µs", "1 ms", "10 ms"})
+        QVERIFY2(painted.count(QString::fromUtf8(tick)), tick);
+    QVERIFY(painted.at("1 µs").top() > painted.at("10 µs").top());
+    QVERIFY(painted.at("1 ms").top() > painted.at("10 ms").top());
+    // The calls along the bottom, and the legend's entry points; all of it inside the plot.
+    QVERIFY(painted.count("1") || painted.count("100"));
+    QVERIFY(painted.count("as_zustand_ex6") && painted.count("mb_bittest_ex6"));
+    QVERIFY(!painted.count("db_read_ex6"));
+    for (const auto &[text, place] : painted)
+        QVERIFY2(plot.rect().contains(place), qPrintable(text));
+    QCOMPARE(histogramCount(), kCalls);
+    painted = Painted(histogram);
+    for (const char *tick : {"1 µs", "10 µs", "100 µs", "1 ms", "10 ms"})
+        QVERIFY2(painted.count(QString::fromUtf8(tick)), tick);
+    for (const auto &[text, place] : painted)
+        QVERIFY2(histogram.rect().contains(place), qPrintable(text));
+    QVERIFY(!back.isEnabled());
+
+    // Dragged across, the plot shows the calls dragged over, the histogram counts those.
+    const auto drag = [&plot](double from, double to) {
+        const int y = plot.height() / 2;
+        QTest::mousePress(&plot, Qt::LeftButton, {}, QPoint(int(plot.width() * from), y));
+        QTest::mouseMove(&plot, QPoint(int(plot.width() * to), y));
+        QTest::mouseRelease(&plot, Qt::LeftButton, {}, QPoint(int(plot.width() * to), y));
+    };
+    using Range = std::pair<std::size_t, std::size_t>;
+    const Range whole{0, kCalls};
+    QCOMPARE(plot.shown(), whole);
+    drag(0.5, 0.9);
+    const Range zoomed = plot.shown();
+    QVERIFY2(zoomed.first > 100 && zoomed.second < kCalls && zoomed.first < zoomed.second,
+             qPrintable(QStringLiteral("%1 to %2").arg(zoomed.first).arg(zoomed.second)));
+    QCOMPARE(histogramCount(), std::int64_t(zoomed.second - zoomed.first));
+    QVERIFY(back.isEnabled());
+    // The calls along the bottom follow: numbered from 1, inside the calls shown.
+    int numbers = 0;
+    for (const auto &[text, place] : Painted(plot)) {
+        bool number = false;
+        const auto call = text.toULongLong(&number);
+        if (!number)
+            continue;
+        ++numbers;
+        QVERIFY2(call > zoomed.first && call <= zoomed.second, qPrintable(text));
+    }
+    QVERIFY(numbers >= 2);
+    // Again, and back by Esc, by the right button and by the button.
+    drag(0.2, 0.6);
+    QVERIFY(plot.shown().first > zoomed.first && plot.shown().second < zoomed.second);
+    QTest::keyClick(&plot, Qt::Key_Escape);
+    QCOMPARE(plot.shown(), zoomed);
+    QTest::mouseClick(&plot, Qt::RightButton, {}, plot.rect().center());
+    QCOMPARE(plot.shown(), whole);
+    QVERIFY(!back.isEnabled());
+    QCOMPARE(histogramCount(), kCalls);
+    drag(0.3, 0.5);
+    QVERIFY(plot.shown() != whole);
+    Operator::Click(back);
+    QCOMPARE(plot.shown(), whole);
+    // A click is no zoom.
+    drag(0.5, 0.5);
+    QCOMPARE(plot.shown(), whole);
+}
+
+void MonitorWindowTest::aWatchRowsTrendShowsTheValuesItRead()
+{
+    FakeLibrary library;
+    library.script("db_read_ex6",
+                   {ScriptedAnswer(0, {1, 2, 3, 4}, 4), ScriptedAnswer(0, {1, 2, 9, 4}, 4),
+                    ScriptedAnswer(0, {1, 3, 9, 4}, 4)});
+    MonitorBench bench(library);
+    for (const char *call : {"db_read_ex6 bn=1 amount=4", "as_zustand_ex6"}) {
+        Operator::Retype(bench.control<QLineEdit>("txtCall"), QString::fromLatin1(call));
+        Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("100000"));
+        Operator::Click(bench.control<QPushButton>("btnAdd"));
+    }
+    WatchTable &watch = bench.window.watch();
+    auto &trend = bench.control<TrendPlot>("plotTrend");
+    QVERIFY(trend.isVisible());
+    QCOMPARE(Painted(trend).count("no value read yet"), std::size_t(1));
+    // Each start makes one call of each row.
+    for (int calls = 1; calls <= 3; ++calls) {
+        Operator::Click(bench.control<QPushButton>("btnStart"));
+        QTRY_COMPARE(Cell(watch, 0, WatchTable::Calls), QString::number(calls));
+        Operator::Click(bench.control<QPushButton>("btnStop"));
+    }
+    const auto &samples = watch.trend(0);
+    QCOMPARE(samples.size(), std::size_t(3));
+    QCOMPARE(samples[0].values, (std::vector<double>{1, 2, 3, 4}));
+    QCOMPARE(samples[2].values, (std::vector<double>{1, 3, 9, 4}));
+    QVERIFY(samples[0].millis <= samples[2].millis);
+    std::map<QString, QRect> painted = Painted(trend);
+    for (const char *label : {"row 1, db_read_ex6 bn=1 amount=4: the values read", "value 1",
+                              "value 4", "seconds before now", "0 s"})
+        QVERIFY2(painted.count(QString::fromUtf8(label)), label);
+    // The values up the side: a larger one higher.
+    std::map<double, int> heights;
+    for (const auto &[text, place] : painted) {
+        bool number = false;
+        const double value = text.toDouble(&number);
+        if (number)
+            heights.emplace(value, place.top());
+    }
+    QVERIFY(heights.size() >= 2);
+    QVERIFY(heights.begin()->first <= 3 && heights.rbegin()->first >= 8);
+    QVERIFY(heights.begin()->second > heights.rbegin()->second);
+
+    // The row clicked is the row shown.
+    auto &rows = bench.control<QTableView>("tblWatch");
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {},
+                      rows.visualRect(watch.index(1, WatchTable::Value)).center());
+    QCOMPARE(trend.row(), 1);
+    painted = Painted(trend);
+    QVERIFY(painted.count("row 2, as_zustand_ex6: the values read"));
+    QVERIFY(painted.count("value") && !painted.count("value 1"));
 }
 
 void MonitorWindowTest::followingPicksUpLinesThatAnotherProcessAppends()
