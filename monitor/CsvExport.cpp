@@ -4,6 +4,7 @@
 #include "NameText.h"
 #include "TraceLines.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -119,7 +120,7 @@ void CsvExport::scan(int row)
         return;
     m_inputs[std::size_t(entry->entry)] = true;
     // A result without outputs: the entry point was missing, or the call did not complete.
-    if (m_calls.resultLine(row).contains("\"outputs\":"))
+    if (!m_outputs[std::size_t(entry->entry)] && m_calls.resultLine(row).contains("\"outputs\":"))
         m_outputs[std::size_t(entry->entry)] = true;
 }
 
@@ -163,13 +164,12 @@ bool CsvExport::writeRow(int row)
         if (column != CallTable::Inputs)
             fields.append(m_calls.data(m_calls.index(row, column), Qt::DisplayRole).toString());
     }
-    QString error;
-    const auto call = k4::ReadTraceLine(m_calls.callLine(row), 1, error);
-    const QByteArray resultLine = m_calls.resultLine(row);
-    const auto result =
-        resultLine.isEmpty() ? std::nullopt : k4::ReadTraceLine(resultLine, 2, error);
-    const QJsonObject inputs = call ? call->values : QJsonObject();
-    const QJsonObject outputs = result && result->code ? result->values : QJsonObject();
+    // The table's cells read and checked the lines; their values are taken as they stand.
+    const auto values = [](const QByteArray &line, const char *part) {
+        return QJsonDocument::fromJson(line).object().value(QLatin1String(part)).toObject();
+    };
+    const QJsonObject inputs = values(m_calls.callLine(row), "inputs");
+    const QJsonObject outputs = values(m_calls.resultLine(row), "outputs");
     for (const QString &name : m_inputColumns)
         fields.append(ValueField(inputs.value(name)));
     for (const QString &name : m_outputColumns)

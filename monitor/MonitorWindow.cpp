@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int kFollowMillis = 200;
+constexpr int kTrendPaintMillis = 250;
 // What the window may wait for a slice of a replay or an export.
 constexpr qint64 kSliceMillis = 20;
 
@@ -115,9 +116,16 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         enableActions();
         statusBar()->showMessage(running ? tr("watching") : tr("the watch stopped"));
     });
-    // The trend of the row chosen, drawn again after every round of calls.
+    // The trend of the row chosen, drawn again after the calls, at most four times a second:
+    // drawn at every round of a fast watch it would cost more than the watch itself.
     m_ui->plotTrend->setWatch(m_watch);
-    connect(m_watch, &WatchTable::called, m_ui->plotTrend, qOverload<>(&QWidget::update));
+    m_trendPaint.setSingleShot(true);
+    m_trendPaint.setInterval(kTrendPaintMillis);
+    connect(&m_trendPaint, &QTimer::timeout, m_ui->plotTrend, qOverload<>(&QWidget::update));
+    connect(m_watch, &WatchTable::called, this, [this] {
+        if (!m_trendPaint.isActive())
+            m_trendPaint.start();
+    });
     connect(m_watch, &QAbstractItemModel::modelReset, m_ui->plotTrend,
             qOverload<>(&QWidget::update));
     connect(m_ui->tblWatch->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -94,6 +94,7 @@ private:
     StatisticsPass *m_statistics = nullptr;
     Source m_source = Source::Watch;
     QTimer m_follow;
+    QTimer m_trendPaint;
     std::optional<std::int16_t> m_connection;
     FileChooser m_chooser;
     std::unique_ptr<CsvExport> m_export;

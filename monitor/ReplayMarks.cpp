@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,24 +32,32 @@ void ReplayDetails::add(std::int64_t line, const QByteArray &reportLine)
         m_opened = m_file.open();
     const qint64 offset = m_file.pos();
     // A difference that cannot be kept is shown by its words in the table only.
-    if (m_opened && m_file.write(reportLine) == reportLine.size())
-        m_at[line].emplace_back(offset, reportLine.size());
+    if (!m_opened || m_file.write(reportLine) != reportLine.size())
+        return;
+    if (!m_at.empty() && m_at.back().line == line &&
+        m_at.back().offset + m_at.back().length == offset)
+        m_at.back().length += reportLine.size();
+    else if (m_at.empty() || m_at.back().line < line)
+        m_at.push_back({line, offset, reportLine.size()});
 }
 
 std::vector<ValueDifference> ReplayDetails::at(std::int64_t line)
 {
     std::vector<ValueDifference> differences;
-    const auto found = m_at.find(line);
-    if (found == m_at.end() || !m_file.flush())
+    const auto found =
+        std::lower_bound(m_at.begin(), m_at.end(), line,
+                         [](const Place &place, std::int64_t at) { return place.line < at; });
+    if (found == m_at.end() || found->line != line || !m_file.flush())
         return differences;
     const qint64 end = m_file.pos();
-    for (const auto &[offset, length] : found->second) {
-        if (!m_file.seek(offset))
-            break;
-        const QJsonObject report = QJsonDocument::fromJson(m_file.read(length)).object();
-        differences.push_back({report.value(QStringLiteral("name")).toString(),
-                               report.value(QStringLiteral("recorded")),
-                               report.value(QStringLiteral("now"))});
+    if (m_file.seek(found->offset)) {
+        for (const QByteArray &report : m_file.read(found->length).split('\n')) {
+            const QJsonObject difference = QJsonDocument::fromJson(report).object();
+            if (!difference.isEmpty())
+                differences.push_back({difference.value(QStringLiteral("name")).toString(),
+                                       difference.value(QStringLiteral("recorded")),
+                                       difference.value(QStringLiteral("now"))});
+        }
     }
     m_file.seek(end);
     return differences;

@@ -31,9 +31,15 @@ public:
     std::vector<ValueDifference> at(std::int64_t line);
 
 private:
+    // Where a line's report lines lie in the file, one after another; by line, as the replay
+    // reports them in the order of the trace.
+    struct Place {
+        std::int64_t line;
+        qint64 offset, length;
+    };
     QTemporaryFile m_file;
     bool m_opened = false;
-    std::map<std::int64_t, std::vector<std::pair<qint64, qint64>>> m_at; // offset, length
+    std::vector<Place> m_at;
 };
 
 // A trace replayed against the library in use by k4call's replay: what differs, by the line of
