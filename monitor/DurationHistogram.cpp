@@ -1,5 +1,7 @@
 #include "DurationHistogram.h"
 
+#include "PlottedCalls.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -24,20 +26,23 @@ DurationHistogram::DurationHistogram(QWidget *parent)
     setBackgroundRole(QPalette::Base);
 }
 
-void DurationHistogram::count(const std::vector<std::uint32_t> &durations, std::size_t first,
+void DurationHistogram::count(const std::vector<std::uint32_t> &calls, std::size_t first,
                               std::size_t end)
 {
     m_bins.clear();
-    end = std::min(end, durations.size());
+    end = std::min(end, calls.size());
     if (first < end) {
-        const auto [lowest, highest] = std::minmax_element(
-            durations.begin() + std::ptrdiff_t(first), durations.begin() + std::ptrdiff_t(end));
+        int lowest = BinOf(kMostPlottedMicros), highest = 0;
+        for (std::size_t call = first; call < end; ++call) {
+            lowest = std::min(lowest, BinOf(PlottedMicros(calls[call])));
+            highest = std::max(highest, BinOf(PlottedMicros(calls[call])));
+        }
         // From a whole decade to a whole decade.
-        m_lowestBin = BinOf(*lowest) / kBinsPerDecade * kBinsPerDecade;
-        const int top = (BinOf(*highest) / kBinsPerDecade + 1) * kBinsPerDecade;
+        m_lowestBin = lowest / kBinsPerDecade * kBinsPerDecade;
+        const int top = (highest / kBinsPerDecade + 1) * kBinsPerDecade;
         m_bins.assign(std::size_t(top - m_lowestBin), 0);
         for (std::size_t call = first; call < end; ++call)
-            ++m_bins[std::size_t(BinOf(durations[call]) - m_lowestBin)];
+            ++m_bins[std::size_t(BinOf(PlottedMicros(calls[call])) - m_lowestBin)];
     }
     update();
 }

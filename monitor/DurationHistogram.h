@@ -17,8 +17,8 @@ public:
 
     explicit DurationHistogram(QWidget *parent = nullptr);
 
-    // Counts the calls [first, end) of these durations.
-    void count(const std::vector<std::uint32_t> &durations, std::size_t first, std::size_t end);
+    // Counts the calls [first, end) of these (PlottedCall).
+    void count(const std::vector<std::uint32_t> &calls, std::size_t first, std::size_t end);
     // The calls in each bin; bin i holds the durations from 10^((lowestBin + i) / 5) µs on.
     const std::vector<std::int64_t> &bins() const { return m_bins; }
     int lowestBin() const { return m_lowestBin; }

@@ -1,6 +1,7 @@
 #include "DurationPlot.h"
 
 #include "NameText.h"
+#include "PlottedCalls.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,15 +33,12 @@ DurationPlot::DurationPlot(QWidget *parent)
     setToolTip(tr("Drag across calls to show them; right click or Esc goes back"));
 }
 
-void DurationPlot::setDurations(std::vector<std::uint32_t> durations,
-                                std::vector<std::uint8_t> entries)
+void DurationPlot::setCalls(std::vector<std::uint32_t> calls)
 {
-    m_durations = std::move(durations);
-    m_entries = std::move(entries);
-    m_entries.resize(m_durations.size());
+    m_calls = std::move(calls);
     m_zooms.clear();
     m_first = 0;
-    m_end = m_durations.size();
+    m_end = m_calls.size();
     update();
     Q_EMIT shownChanged();
 }
@@ -82,11 +80,14 @@ void DurationPlot::paintEvent(QPaintEvent *)
         PaintLabel(painter, m_labels, plot, Qt::AlignCenter, tr("no calls yet"));
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(
-        m_durations.begin() + std::ptrdiff_t(m_first), m_durations.begin() + std::ptrdiff_t(m_end));
+    std::uint32_t lowest = kMostPlottedMicros, highest = 0;
+    for (std::size_t call = m_first; call < m_end; ++call) {
+        lowest = std::min(lowest, PlottedMicros(m_calls[call]));
+        highest = std::max(highest, PlottedMicros(m_calls[call]));
+    }
     // Whole decades, at least one.
-    const double low = std::pow(10.0, std::floor(std::log10(Shown(*lowest))));
-    double high = std::pow(10.0, std::ceil(std::log10(Shown(*highest))));
+    const double low = std::pow(10.0, std::floor(std::log10(Shown(lowest))));
+    double high = std::pow(10.0, std::ceil(std::log10(Shown(highest))));
     if (high <= low)
         high = low * 10;
     const double span = std::log10(high) - std::log10(low);
@@ -121,10 +122,10 @@ void DurationPlot::paintEvent(QPaintEvent *)
     std::array<bool, kEntries> present{};
     for (std::size_t call = m_first; call < m_end; ++call) {
         const std::size_t column = (call - m_first) * columns / (m_end - m_first);
-        const std::size_t entry = std::min<std::size_t>(m_entries[call], kEntries - 1);
+        const std::size_t entry = std::min(PlottedEntry(m_calls[call]), kEntries - 1);
         const std::size_t cell = column * kEntries + entry;
-        shortest[cell] = std::min(shortest[cell], m_durations[call]);
-        longest[cell] = std::max(longest[cell], m_durations[call]);
+        shortest[cell] = std::min(shortest[cell], PlottedMicros(m_calls[call]));
+        longest[cell] = std::max(longest[cell], PlottedMicros(m_calls[call]));
         present[entry] = true;
     }
     painter.setClipRect(plot.adjusted(1, 1, -1, -1));

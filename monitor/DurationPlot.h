@@ -21,9 +21,9 @@ class DurationPlot final : public QWidget {
 public:
     explicit DurationPlot(QWidget *parent = nullptr);
 
-    // Each call's duration and entry point, in the order of the calls.
-    void setDurations(std::vector<std::uint32_t> durations, std::vector<std::uint8_t> entries);
-    const std::vector<std::uint32_t> &durations() const { return m_durations; }
+    // The calls in order, each with its entry point and duration (PlottedCall).
+    void setCalls(std::vector<std::uint32_t> calls);
+    const std::vector<std::uint32_t> &calls() const { return m_calls; }
     // The calls shown, [first, end): all of them unless zoomed.
     std::pair<std::size_t, std::size_t> shown() const { return {m_first, m_end}; }
     bool zoomed() const { return !m_zooms.empty(); }
@@ -49,8 +49,7 @@ private:
     QRect area() const;
     std::size_t callAt(int x) const;
 
-    std::vector<std::uint32_t> m_durations;
-    std::vector<std::uint8_t> m_entries;
+    std::vector<std::uint32_t> m_calls;
     std::size_t m_first = 0, m_end = 0;
     std::vector<std::pair<std::size_t, std::size_t>> m_zooms; // the ranges zoomed from
     std::optional<int> m_dragFrom;

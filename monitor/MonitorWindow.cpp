@@ -158,7 +158,7 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     // The histogram counts the calls that the plot shows.
     connect(m_ui->plot, &DurationPlot::shownChanged, this, [this] {
         const auto [first, end] = m_ui->plot->shown();
-        m_ui->histogram->count(m_ui->plot->durations(), first, end);
+        m_ui->histogram->count(m_ui->plot->calls(), first, end);
         m_ui->btnPlotBack->setEnabled(m_ui->plot->zoomed());
     });
     m_ui->btnPlotBack->setEnabled(false);
@@ -668,5 +668,5 @@ void MonitorWindow::statisticsReady()
     }
     table.resizeColumnsToContents();
     // Read only now: between passes the figures stand still.
-    m_ui->plot->setDurations(m_statistics->durations(), m_statistics->entries());
+    m_ui->plot->setCalls(m_statistics->calls());
 }

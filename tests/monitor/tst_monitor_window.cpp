@@ -667,7 +667,7 @@ void MonitorWindowTest::theDurationPlotHasTicksUnitsALegendAndZooms()
     auto &plot = bench.control<DurationPlot>("plot");
     auto &histogram = bench.control<DurationHistogram>("histogram");
     auto &back = bench.control<QPushButton>("btnPlotBack");
-    QTRY_COMPARE(plot.durations().size(), std::size_t(kCalls));
+    QTRY_COMPARE(plot.calls().size(), std::size_t(kCalls));
     const auto histogramCount = [&histogram] {
         return std::accumulate(histogram.bins().begin(), histogram.bins().end(), std::int64_t(0));
     };
