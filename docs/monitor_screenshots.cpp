@@ -1,5 +1,6 @@
 // Takes the README's screenshots of K4 Monitor against the simulated controller: the watch
-// running, the table of its calls with a buffer in the detail pane, and their statistics.
+// running with the trend of a row, the table of its calls with a buffer in the detail pane, and
+// their statistics with the duration plot and histogram.
 #include "Controls.h"
 #include "MonitorLibrary.h"
 #include "MonitorWindow.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -62,6 +64,9 @@ int main(int argc, char *argv[])
     }
     window.watch().start();
     QTest::qWait(2300);
+    // The trend of the timer field, whose values move.
+    Control<QTableView>(window, "tblWatch").selectRow(1);
+    QTest::qWait(300);
     take(window, "monitor-watch.png");
     window.watch().stop();
 
@@ -69,9 +74,16 @@ int main(int argc, char *argv[])
     tabs.setCurrentIndex(1);
     QTest::qWait(400);
     auto &table = Control<QTableView>(window, "tblCalls");
+    // A data block read, its bytes in the detail pane.
     table.selectRow(1);
     QTest::qWait(200);
     take(window, "monitor-calls.png");
+    // Scrolled to the buffer's bytes.
+    auto &detail = Control<QPlainTextEdit>(window, "txtDetail");
+    detail.find(QStringLiteral("outputs"));
+    detail.centerCursor();
+    QTest::qWait(100);
+    take(detail, "monitor-detail.png");
 
     tabs.setCurrentIndex(2);
     window.statisticsPass().waitForDone();
@@ -79,6 +91,7 @@ int main(int argc, char *argv[])
     window.statisticsPass().waitForDone();
     QTest::qWait(200);
     take(window, "monitor-statistics.png");
+    take(Control<QWidget>(window, "splitPlots"), "monitor-plots.png");
     if (!unwritten.isEmpty())
         std::printf("could not write %s\n", qPrintable(unwritten.join(QStringLiteral(", "))));
     return unwritten.isEmpty() && presenter.boxes.empty() ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "CallTable.h"
 
+#include "CsvExport.h"
 #include "NameText.h"
 #include "ResultReporting.h"
 
@@ -36,15 +37,6 @@ QString ValuesText(const QJsonObject &values)
     for (auto it = values.begin(); it != values.end(); ++it)
         words.append(it.key() + u'=' + ValueText(it.value()));
     return words.join(u' ');
-}
-
-QString CsvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 } // namespace
@@ -244,8 +236,18 @@ QByteArray CallTable::callLine(int row)
 
 QByteArray CallTable::resultLine(int row)
 {
+    return traceResultLine(traceRow(row));
+}
+
+QByteArray CallTable::traceResultLine(std::int64_t traceRow)
+{
+    return m_index.hasResult(traceRow) ? m_index.resultText(traceRow) : QByteArray();
+}
+
+std::int64_t CallTable::replayLine(int row) const
+{
     const std::int64_t at = traceRow(row);
-    return m_index.hasResult(at) ? m_index.resultText(at) : QByteArray();
+    return m_index.lineNumber(at) + (m_index.hasResult(at) ? 1 : 0);
 }
 
 const CallTable::Shown &CallTable::shown(std::int64_t row) const

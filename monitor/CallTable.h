@@ -59,6 +59,15 @@ public:
     std::int64_t traceRow(int row) const;
     QByteArray callLine(int row);
     QByteArray resultLine(int row);
+    // A row of the trace by its number there, whatever the filter shows.
+    QByteArray traceCallLine(std::int64_t traceRow) { return m_index.callText(traceRow); }
+    QByteArray traceResultLine(std::int64_t traceRow);
+    std::int64_t traceLineNumber(std::int64_t traceRow) const
+    {
+        return m_index.lineNumber(traceRow);
+    }
+    // The line by which a replay names the row's call: its result's, else its call's.
+    std::int64_t replayLine(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -1,13 +1,17 @@
 #include "MonitorWindow.h"
 
-#include "BufferBytes.h"
+#include "CallDetail.h"
 #include "CallTable.h"
 #include "ConnectionRecord.h"
+#include "CsvExport.h"
+#include "DurationHistogram.h"
+#include "DurationPlot.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ReplayMarks.h"
 #include "StatisticsPass.h"
 #include "TakeNumber.h"
+#include "TrendPlot.h"
 #include "WatchTable.h"
 #include "ui_MonitorWindow.h"
 
@@ -29,6 +33,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <utility>
@@ -36,10 +41,9 @@
 namespace {
 
 constexpr int kFollowMillis = 200;
+constexpr int kTrendPaintMillis = 250;
 // What the window may wait for a slice of a replay or an export.
 constexpr qint64 kSliceMillis = 20;
-// Rows formatted between two looks at the clock.
-constexpr int kExportPiece = 256;
 
 QTableWidgetItem *Cell(const QString &text)
 {
@@ -113,6 +117,20 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         enableActions();
         statusBar()->showMessage(running ? tr("watching") : tr("the watch stopped"));
     });
+    // The trend of the row chosen, drawn again after the calls, at most four times a second:
+    // drawn at every round of a fast watch it would cost more than the watch itself.
+    m_ui->plotTrend->setWatch(m_watch);
+    m_trendPaint.setSingleShot(true);
+    m_trendPaint.setInterval(kTrendPaintMillis);
+    connect(&m_trendPaint, &QTimer::timeout, m_ui->plotTrend, qOverload<>(&QWidget::update));
+    connect(m_watch, &WatchTable::called, this, [this] {
+        if (!m_trendPaint.isActive())
+            m_trendPaint.start();
+    });
+    connect(m_watch, &QAbstractItemModel::modelReset, m_ui->plotTrend,
+            qOverload<>(&QWidget::update));
+    connect(m_ui->tblWatch->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { m_ui->plotTrend->setRow(current.row()); });
     connect(m_ui->btnSave, &QPushButton::clicked, this, [this] { saveRows(); });
     connect(m_ui->btnLoad, &QPushButton::clicked, this, [this] { loadRows(); });
 
@@ -137,13 +155,22 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     connect(m_ui->btnReplay, &QPushButton::clicked, this, [this] { replay(); });
     connect(m_ui->btnCopy, &QPushButton::clicked, this, [this] { copyRows(); });
     connect(m_ui->btnExport, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_ui->btnExportStatistics, &QPushButton::clicked, this, [this] { exportStatistics(); });
+    // The histogram counts the calls that the plot shows.
+    connect(m_ui->plot, &DurationPlot::shownChanged, this, [this] {
+        const auto [first, end] = m_ui->plot->shown();
+        m_ui->histogram->count(m_ui->plot->calls(), first, end);
+        m_ui->btnPlotBack->setEnabled(m_ui->plot->zoomed());
+    });
+    m_ui->btnPlotBack->setEnabled(false);
+    connect(m_ui->btnPlotBack, &QPushButton::clicked, m_ui->plot, &DurationPlot::back);
     connect(m_ui->tblCalls->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetail(); });
     connect(m_calls, &QAbstractItemModel::modelReset, this, [this] {
         // The rows of an export that runs are no longer those it began with.
         if (m_export)
             endExport(tr("The table changed during its export to %1; no file was written.")
-                          .arg(QDir::toNativeSeparators(m_export->path)));
+                          .arg(QDir::toNativeSeparators(m_export->path())));
         m_ui->lblCalls->setText(
             tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
     });
@@ -323,6 +350,7 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
     }
     m_source = follow ? Source::Followed : Source::Opened;
     m_calls->setDifferences({});
+    m_replayDetails.reset();
     m_ui->txtDetail->clear();
     setWindowTitle(tr("K4 Monitor - %1").arg(QDir::toNativeSeparators(path)));
     m_ui->barStatistics->setValue(0);
@@ -363,28 +391,37 @@ void MonitorWindow::showDetail()
         m_ui->txtDetail->clear();
         return;
     }
-    const QByteArray call = m_calls->callLine(current.row());
-    const QByteArray result = m_calls->resultLine(current.row());
-    QString text;
-    // The bytes of each buffer and record, handed in or handed back.
-    for (const auto &[line, part] : {std::pair{call, "inputs"}, std::pair{result, "outputs"}}) {
-        const QJsonObject values =
-            QJsonDocument::fromJson(line).object().value(QString::fromLatin1(part)).toObject();
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            if (!it.value().isString())
-                continue;
-            const auto bytes = k4::BytesFromHex(it.value().toString());
-            if (!bytes || bytes->isEmpty())
-                continue;
-            text += QStringLiteral("%1 %2 (%3 bytes):\n%4\n")
-                        .arg(QString::fromLatin1(part), it.key())
-                        .arg(bytes->size())
-                        .arg(BufferBytesText(*bytes));
-        }
+    const int row = current.row();
+    CallLines lines;
+    lines.call = m_calls->callLine(row);
+    lines.result = m_calls->resultLine(row);
+    const std::int64_t traceRow = m_calls->traceRow(row);
+    lines.lineNumber = m_calls->traceLineNumber(traceRow);
+    QString error;
+    const auto result = k4::ReadTraceLine(lines.result, lines.lineNumber + 1, error);
+    if (result && result->code) {
+        // The lookup of its text that followed the failed call, else what the watch looked up.
+        const auto known = m_watch->codeTexts().find(*result->code);
+        if (traceRow + 1 < m_calls->indexedRows())
+            lines.libraryText = LookedUpText(m_calls->traceCallLine(traceRow + 1),
+                                             m_calls->traceResultLine(traceRow + 1), *result->code)
+                                    .value_or(QString());
+        if (lines.libraryText.isEmpty() && known != m_watch->codeTexts().end())
+            lines.libraryText = known->second;
     }
-    // The lines as the trace holds them, after the bytes.
-    text += QString::fromUtf8(call) + u'\n' + QString::fromUtf8(result) + u'\n';
-    m_ui->txtDetail->setPlainText(text);
+    if (m_replayDetails)
+        lines.replayed = m_replayDetails->at(m_calls->replayLine(row));
+    const MarkedText detail = CallDetailText(lines);
+    m_ui->txtDetail->setPlainText(detail.text);
+    // What a replay found different, coloured beside its textual mark.
+    QTextCharFormat marked;
+    marked.setBackground(QColor(255, 190, 120));
+    QTextCursor cursor(m_ui->txtDetail->document());
+    for (const auto &[start, length] : detail.marks) {
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(marked);
+    }
 }
 
 std::vector<int> MonitorWindow::selectedRows() const
@@ -441,6 +478,8 @@ void MonitorWindow::endReplay(bool stopped)
     }
     const auto differing = std::int64_t(marks.differences.size());
     m_calls->setDifferences(std::move(marks.differences));
+    m_replayDetails = std::move(marks.details);
+    showDetail();
     if (stopped) {
         m_ui->lblCalls->setText(
             differing == 0
@@ -470,12 +509,10 @@ void MonitorWindow::exportCsv()
     const QString path = chooseFile(tr("Export the table as CSV"), true, tr("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    m_export = std::make_unique<Export>();
-    m_export->file = std::make_unique<QSaveFile>(path);
-    m_export->path = path;
-    if (!m_export->file->open(QIODevice::WriteOnly)) {
+    m_export = std::make_unique<CsvExport>(*m_calls, path);
+    if (!m_export->open()) {
         endExport(tr("The table could not be exported to %1: %2")
-                      .arg(QDir::toNativeSeparators(path), m_export->file->errorString()));
+                      .arg(QDir::toNativeSeparators(path), m_export->error()));
         return;
     }
     enableActions();
@@ -485,50 +522,29 @@ void MonitorWindow::exportCsv()
 
 void MonitorWindow::exportSlice()
 {
-    Export &exporting = *m_export;
     QElapsedTimer slice;
     slice.start();
-    // In pieces: a table of a million rows is never one text.
-    while (slice.elapsed() < kSliceMillis) {
-        // Rows that the filter has still to find come at the end of the table.
-        if (exporting.end < 0 && !m_calls->filtering())
-            exporting.end = m_calls->rowCount();
-        const int until = exporting.end < 0 ? m_calls->rowCount() : exporting.end;
-        if (!exporting.header && exporting.next >= until)
-            break;
-        std::vector<int> rows;
-        for (int row = exporting.next; row < std::min(until, exporting.next + kExportPiece); ++row)
-            rows.push_back(row);
-        // The header first, also above no rows.
-        const bool written =
-            exporting.file->write(m_calls->rowsText(rows, true, exporting.header).toUtf8()) >= 0;
-        exporting.header = false;
-        exporting.next += int(rows.size());
-        if (!written)
-            break;
-    }
-    if (exporting.file->error() == QFileDevice::NoError &&
-        (exporting.end < 0 || exporting.next < exporting.end)) {
-        // More to write, or rows the filter has still to find.
+    if (m_export->step([&slice] { return slice.elapsed() < kSliceMillis; })) {
         m_exportSlices.start();
         showWork();
         return;
     }
-    if (exporting.file->error() != QFileDevice::NoError || !exporting.file->commit()) {
-        endExport(
-            tr("The table could not be exported to %1: %2")
-                .arg(QDir::toNativeSeparators(exporting.path), exporting.file->errorString()));
+    const QString path = QDir::toNativeSeparators(m_export->path());
+    if (m_export->failed()) {
+        endExport(tr("The table could not be exported to %1: %2").arg(path, m_export->error()));
         return;
     }
+    const std::int64_t rows = m_export->rows();
     endExport({});
+    statusBar()->showMessage(rows == 1
+                                 ? tr("1 call exported to %1").arg(path)
+                                 : tr("%1 calls exported to %2").arg(QString::number(rows), path));
 }
 
 void MonitorWindow::endExport(const QString &box)
 {
     m_exportSlices.stop();
-    // Uncommitted, the file is not written.
-    if (m_export && m_export->file->isOpen())
-        m_export->file->cancelWriting();
+    // Uncommitted, the file is not written: the save file goes with its temporary file.
     m_export.reset();
     enableActions();
     showWork();
@@ -536,12 +552,41 @@ void MonitorWindow::endExport(const QString &box)
         m_presenter.showWithApplicationTitle(box);
 }
 
+void MonitorWindow::exportStatistics()
+{
+    const QString path = chooseFile(tr("Export the statistics as CSV"), true, tr("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const QTableWidget &table = *m_ui->tblStatistics;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    QStringList header;
+    for (int column = 0; column < table.columnCount(); ++column)
+        header.append(table.horizontalHeaderItem(column)->text());
+    written = written && file.write(CsvLine(header).toUtf8()) >= 0;
+    for (int row = 0; row < table.rowCount() && written; ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column)
+            cells.append(table.item(row, column) ? table.item(row, column)->text() : QString());
+        written = file.write(CsvLine(cells).toUtf8()) >= 0;
+    }
+    if (!written || !file.commit()) {
+        m_presenter.showWithApplicationTitle(
+            tr("The statistics could not be exported to %1: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    statusBar()->showMessage(tr("%1 rows of statistics exported to %2")
+                                 .arg(table.rowCount())
+                                 .arg(QDir::toNativeSeparators(path)));
+}
+
 void MonitorWindow::stopWork()
 {
     if (m_replay)
         endReplay(true);
     if (m_export) {
-        const QString path = QDir::toNativeSeparators(m_export->path);
+        const QString path = QDir::toNativeSeparators(m_export->path());
         endExport({});
         statusBar()->showMessage(
             tr("The export to %1 was stopped by the operator; no file was written.").arg(path));
@@ -567,7 +612,7 @@ void MonitorWindow::showWork()
         show(m_replay->checking() ? tr("checking the trace: %p%") : tr("replaying: %p%"),
              m_replay->percent(), 100);
     else if (m_export)
-        show(tr("exporting: %p%"), m_export->next, std::max(1, m_calls->rowCount()));
+        show(tr("exporting: %p%"), m_export->percent(), 100);
     else if (m_calls->filtering())
         show(tr("filtering: %p%"), m_calls->filteredRows(), m_calls->indexedRows());
     const bool working = m_replay || m_export || m_calls->filtering();
@@ -629,5 +674,5 @@ void MonitorWindow::statisticsReady()
     }
     table.resizeColumnsToContents();
     // Read only now: between passes the figures stand still.
-    m_ui->plot->setDurations(m_statistics->durations());
+    m_ui->plot->setCalls(m_statistics->calls());
 }

@@ -10,8 +10,9 @@
 #include <optional>
 
 class CallTable;
+class CsvExport;
 class MarkedReplay;
-class QSaveFile;
+class ReplayDetails;
 namespace k4 {
 struct StartedLibrary;
 }
@@ -49,6 +50,11 @@ public:
     bool replaying() const { return m_replay != nullptr; }
     bool exporting() const { return m_export != nullptr; }
 
+public Q_SLOTS:
+    // The table's calls with their values as CSV, in slices; and the statistics table as CSV.
+    void exportCsv();
+    void exportStatistics();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -64,7 +70,6 @@ private:
     void followTick();
     void showDetail();
     void copyRows();
-    void exportCsv();
     void replay();
     void replaySlice();
     void endReplay(bool stopped);
@@ -89,17 +94,12 @@ private:
     StatisticsPass *m_statistics = nullptr;
     Source m_source = Source::Watch;
     QTimer m_follow;
+    QTimer m_trendPaint;
     std::optional<std::int16_t> m_connection;
     FileChooser m_chooser;
-    struct Export {
-        std::unique_ptr<QSaveFile> file;
-        QString path;
-        bool header = true; // still to write
-        int next = 0;       // the next row to write
-        int end = -1;       // the rows to write, known once the filter has tested every row
-    };
-    std::unique_ptr<Export> m_export;
+    std::unique_ptr<CsvExport> m_export;
     QTimer m_exportSlices;
     std::unique_ptr<MarkedReplay> m_replay;
+    std::unique_ptr<ReplayDetails> m_replayDetails; // of the last replay of the shown trace
     QTimer m_replaySlices;
 };

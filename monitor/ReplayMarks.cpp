@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -25,6 +26,43 @@ QString ValueText(const QJsonValue &value)
 
 } // namespace
 
+void ReplayDetails::add(std::int64_t line, const QByteArray &reportLine)
+{
+    if (!m_opened)
+        m_opened = m_file.open();
+    const qint64 offset = m_file.pos();
+    // A difference that cannot be kept is shown by its words in the table only.
+    if (!m_opened || m_file.write(reportLine) != reportLine.size())
+        return;
+    if (!m_at.empty() && m_at.back().line == line &&
+        m_at.back().offset + m_at.back().length == offset)
+        m_at.back().length += reportLine.size();
+    else if (m_at.empty() || m_at.back().line < line)
+        m_at.push_back({line, offset, reportLine.size()});
+}
+
+std::vector<ValueDifference> ReplayDetails::at(std::int64_t line)
+{
+    std::vector<ValueDifference> differences;
+    const auto found =
+        std::lower_bound(m_at.begin(), m_at.end(), line,
+                         [](const Place &place, std::int64_t at) { return place.line < at; });
+    if (found == m_at.end() || found->line != line || !m_file.flush())
+        return differences;
+    const qint64 end = m_file.pos();
+    if (m_file.seek(found->offset)) {
+        for (const QByteArray &report : m_file.read(found->length).split('\n')) {
+            const QJsonObject difference = QJsonDocument::fromJson(report).object();
+            if (!difference.isEmpty())
+                differences.push_back({difference.value(QStringLiteral("name")).toString(),
+                                       difference.value(QStringLiteral("recorded")),
+                                       difference.value(QStringLiteral("now"))});
+        }
+    }
+    m_file.seek(end);
+    return differences;
+}
+
 MarkedReplay::MarkedReplay(k4::CommunicationLibrary &library, const QString &path)
 {
     // Into the library in use, for every run of the trace alike.
@@ -35,7 +73,9 @@ MarkedReplay::MarkedReplay(k4::CommunicationLibrary &library, const QString &pat
         const QJsonObject line = QJsonDocument::fromJson(bytes).object();
         if (line.contains(QStringLiteral("replayed")))
             return;
-        QString &text = m_marks.differences[line.value(QStringLiteral("line")).toInteger()];
+        const std::int64_t at = line.value(QStringLiteral("line")).toInteger();
+        m_marks.details->add(at, bytes);
+        QString &text = m_marks.differences[at];
         if (!text.isEmpty())
             text += QStringLiteral("; ");
         text += QStringLiteral("%1: recorded %2, now %3")

@@ -1,5 +1,7 @@
 #include "StatisticsPass.h"
 
+#include "PlottedCalls.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -35,8 +37,8 @@ void StatisticsPass::restart(const QString &path, bool followed)
     m_followed = followed;
     m_offset = 0;
     m_statistics = std::make_unique<k4::TraceStatistics>();
-    m_durations.clear();
-    m_durations.shrink_to_fit();
+    m_calls.clear();
+    m_calls.shrink_to_fit();
     if (!m_path.isEmpty())
         launch();
 }
@@ -72,9 +74,8 @@ void StatisticsPass::launch()
             [this, start](std::int64_t bytes) { Q_EMIT progressed(start + bytes, m_size); },
             &m_cancel,
             [this](const k4::TraceStatistics::Finished &call) {
-                if (call.durationMicros)
-                    m_durations.push_back(std::uint32_t(std::clamp<std::int64_t>(
-                        *call.durationMicros, 0, std::numeric_limits<std::uint32_t>::max())));
+                if (call.durationMicros && call.entry)
+                    m_calls.push_back(PlottedCall(call.entry->entry, *call.durationMicros));
             });
         if (read)
             m_offset = start + *read;

@@ -30,8 +30,8 @@ public:
     void waitForDone();
 
     const k4::TraceStatistics &statistics() const { return *m_statistics; }
-    // The duration of every finished call in order, for the plot.
-    const std::vector<std::uint32_t> &durations() const { return m_durations; }
+    // Every finished call with a duration, in order, for the plots (PlottedCall).
+    const std::vector<std::uint32_t> &calls() const { return m_calls; }
     std::int64_t fileSize() const { return m_size; }
 
 Q_SIGNALS:
@@ -47,7 +47,7 @@ private:
     bool m_followed = true;
     std::int64_t m_size = 0;
     std::unique_ptr<k4::TraceStatistics> m_statistics;
-    std::vector<std::uint32_t> m_durations;
+    std::vector<std::uint32_t> m_calls;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
 };

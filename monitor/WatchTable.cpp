@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -48,6 +49,7 @@ struct WatchTable::Row {
     bool failed = false;
     std::int64_t changedAt = std::numeric_limits<std::int64_t>::min() / 2;
     k4::CallStatistics statistics;
+    std::deque<TrendSample> trend;
 };
 
 WatchTable::WatchTable(k4::CommunicationLibrary &library, k4::ResultReporting &results,
@@ -265,7 +267,22 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
     }
     row.value = value;
     row.hex = hex;
+    // The numbers as the row shows them, not those inside a word.
+    static const QRegularExpression kNumber(
+        QStringLiteral("(?<![\\w.])-?\\d+(\\.\\d+)?(?![\\w.])"));
+    TrendSample sample{now, {}};
+    for (auto match = kNumber.globalMatch(value);
+         match.hasNext() && sample.values.size() < kTrendValues;)
+        sample.values.push_back(match.next().captured().toDouble());
+    row.trend.push_back(std::move(sample));
+    if (row.trend.size() > kTrendSamples)
+        row.trend.pop_front();
     return true;
+}
+
+const std::deque<WatchTable::TrendSample> &WatchTable::trend(int row) const
+{
+    return m_rows[std::size_t(row)]->trend;
 }
 
 const k4::CallStatistics &WatchTable::statistics(int row) const

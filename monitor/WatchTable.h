@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,18 @@ public:
     // {"rows":[{"call":"...","intervalMillis":500},...]}
     QJsonDocument saved() const;
     bool load(const QJsonDocument &document, QString &error);
+
+    // What a row read, as numbers over time, for its trend: at each call that succeeded, the
+    // numbers of its value as the row shows them (the first kTrendValues), for its last
+    // kTrendSamples calls, on the watch's clock.
+    struct TrendSample {
+        std::int64_t millis = 0;
+        std::vector<double> values;
+    };
+    static constexpr std::size_t kTrendSamples = 600;
+    static constexpr std::size_t kTrendValues = 8;
+    const std::deque<TrendSample> &trend(int row) const;
+    std::int64_t clockMillis() const { return m_clock.elapsed(); }
 
     // The failure texts the watch looked up, by code.
     const std::map<std::int32_t, QString> &codeTexts() const { return m_codeTexts; }

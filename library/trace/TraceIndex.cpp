@@ -76,6 +76,7 @@ bool TraceIndex::open(const QString &path, QString &error)
 void TraceIndex::close()
 {
     m_file.close();
+    m_read.fill({-1, QByteArray()});
     m_indexed = 0;
     m_lineCount = 0;
     m_cut = false;
@@ -113,6 +114,7 @@ std::int64_t TraceIndex::update(bool *restarted)
 {
     if (restarted)
         *restarted = false;
+    m_read.fill({-1, QByteArray()});
     if (!m_file.isOpen())
         return 0;
     // By the name: a file written anew under it is another file than the one held open.
@@ -172,6 +174,12 @@ std::int64_t TraceIndex::update(bool *restarted)
 
 QByteArray TraceIndex::lineAt(std::int64_t offset)
 {
+    // A row's lines are asked for again at once (its cells, then its values): a seek back would
+    // read the file's buffer anew.
+    for (const auto &[at, text] : m_read) {
+        if (at == offset)
+            return text;
+    }
     if (offset < 0 || !m_file.seek(offset))
         return {};
     QByteArray line = m_file.readLine();
@@ -179,6 +187,8 @@ QByteArray TraceIndex::lineAt(std::int64_t offset)
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
+    m_read[m_nextRead] = {offset, line};
+    m_nextRead = 1 - m_nextRead;
     return line;
 }
 

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace k4 {
@@ -64,6 +66,9 @@ private:
     std::vector<std::int64_t> m_results; // -1: none (yet)
     std::vector<std::int64_t> m_lineNumbers;
     std::int64_t m_lastSequence = -1; // of the last call line, for pairing its result
+    // The last two lines read (a call's and its result's), by their offsets.
+    std::array<std::pair<std::int64_t, QByteArray>, 2> m_read{{{-1, {}}, {-1, {}}}};
+    int m_nextRead = 0;
 };
 
 } // namespace k4

@@ -1,6 +1,9 @@
 #include "CallTable.h"
+#include "DurationHistogram.h"
+#include "DurationPlot.h"
 #include "MonitorWindow.h"
 #include "StatisticsPass.h"
+#include "TrendPlot.h"
 #include "WatchTable.h"
 
 #include "CallIndicator.h"
@@ -31,10 +34,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -245,7 +251,10 @@ private Q_SLOTS:
     void eachCallOfAWatchRowIsTheCallAsGiven();
     void watchRowsAreSavedAndLoaded();
     void filtersAndTheCsvExportGiveTheExpectedRows();
-    void theDetailPaneShowsABufferByteByByte();
+    void theCsvExportHoldsEveryValueWholeAndSaysWhereItWent();
+    void theDetailPaneShowsTheCallWhole();
+    void theDurationPlotHasTicksUnitsALegendAndZooms();
+    void aWatchRowsTrendShowsTheValuesItRead();
     void followingPicksUpLinesThatAnotherProcessAppends();
     void aReplayMarksTheCallsOfAChangedLibrary();
     void aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox();
@@ -428,13 +437,24 @@ void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
     Operator::Click(bench.control<QPushButton>("btnExport"));
     const QList<QByteArray> lines = ReadFile(csv).split('\n');
     QCOMPARE(lines.size(), 5); // the header, three rows, and the end of the last line
-    QCOMPARE(lines[0],
-             QByteArray("seq,time,entry point,inputs,code,duration µs,replay: differs\r"));
-    QCOMPARE(lines[1], QByteArray("2,2026-12-22T10:00:00.000002Z,mb_bittest_ex6,bitNumber=1 "
-                                  "markerByteNumber=3 value=0,0x7030 failed,20,\r"));
-    QCOMPARE(lines[2].left(2), QByteArray("3,"));
-    QCOMPARE(lines[3], QByteArray("4,2026-12-22T10:00:00.000004Z,as_zustand_ex6,state=0,no "
-                                  "result (did not return),,\r"));
+    // The columns of the three entry points exported, in the description's order; the call
+    // without a result has no outputs.
+    QCOMPARE(lines[0], QByteArray("seq,time,entry point,code,duration µs,replay: differs,"
+                                  "inputs.blockNumber,inputs.dataTypeCode,inputs.startNumber,"
+                                  "inputs.amount,inputs.bufferLength,inputs.spare,inputs.state,"
+                                  "inputs.markerByteNumber,inputs.bitNumber,inputs.value,"
+                                  "outputs.amount,outputs.bufferLength,outputs.buffer,"
+                                  "outputs.spare,outputs.value\r"));
+    QCOMPARE(
+        lines[1],
+        QByteArray(
+            "2,2026-12-22T10:00:00.000002Z,mb_bittest_ex6,0x7030 failed,20,,,,,,,,,3,1,0,,,,,0\r"));
+    QCOMPARE(lines[2], QByteArray("3,2026-12-22T10:00:00.000003Z,db_read_ex6,0xFFFFFFFF "
+                                  "failed,30,,7,2,0,2,4,0,,,,,0,4,00000000,0,\r"));
+    QCOMPARE(lines[3], QByteArray("4,2026-12-22T10:00:00.000004Z,as_zustand_ex6,no result (did not "
+                                  "return),,,,,,,,,0,,,,,,,,\r"));
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("3 calls exported to %1").arg(QDir::toNativeSeparators(csv)));
 
     // The statistics of the opened trace, per entry point.
     bench.window.statisticsPass().waitForDone();
@@ -447,24 +467,352 @@ void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
     QCOMPARE(statistics.item(3, 4)->text(), QStringLiteral("1")); // the call without result
 }
 
-void MonitorWindowTest::theDetailPaneShowsABufferByteByByte()
+// The texts of the detail pane that are coloured: what a replay found different.
+QStringList ColouredTexts(QPlainTextEdit &detail)
+{
+    QStringList coloured;
+    for (QTextBlock block = detail.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush))
+                coloured.append(fragment.fragment().text());
+        }
+    }
+    return coloured;
+}
+
+// The fields of one CSV line as RFC 4180 reads them.
+QStringList CsvFields(const QString &line)
+{
+    QStringList fields(QString{});
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
+            fields.last() += line[++i];
+        else if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            fields.append(QString());
+        else
+            fields.last() += c;
+    }
+    return fields;
+}
+
+void MonitorWindowTest::theCsvExportHoldsEveryValueWholeAndSaysWhereItWent()
 {
     FakeLibrary library;
     MonitorBench bench(library);
-    bench.openTrace(kTrace);
+    // A text with a comma, quotes and a line end, and 20 bytes handed in.
+    bench.openTrace(
+        "{\"seq\":1,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":"
+        "\"LoadConnection_ex6\",\"inputs\":{\"accessPointName\":{\"hex\":\"612c22620d0a\",\"text\":"
+        "\"a,\\\"b\\r\\n\"},\"connectionNumber\":1,\"record\":\"0102\",\"recordLength\":2}}\n"
+        "{\"seq\":1,\"event\":\"result\",\"entry\":\"LoadConnection_ex6\",\"code\":0,\"outputs\":{}"
+        ","
+        "\"durationMicros\":10}\n"
+        "{\"seq\":2,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000002Z\",\"entry\":\"db_"
+        "write_"
+        "ex6\",\"inputs\":{\"amount\":20,\"blockNumber\":1,\"buffer\":"
+        "\"000102030405060708090a0b0c0d0e0f10111213\",\"bufferLength\":20,\"dataTypeCode\":2,"
+        "\"startNumber\":0}}\n"
+        "{\"seq\":2,\"event\":\"result\",\"entry\":\"db_write_ex6\",\"missing\":true}\n");
+    const QString csv = bench.folder.filePath(QStringLiteral("values.csv"));
+    bench.files.names.append(csv);
+    Operator::Click(bench.control<QPushButton>("btnExport"));
+    QTRY_VERIFY(!bench.window.exporting());
+    const QString text = QString::fromUtf8(ReadFile(csv));
+    QVERIFY(!text.contains(u'…'));
+    QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+    // Lines end in CR LF; the text's own line end stays inside its quotes.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    QCOMPARE(lines.size(), 4);
+    lines[1] += QStringLiteral("\r\n") + lines.takeAt(2);
+    const QStringList header = CsvFields(lines[0]);
+    QCOMPARE(header.mid(6),
+             (QStringList{"inputs.connectionNumber", "inputs.accessPointName",
+                          "inputs.recordLength", "inputs.record", "inputs.blockNumber",
+                          "inputs.dataTypeCode", "inputs.startNumber", "inputs.amount",
+                          "inputs.bufferLength", "inputs.buffer"}));
+    const QStringList first = CsvFields(lines[1]), second = CsvFields(lines[2]);
+    QCOMPARE(first.size(), header.size());
+    QCOMPARE(second.size(), header.size());
+    QCOMPARE(first[header.indexOf("inputs.accessPointName")], QStringLiteral("a,\"b\r\n"));
+    QCOMPARE(first[header.indexOf("inputs.record")], QStringLiteral("0102"));
+    QCOMPARE(second[header.indexOf("inputs.buffer")],
+             QStringLiteral("000102030405060708090a0b0c0d0e0f10111213"));
+    QCOMPARE(second[header.indexOf("code")], QStringLiteral("the entry point is missing"));
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("2 calls exported to %1").arg(QDir::toNativeSeparators(csv)));
+    QVERIFY(bench.presenter.boxes.empty());
+
+    // A file that cannot be written is told, naming it, and nothing is left.
+    const QString nowhere = bench.folder.filePath(QStringLiteral("no folder/values.csv"));
+    bench.files.names.append(nowhere);
+    Operator::Click(bench.control<QPushButton>("btnExport"));
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(bench.presenter.boxes[0].text.startsWith(
+                 QStringLiteral("The table could not be exported to %1: ")
+                     .arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(bench.presenter.boxes[0].text));
+    QVERIFY(!bench.window.exporting());
+    QVERIFY(!QFile::exists(nowhere));
+
+    // The statistics table as it stands.
+    bench.window.statisticsPass().waitForDone();
+    auto &statistics = bench.control<QTableWidget>("tblStatistics");
+    QTRY_COMPARE(statistics.rowCount(), 3); // two entry points and all
+    const QString figures = bench.folder.filePath(QStringLiteral("statistics.csv"));
+    bench.files.names.append(figures);
+    Operator::Click(bench.control<QPushButton>("btnExportStatistics"));
+    const QList<QByteArray> rows = ReadFile(figures).split('\n');
+    QCOMPARE(rows.size(), 5);
+    QVERIFY2(rows[0].startsWith("run,entry point,calls,failed,not completed,min µs,"),
+             rows[0].constData());
+    QVERIFY2(rows[3].startsWith("1,all,2,"), rows[3].constData());
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("3 rows of statistics exported to %1")
+                 .arg(QDir::toNativeSeparators(figures)));
+    bench.files.names.append(nowhere);
+    Operator::Click(bench.control<QPushButton>("btnExportStatistics"));
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(2));
+    QVERIFY2(bench.presenter.boxes[1].text.startsWith(
+                 QStringLiteral("The statistics could not be exported to %1: ")
+                     .arg(QDir::toNativeSeparators(nowhere))),
+             qPrintable(bench.presenter.boxes[1].text));
+}
+
+void MonitorWindowTest::theDetailPaneShowsTheCallWhole()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    // A read of 20 bytes, with bytes whose characters are Windows-1252's, and a failed read
+    // whose text the lookup after it recorded.
+    bench.openTrace(
+        "{\"seq\":1,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"db_"
+        "read_"
+        "ex6\",\"inputs\":{\"amount\":20,\"blockNumber\":1,\"bufferLength\":20,\"dataTypeCode\":2,"
+        "\"spare\":0,\"startNumber\":0}}\n"
+        "{\"seq\":1,\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":0,\"outputs\":{"
+        "\"amount\":20,\"buffer\":\"4142800ae4000102030405060708090a0b0c4a4b\","
+        "\"bufferLength\":20,\"spare\":0},\"durationMicros\":10}\n"
+        "{\"seq\":2,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000002Z\",\"entry\":\"db_"
+        "read_"
+        "ex6\",\"inputs\":{\"amount\":2,\"blockNumber\":7,\"bufferLength\":4,\"dataTypeCode\":2,"
+        "\"spare\":0,\"startNumber\":0}}\n"
+        "{\"seq\":2,\"event\":\"result\",\"entry\":\"db_read_ex6\",\"code\":-1,\"outputs\":{"
+        "\"amount\":0,\"buffer\":\"00000000\",\"bufferLength\":4,\"spare\":0},"
+        "\"durationMicros\":30}\n"
+        "{\"seq\":3,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000003Z\",\"entry\":"
+        "\"GetErrorMessage_ex6\",\"inputs\":{\"bufferLength\":8,\"code\":-1}}\n"
+        "{\"seq\":3,\"event\":\"result\",\"entry\":\"GetErrorMessage_ex6\",\"code\":0,\"outputs\":{"
+        "\"buffer\":\"4b65696e20e40000\"},\"durationMicros\":5}\n");
     auto &table = bench.control<QTableView>("tblCalls");
-    const QRect first = table.visualRect(table.model()->index(0, CallTable::EntryPoint));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, first.center());
-    const QString detail = bench.control<QPlainTextEdit>("txtDetail").toPlainText();
-    QVERIFY2(detail.contains(QStringLiteral("outputs buffer (4 bytes):\n0000  41 42 0a 00")),
+    auto &pane = bench.control<QPlainTextEdit>("txtDetail");
+    const auto click = [&table](int row) {
+        const QRect cell = table.visualRect(table.model()->index(row, CallTable::EntryPoint));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    click(0);
+    QString detail = pane.toPlainText();
+    for (const QString &shown :
+         {QStringLiteral("seq 1  db_read_ex6  2026-12-22T10:00:00.000001Z  (line 1 of the trace)\n"
+                         "result: 0 (0x0) OK\nduration: 10 µs\n"),
+          // Every input and output by name, in the description's order.
+          QStringLiteral("inputs\n  blockNumber   1\n  dataTypeCode  2\n  startNumber   0\n"
+                         "  amount        20\n  bufferLength  20\n  spare         0\noutputs\n"
+                         "  amount        20\n  bufferLength  20\n  buffer        20 bytes\n"),
+          // 16 bytes a row with their offsets, and the bytes as the library's characters.
+          QStringLiteral("    0000  41 42 80 0a e4 00 01 02 03 04 05 06 07 08 09 0a  AB€.ä........"
+                         "...\n    0010  0b 0c 4a 4b                                      ..JK\n"),
+          QStringLiteral("  spare         0\n\ntrace\n{\"seq\":1,")})
+        QVERIFY2(detail.contains(shown), qPrintable(detail + QStringLiteral("\nlacks:\n") + shown));
+    QVERIFY(ColouredTexts(pane).isEmpty());
+    // A failure with the library's text that the trace recorded.
+    click(1);
+    detail = pane.toPlainText();
+    QVERIFY2(detail.contains(QStringLiteral("result: -1 (0xFFFFFFFF) Kein ä\n")),
              qPrintable(detail));
-    QVERIFY2(detail.contains(QStringLiteral(" 65  66  10   0 ")), qPrintable(detail));
-    QVERIFY2(detail.contains(QStringLiteral("AB..")), qPrintable(detail));
 
     Operator::Click(bench.control<QPushButton>("btnCopy"));
     const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
     QCOMPARE(copied.size(), 3);
-    QVERIFY(copied[1].startsWith(QStringLiteral("1\t2026-12-22T10:00:00.000001Z\tdb_read_ex6\t")));
+    QVERIFY(copied[1].startsWith(QStringLiteral("2\t2026-12-22T10:00:00.000002Z\tdb_read_ex6\t")));
+}
+
+// State reads and bit tests in turn, each of about 9 µs, and one of 8.6 ms.
+QByteArray QuickCallsAndOneSlow(int calls, int slow)
+{
+    QByteArray lines;
+    for (int seq = 1; seq <= calls; ++seq) {
+        const QByteArray n = QByteArray::number(seq);
+        const QByteArray took = QByteArray::number(seq == slow ? 8600 : 8 + seq % 3);
+        const QByteArray head = "{\"seq\":" + n + ",\"event\":";
+        if (seq % 2)
+            lines += head +
+                     "\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"as_"
+                     "zustand_ex6\",\"inputs\":{\"state\":0}}\n" +
+                     head +
+                     "\"result\",\"entry\":\"as_zustand_ex6\",\"code\":0,\"outputs\":{"
+                     "\"state\":8},\"durationMicros\":" +
+                     took + "}\n";
+        else
+            lines += head +
+                     "\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":\"mb_"
+                     "bittest_ex6\",\"inputs\":{\"bitNumber\":1,\"markerByteNumber\":3,"
+                     "\"value\":0}}\n" +
+                     head +
+                     "\"result\",\"entry\":\"mb_bittest_ex6\",\"code\":0,\"outputs\":{"
+                     "\"value\":1},\"durationMicros\":" +
+                     took + "}\n";
+    }
+    return lines;
+}
+
+// The texts a plot painted last, drawn afresh; and where each one was.
+template <typename Plot> std::map<QString, QRect> Painted(Plot &plot)
+{
+    plot.grab();
+    std::map<QString, QRect> painted;
+    for (const PlotLabel &label : plot.labels())
+        painted.emplace(label.text, label.place);
+    return painted;
+}
+
+void MonitorWindowTest::theDurationPlotHasTicksUnitsALegendAndZooms()
+{
+    FakeLibrary library;
+    MonitorBench bench(library);
+    constexpr int kCalls = 400;
+    bench.openTrace(QuickCallsAndOneSlow(kCalls, 300));
+    QTabBar &tabs = *bench.control<QTabWidget>("tabs").tabBar();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    bench.window.statisticsPass().waitForDone();
+    auto &plot = bench.control<DurationPlot>("plot");
+    auto &histogram = bench.control<DurationHistogram>("histogram");
+    auto &back = bench.control<QPushButton>("btnPlotBack");
+    QTRY_COMPARE(plot.calls().size(), std::size_t(kCalls));
+    const auto histogramCount = [&histogram] {
+        return std::accumulate(histogram.bins().begin(), histogram.bins().end(), std::int64_t(0));
+    };
+
+    // A decade a tick, in units that read, from below the quick calls to above the slow one.
+    std::map<QString, QRect> painted = Painted(plot);
+    for (const char *tick : {"1 µs", "10 µs", "100 µs", "1 ms", "10 ms"})
+        QVERIFY2(painted.count(QString::fromUtf8(tick)), tick);
+    QVERIFY(painted.at("1 µs").top() > painted.at("10 µs").top());
+    QVERIFY(painted.at("1 ms").top() > painted.at("10 ms").top());
+    // The calls along the bottom, and the legend's entry points; all of it inside the plot.
+    QVERIFY(painted.count("1") || painted.count("100"));
+    QVERIFY(painted.count("as_zustand_ex6") && painted.count("mb_bittest_ex6"));
+    QVERIFY(!painted.count("db_read_ex6"));
+    for (const auto &[text, place] : painted)
+        QVERIFY2(plot.rect().contains(place), qPrintable(text));
+    QCOMPARE(histogramCount(), kCalls);
+    painted = Painted(histogram);
+    for (const char *tick : {"1 µs", "10 µs", "100 µs", "1 ms", "10 ms"})
+        QVERIFY2(painted.count(QString::fromUtf8(tick)), tick);
+    for (const auto &[text, place] : painted)
+        QVERIFY2(histogram.rect().contains(place), qPrintable(text));
+    QVERIFY(!back.isEnabled());
+
+    // Dragged across, the plot shows the calls dragged over, the histogram counts those.
+    const auto drag = [&plot](double from, double to) {
+        const int y = plot.height() / 2;
+        QTest::mousePress(&plot, Qt::LeftButton, {}, QPoint(int(plot.width() * from), y));
+        QTest::mouseMove(&plot, QPoint(int(plot.width() * to), y));
+        QTest::mouseRelease(&plot, Qt::LeftButton, {}, QPoint(int(plot.width() * to), y));
+    };
+    using Range = std::pair<std::size_t, std::size_t>;
+    const Range whole{0, kCalls};
+    QCOMPARE(plot.shown(), whole);
+    drag(0.5, 0.9);
+    const Range zoomed = plot.shown();
+    QVERIFY2(zoomed.first > 100 && zoomed.second < kCalls && zoomed.first < zoomed.second,
+             qPrintable(QStringLiteral("%1 to %2").arg(zoomed.first).arg(zoomed.second)));
+    QCOMPARE(histogramCount(), std::int64_t(zoomed.second - zoomed.first));
+    QVERIFY(back.isEnabled());
+    // The calls along the bottom follow: numbered from 1, inside the calls shown.
+    int numbers = 0;
+    for (const auto &[text, place] : Painted(plot)) {
+        bool number = false;
+        const auto call = text.toULongLong(&number);
+        if (!number)
+            continue;
+        ++numbers;
+        QVERIFY2(call > zoomed.first && call <= zoomed.second, qPrintable(text));
+    }
+    QVERIFY(numbers >= 2);
+    // Again, and back by Esc, by the right button and by the button.
+    drag(0.2, 0.6);
+    QVERIFY(plot.shown().first > zoomed.first && plot.shown().second < zoomed.second);
+    QTest::keyClick(&plot, Qt::Key_Escape);
+    QCOMPARE(plot.shown(), zoomed);
+    QTest::mouseClick(&plot, Qt::RightButton, {}, plot.rect().center());
+    QCOMPARE(plot.shown(), whole);
+    QVERIFY(!back.isEnabled());
+    QCOMPARE(histogramCount(), kCalls);
+    drag(0.3, 0.5);
+    QVERIFY(plot.shown() != whole);
+    Operator::Click(back);
+    QCOMPARE(plot.shown(), whole);
+    // A click is no zoom.
+    drag(0.5, 0.5);
+    QCOMPARE(plot.shown(), whole);
+}
+
+void MonitorWindowTest::aWatchRowsTrendShowsTheValuesItRead()
+{
+    FakeLibrary library;
+    library.script("db_read_ex6",
+                   {ScriptedAnswer(0, {1, 2, 3, 4}, 4), ScriptedAnswer(0, {1, 2, 9, 4}, 4),
+                    ScriptedAnswer(0, {1, 3, 9, 4}, 4)});
+    MonitorBench bench(library);
+    for (const char *call : {"db_read_ex6 bn=1 amount=4", "as_zustand_ex6"}) {
+        Operator::Retype(bench.control<QLineEdit>("txtCall"), QString::fromLatin1(call));
+        Operator::Retype(bench.control<QLineEdit>("txtInterval"), QStringLiteral("100000"));
+        Operator::Click(bench.control<QPushButton>("btnAdd"));
+    }
+    WatchTable &watch = bench.window.watch();
+    auto &trend = bench.control<TrendPlot>("plotTrend");
+    QVERIFY(trend.isVisible());
+    QCOMPARE(Painted(trend).count("no value read yet"), std::size_t(1));
+    // Each start makes one call of each row.
+    for (int calls = 1; calls <= 3; ++calls) {
+        Operator::Click(bench.control<QPushButton>("btnStart"));
+        QTRY_COMPARE(Cell(watch, 0, WatchTable::Calls), QString::number(calls));
+        Operator::Click(bench.control<QPushButton>("btnStop"));
+    }
+    const auto &samples = watch.trend(0);
+    QCOMPARE(samples.size(), std::size_t(3));
+    QCOMPARE(samples[0].values, (std::vector<double>{1, 2, 3, 4}));
+    QCOMPARE(samples[2].values, (std::vector<double>{1, 3, 9, 4}));
+    QVERIFY(samples[0].millis <= samples[2].millis);
+    std::map<QString, QRect> painted = Painted(trend);
+    for (const char *label : {"row 1, db_read_ex6 bn=1 amount=4: the values read", "value 1",
+                              "value 4", "seconds before now", "0 s"})
+        QVERIFY2(painted.count(QString::fromUtf8(label)), label);
+    // The values up the side: a larger one higher.
+    std::map<double, int> heights;
+    for (const auto &[text, place] : painted) {
+        bool number = false;
+        const double value = text.toDouble(&number);
+        if (number)
+            heights.emplace(value, place.top());
+    }
+    QVERIFY(heights.size() >= 2);
+    QVERIFY(heights.begin()->first <= 3 && heights.rbegin()->first >= 8);
+    QVERIFY(heights.begin()->second > heights.rbegin()->second);
+
+    // The row clicked is the row shown.
+    auto &rows = bench.control<QTableView>("tblWatch");
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {},
+                      rows.visualRect(watch.index(1, WatchTable::Value)).center());
+    QCOMPARE(trend.row(), 1);
+    painted = Painted(trend);
+    QVERIFY(painted.count("row 2, as_zustand_ex6: the values read"));
+    QVERIFY(painted.count("value") && !painted.count("value 1"));
 }
 
 void MonitorWindowTest::followingPicksUpLinesThatAnotherProcessAppends()
@@ -534,6 +882,37 @@ void MonitorWindowTest::aReplayMarksTheCallsOfAChangedLibrary()
     QVERIFY(bench.control<QLabel>("lblCalls")
                 .text()
                 .contains(QStringLiteral("4 calls replayed: 3 differ")));
+
+    // The detail pane: recorded and replayed side by side, what differs marked in words and in
+    // colour; the bytes whole.
+    auto &view = bench.control<QTableView>("tblCalls");
+    auto &pane = bench.control<QPlainTextEdit>("txtDetail");
+    for (const int row : {2, 1, 0}) {
+        const QRect cell = view.visualRect(table.index(row, CallTable::EntryPoint));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+        const QString detail = pane.toPlainText();
+        const QStringList coloured = ColouredTexts(pane);
+        if (row == 0) {
+            QVERIFY2(!detail.contains(QStringLiteral("replay:")), qPrintable(detail));
+            QVERIFY(coloured.isEmpty());
+        } else if (row == 1) {
+            QVERIFY2(detail.contains(QStringLiteral("  code          0 (0x0)  │  no call  ≠\n")),
+                     qPrintable(detail));
+            QCOMPARE(coloured, QStringList{QStringLiteral("0 (0x0)  │  no call")});
+        } else {
+            QVERIFY2(detail.contains(QStringLiteral("replay: recorded │ replayed")),
+                     qPrintable(detail));
+            QVERIFY2(
+                detail.contains(QStringLiteral(
+                    "  bufferLength  4  │  1024  ≠\n  buffer        1024 bytes │ 1024 bytes  ≠\n"
+                    "    0000  00 01 02 03 00 00 00 00  ........  │  ee ee ee ee 00 00 00 00  "
+                    "îîîî....\n          ^^ ^^ ^^ ^^                           ^^ ^^ ^^ ^^\n"
+                    "    0008  00 00")),
+                qPrintable(detail.mid(detail.indexOf(QStringLiteral("replay:")), 1500)));
+            QCOMPARE(coloured,
+                     (QStringList{"4  │  1024", "00", "01", "02", "03", "ee", "ee", "ee", "ee"}));
+        }
+    }
     QVERIFY(bench.presenter.boxes.empty());
 }
 
@@ -818,10 +1197,20 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
     constexpr int kRepeats = 20000;
     bench.openTrace(ManyCalls(kRepeats));
     CallTable &calls = bench.window.calls();
-    const auto whole = [&calls] {
-        std::vector<int> rows(std::size_t(calls.rowCount()));
-        std::iota(rows.begin(), rows.end(), 0);
-        return calls.rowsText(rows, true).toUtf8();
+    // Each row of the table once and in order, after the header.
+    const auto whole = [&calls](const QString &path) {
+        const QList<QByteArray> lines = ReadFile(path).split('\n');
+        if (lines.size() != calls.rowCount() + 2 || !lines[0].startsWith("seq,time,"))
+            return false;
+        for (const int row : {0, 1, calls.rowCount() / 2, calls.rowCount() - 1}) {
+            if (!lines[row + 1].startsWith(
+                    calls.data(calls.index(row, CallTable::Sequence), Qt::DisplayRole)
+                        .toString()
+                        .toUtf8() +
+                    ','))
+                return false;
+        }
+        return true;
     };
     auto &exportButton = bench.control<QPushButton>("btnExport");
 
@@ -847,7 +1236,7 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
     bench.files.names.append(finished);
     Operator::Click(exportButton);
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window.exporting(), 60000);
-    QCOMPARE(ReadFile(finished), whole());
+    QVERIFY(whole(finished));
     QCOMPARE(ReadFile(finished).count('\n'), 4 * kRepeats + 1);
     auto &text = bench.control<QLineEdit>("txtFilter");
     Operator::Type(text, QStringLiteral("db_read"));
@@ -859,7 +1248,7 @@ void MonitorWindowTest::aStoppedExportLeavesNoFileAndAFinishedOneIsWhole()
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window.exporting(), 60000);
     QVERIFY(!calls.filtering());
     QCOMPARE(calls.rowCount(), 2 * kRepeats);
-    QCOMPARE(ReadFile(filtered), whole());
+    QVERIFY(whole(filtered));
 
     // A new filter while an export runs: its rows are no longer those of the export.
     const QString changed = bench.folder.filePath(QStringLiteral("changed.csv"));
