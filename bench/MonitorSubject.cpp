@@ -290,7 +290,7 @@ int Busy(int argc, char *argv[], const char *path)
     Frozen(
         "text filter",
         [&] {
-            filter.setText(QStringLiteral("28720"));
+            filter.setText(QStringLiteral("0x7030"));
             Q_EMIT filter.returnPressed();
         },
         [&] { return !window.calls().filtering(); });

@@ -5,7 +5,9 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -56,8 +58,41 @@ CallTable::CallTable(QObject *parent)
     connect(&m_filterSlices, &QTimer::timeout, this, [this] { filterSlice(); });
 }
 
+namespace {
+
+// Why the file is no trace a viewer can show (empty: it may be one). Checked before it is
+// opened: a device or a FIFO would be read for ever, or block the window at its open.
+QString NoTrace(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("%1 is not a regular file").arg(shown);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray first = file.readLine(k4::kMostLineBytes);
+    if (first.isEmpty())
+        return {}; // empty: a trace still to be written
+    while (first.endsWith('\n') || first.endsWith('\r'))
+        first.chop(1);
+    QJsonParseError parse{};
+    if (!QJsonDocument::fromJson(first, &parse).isObject())
+        return QStringLiteral("%1 is no call trace: its first line is no JSON object").arg(shown);
+    QString error;
+    if (!k4::ReadTraceLine(first, 1, error))
+        return QStringLiteral("%1 is no call trace: its first line is no trace line (%2)")
+            .arg(shown, error);
+    return {};
+}
+
+} // namespace
+
 bool CallTable::open(const QString &path, QString &error)
 {
+    error = NoTrace(path);
+    if (!error.isEmpty())
+        return false;
     beginResetModel();
     m_last = {};
     m_differences.clear();
@@ -138,9 +173,12 @@ bool CallTable::passes(std::int64_t row)
         }
     }
     if (!m_filter.text.isEmpty()) {
-        const QByteArray lines = m_index.callText(row) + '\n' + m_index.resultText(row);
-        if (!QString::fromUtf8(lines).contains(m_filter.text, Qt::CaseInsensitive))
-            return false;
+        // What the row shows, cell by cell, as it shows it.
+        const Shown &cells = shown(row);
+        return std::any_of(std::begin(cells.cells), std::end(cells.cells),
+                           [this](const QString &cell) {
+                               return cell.contains(m_filter.text, Qt::CaseInsensitive);
+                           });
     }
     return true;
 }

@@ -25,13 +25,14 @@ public:
     struct Filter {
         QString entry;           // empty: every entry point
         bool failedOnly = false; // failed or not completed
-        QString text;            // in the call's or the result's line, any case
+        QString text;            // in a cell as the row shows it, any case
         bool any() const { return !entry.isEmpty() || failedOnly || !text.isEmpty(); }
     };
 
     explicit CallTable(QObject *parent = nullptr);
 
-    // Shows the trace file; false, with `error`, when it cannot be read.
+    // Shows the trace file; false, with `error`, when it cannot be read, is no regular file or
+    // begins with a line that is no trace line.
     bool open(const QString &path, QString &error);
     void close();
     QString path() const { return m_index.path(); }
@@ -53,6 +54,8 @@ public:
     std::int64_t differingRows() const;
 
     std::int64_t indexedRows() const { return m_index.rowCount(); }
+    // Lines of the file that are no trace lines, passed over.
+    std::int64_t passedOver() const { return m_index.passedOver(); }
     // The trace's row behind a table row.
     std::int64_t traceRow(int row) const;
     QByteArray callLine(int row);

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -143,13 +144,11 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         if (m_export)
             endExport(tr("The table changed during its export to %1; no file was written.")
                           .arg(QDir::toNativeSeparators(m_export->path)));
-        m_ui->lblCalls->setText(
-            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
+        showCallCount();
+        // The call the detail showed may be hidden now: it follows the selection that remains.
+        showDetail();
     });
-    connect(m_calls, &QAbstractItemModel::rowsInserted, this, [this] {
-        m_ui->lblCalls->setText(
-            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
-    });
+    connect(m_calls, &QAbstractItemModel::rowsInserted, this, [this] { showCallCount(); });
 
     connect(m_calls, &CallTable::filterProgressed, this, [this] { showWork(); });
     connect(m_calls, &CallTable::filterFinished, this, [this] { showWork(); });
@@ -185,7 +184,8 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
             });
     }
 
-    if (m_sessionPath.isEmpty())
+    // A session trace that is no regular file (a device) has no calls to show.
+    if (m_sessionPath.isEmpty() || !QFileInfo(m_sessionPath).isFile())
         return;
     showTrace(m_sessionPath, true);
     m_source = Source::Watch;
@@ -339,6 +339,15 @@ void MonitorWindow::applyFilter()
     m_calls->setFilter(filter);
 }
 
+void MonitorWindow::showCallCount()
+{
+    QString text = tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows());
+    if (const std::int64_t passed = m_calls->passedOver(); passed > 0)
+        text += passed == 1 ? tr("; 1 line that is no trace line passed over")
+                            : tr("; %1 lines that are no trace lines passed over").arg(passed);
+    m_ui->lblCalls->setText(text);
+}
+
 void MonitorWindow::followTick()
 {
     const bool atEnd = m_ui->tblCalls->verticalScrollBar()->value() ==
@@ -402,6 +411,7 @@ void MonitorWindow::replay()
     const QString path = m_calls->path();
     if (path.isEmpty() || m_replay)
         return;
+    m_watchBeforeReplay = m_watch->running();
     m_watch->stop();
     // The replayed calls go to the library in use, not into the watch's own trace.
     m_replay = std::make_unique<MarkedReplay>(m_library, path);
@@ -429,6 +439,7 @@ void MonitorWindow::endReplay(bool stopped)
     showWork();
     // Moved, not copied: a replay into another library may differ at every call.
     ReplayMarks marks = replay->takeMarks();
+    resumeWatch(marks.notCompleted.isEmpty());
     if (!marks.read) {
         m_presenter.showWithApplicationTitle(marks.error);
         return;
@@ -455,6 +466,21 @@ void MonitorWindow::endReplay(bool stopped)
     m_ui->lblCalls->setText(
         differing == 0 ? tr("%1 calls replayed: all agree").arg(marks.replayed)
                        : tr("%1 calls replayed: %2 differ").arg(marks.replayed).arg(differing));
+}
+
+void MonitorWindow::resumeWatch(bool libraryWhole)
+{
+    if (!std::exchange(m_watchBeforeReplay, false))
+        return;
+    // After a replayed call that did not complete the library was started again: its
+    // connections are gone, and the operator decides.
+    if (!libraryWhole) {
+        statusBar()->showMessage(tr("The watch stays stopped after the replay: a replayed call "
+                                    "did not complete. Start it again with F5."));
+        return;
+    }
+    m_watch->start();
+    statusBar()->showMessage(tr("The watch goes on after the replay."));
 }
 
 void MonitorWindow::exportCsv()

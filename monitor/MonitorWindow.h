@@ -62,6 +62,9 @@ private:
     void loadRows();
     void applyFilter();
     void followTick();
+    void showCallCount();
+    // After a replay: the watch starts again when it ran before.
+    void resumeWatch(bool libraryWhole);
     void showDetail();
     void copyRows();
     void exportCsv();
@@ -101,5 +104,6 @@ private:
     std::unique_ptr<Export> m_export;
     QTimer m_exportSlices;
     std::unique_ptr<MarkedReplay> m_replay;
+    bool m_watchBeforeReplay = false;
     QTimer m_replaySlices;
 };

@@ -388,7 +388,7 @@ void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
     QCOMPARE(table.rowCount(), 3);
     Operator::Click(bench.control<QCheckBox>("chkFailed"));
     auto &text = bench.control<QLineEdit>("txtFilter");
-    Operator::Type(text, QStringLiteral("BLOCKNUMBER\":7"));
+    Operator::Type(text, QStringLiteral("BLOCKNUMBER=7"));
     QCOMPARE(table.rowCount(), 4); // applied at Enter only
     QTest::keyClick(&text, Qt::Key_Return);
     QCOMPARE(table.rowCount(), 1);
@@ -754,7 +754,7 @@ void MonitorWindowTest::aFilterBeingAppliedIsReplacedByTheNext()
     QVERIFY(table.rowCount() < kRepeats);
 
     Operator::Clear(text);
-    Operator::Type(text, QStringLiteral("\"code\":28720"));
+    Operator::Type(text, QStringLiteral("0x7030"));
     QVERIFY(bench.window.calls().filtering());
     QTest::keyClick(&text, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window.calls().filtering(), 60000);

@@ -1,0 +1,204 @@
+// K4 Monitor as a viewer of traces, driven as an operator drives it: what the text filter
+// finds, files that are no traces, the watch after a replay, the inputs' names.
+#include "CallTable.h"
+#include "ViewerBench.h"
+#include "WatchTable.h"
+
+#include "TestBench.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+void Filter(ViewerBench &bench, const QString &text)
+{
+    auto &box = bench.control<QLineEdit>("txtFilter");
+    Operator::Clear(box);
+    Operator::Type(box, text);
+    QTest::keyClick(&box, Qt::Key_Return);
+    QTRY_VERIFY(!bench.window.calls().filtering());
+}
+
+void Open(ViewerBench &bench, const QString &path)
+{
+    bench.files.append(path);
+    Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
+}
+
+} // namespace
+
+class MonitorViewerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theTextFilterFindsWhatARowShows_data();
+    void theTextFilterFindsWhatARowShows();
+    void theDetailFollowsTheSelectionThatRemains();
+    void aFileThatIsNoTraceIsNamed_data();
+    void aFileThatIsNoTraceIsNamed();
+    void linesThatAreNoTraceLinesAreCounted();
+    void theWatchGoesOnAfterAReplay();
+    void everyInputHasAnAccessibleName();
+};
+
+void MonitorViewerTest::theTextFilterFindsWhatARowShows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("an input as shown") << "amount=16" << 6;
+    QTest::newRow("any case") << "BLOCKNUMBER=3" << 1;
+    QTest::newRow("a code as shown") << "0x7030" << 2;
+    QTest::newRow("a duration") << "60" << 1;
+    QTest::newRow("the raw JSON is not shown") << "\"amount\":16" << 0;
+    QTest::newRow("not across cells") << "db_read_ex6\tamount" << 0;
+}
+
+void MonitorViewerTest::theTextFilterFindsWhatARowShows()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    ViewerBench bench;
+    Open(bench, bench.write(QStringLiteral("reads.jsonl"), BlockReads(6)));
+    QCOMPARE(bench.window.calls().rowCount(), 6);
+    Filter(bench, text);
+    QCOMPARE(bench.window.calls().rowCount(), rows);
+}
+
+void MonitorViewerTest::theDetailFollowsTheSelectionThatRemains()
+{
+    ViewerBench bench;
+    Open(bench, bench.write(QStringLiteral("reads.jsonl"), BlockReads(6)));
+    auto &table = bench.control<QTableView>("tblCalls");
+    const QRect first = table.visualRect(table.model()->index(0, CallTable::EntryPoint));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, first.center());
+    auto &detail = bench.control<QPlainTextEdit>("txtDetail");
+    QVERIFY(detail.toPlainText().contains(QStringLiteral("\"seq\":1,")));
+    // The first call succeeded: the filter hides it, and the detail no longer shows it.
+    Filter(bench, QStringLiteral("0x7030"));
+    QCOMPARE(table.model()->rowCount(), 2);
+    QCOMPARE(detail.toPlainText(), QString());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, first.center());
+    QVERIFY(detail.toPlainText().contains(QStringLiteral("\"seq\":3,")));
+}
+
+void MonitorViewerTest::aFileThatIsNoTraceIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("text") << "text" << "%1 is no call trace: its first line is no JSON object";
+    QTest::newRow("JSON of something else")
+        << "json" << "%1 is no call trace: its first line is no trace line (";
+#if !defined(_WIN32)
+    QTest::newRow("a device") << "/dev/zero" << "%1 is not a regular file";
+    QTest::newRow("a FIFO") << "fifo" << "%1 is not a regular file";
+#endif
+}
+
+void MonitorViewerTest::aFileThatIsNoTraceIsNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    ViewerBench bench;
+    const QString trace = bench.write(QStringLiteral("reads.jsonl"), BlockReads(2));
+    Open(bench, trace);
+    QString path = kind;
+    if (kind == u"text")
+        path = bench.write(QStringLiteral("notes.txt"), "a note\nand another\n");
+    else if (kind == u"json")
+        path = bench.write(QStringLiteral("other.jsonl"), "{\"name\":\"x\"}\n");
+#if !defined(_WIN32)
+    else if (kind == u"fifo") {
+        path = bench.folder.filePath(QStringLiteral("fifo"));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+#endif
+    Open(bench, path);
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QVERIFY2(bench.presenter.boxes[0].text.startsWith(said.arg(QDir::toNativeSeparators(path))),
+             qPrintable(bench.presenter.boxes[0].text));
+    // The trace shown before stays.
+    QCOMPARE(bench.window.calls().path(), trace);
+    QCOMPARE(bench.window.calls().rowCount(), 2);
+}
+
+void MonitorViewerTest::linesThatAreNoTraceLinesAreCounted()
+{
+    ViewerBench bench;
+    Open(bench, bench.write(QStringLiteral("mixed.jsonl"),
+                            BlockReads(2) + "a line of another program\n\n{\"x\":1}\n" +
+                                BlockReads(1, 3)));
+    QCOMPARE(bench.window.calls().rowCount(), 3);
+    QCOMPARE(bench.control<QLabel>("lblCalls").text(),
+             QStringLiteral("3 calls shown of 3; 2 lines that are no trace lines passed over"));
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorViewerTest::theWatchGoesOnAfterAReplay()
+{
+    ViewerBench bench;
+    QString error;
+    QVERIFY(bench.window.watch().addRow(QStringLiteral("as_zustand_ex6"), 100000, error));
+    Open(bench, bench.write(QStringLiteral("reads.jsonl"), BlockReads(3)));
+    for (const bool watching : {true, false}) {
+        if (watching)
+            Operator::Click(bench.control<QPushButton>("btnStart"));
+        QCOMPARE(bench.window.watch().running(), watching);
+        Operator::Click(bench.control<QPushButton>("btnReplay"));
+        QTRY_VERIFY(!bench.window.replaying());
+        QCOMPARE(bench.window.watch().running(), watching);
+        if (watching) {
+            QCOMPARE(bench.window.statusBar()->currentMessage(),
+                     QStringLiteral("The watch goes on after the replay."));
+            Operator::Click(bench.control<QPushButton>("btnStop"));
+        }
+    }
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorViewerTest::everyInputHasAnAccessibleName()
+{
+    ViewerBench bench;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            const bool input = qobject_cast<QLineEdit *>(widget) ||
+                               qobject_cast<QComboBox *>(widget) ||
+                               qobject_cast<QAbstractItemView *>(widget) ||
+                               qobject_cast<QPlainTextEdit *>(widget) ||
+                               qobject_cast<QAbstractSpinBox *>(widget);
+            // Inside a combo box or a view: parts of the named control.
+            if (!input || qobject_cast<QAbstractItemView *>(widget->parentWidget()) ||
+                qobject_cast<QComboBox *>(widget->parentWidget()) ||
+                widget->objectName() == u"qt_scrollarea_viewport")
+                continue;
+            if (qobject_cast<QAbstractItemView *>(widget) &&
+                widget->inherits("QComboBoxListView"))
+                continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(),
+                     qPrintable(widget->metaObject()->className() + QStringLiteral(" ") +
+                                widget->objectName()));
+        }
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (button->isVisibleTo(window) && button->objectName().startsWith(u"btn"))
+                QVERIFY2(!button->text().isEmpty() || !button->accessibleName().isEmpty(),
+                         qPrintable(button->objectName()));
+        }
+    }
+}
+
+QTEST_MAIN(MonitorViewerTest)
+#include "tst_monitor_viewer.moc"
