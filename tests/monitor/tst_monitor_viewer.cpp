@@ -100,12 +100,16 @@ void MonitorViewerTest::aFileThatIsNoTraceIsNamed_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("said");
-    QTest::newRow("text") << "text" << "%1 is no call trace: its first line is no JSON object";
+    QTest::newRow("text") << "text"
+                          << "%1 is no call trace: its first line is no JSON object";
     QTest::newRow("JSON of something else")
-        << "json" << "%1 is no call trace: its first line is no trace line (";
+        << "json"
+        << "%1 is no call trace: its first line is no trace line (";
 #if !defined(_WIN32)
-    QTest::newRow("a device") << "/dev/zero" << "%1 is not a regular file";
-    QTest::newRow("a FIFO") << "fifo" << "%1 is not a regular file";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "%1 is not a regular file";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "%1 is not a regular file";
 #endif
 }
 
@@ -175,18 +179,16 @@ void MonitorViewerTest::everyInputHasAnAccessibleName()
     ViewerBench bench;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         for (QWidget *widget : window->findChildren<QWidget *>()) {
-            const bool input = qobject_cast<QLineEdit *>(widget) ||
-                               qobject_cast<QComboBox *>(widget) ||
-                               qobject_cast<QAbstractItemView *>(widget) ||
-                               qobject_cast<QPlainTextEdit *>(widget) ||
-                               qobject_cast<QAbstractSpinBox *>(widget);
+            const bool input =
+                qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
+                qobject_cast<QAbstractItemView *>(widget) ||
+                qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget);
             // Inside a combo box or a view: parts of the named control.
             if (!input || qobject_cast<QAbstractItemView *>(widget->parentWidget()) ||
                 qobject_cast<QComboBox *>(widget->parentWidget()) ||
                 widget->objectName() == u"qt_scrollarea_viewport")
                 continue;
-            if (qobject_cast<QAbstractItemView *>(widget) &&
-                widget->inherits("QComboBoxListView"))
+            if (qobject_cast<QAbstractItemView *>(widget) && widget->inherits("QComboBoxListView"))
                 continue;
             QVERIFY2(!widget->accessibleName().isEmpty(),
                      qPrintable(widget->metaObject()->className() + QStringLiteral(" ") +
