@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_REQUIRE(again);
     FUZZ_REQUIRE(again->text() == written);
     FUZZ_REQUIRE(again->readsResult() == filter->readsResult());
-    for (const k4::FilteredCall &call : {k4::FilteredCall{kCall, kResult, 1},
-                                         k4::FilteredCall{kCall, {}, 2}, k4::FilteredCall{}})
+    for (const k4::FilteredCall &call :
+         {k4::FilteredCall{kCall, kResult, 1}, k4::FilteredCall{kCall, {}, 2}, k4::FilteredCall{}})
         FUZZ_REQUIRE(again->matches(call) == filter->matches(call));
     return 0;
 }

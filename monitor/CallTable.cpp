@@ -172,6 +172,14 @@ bool CallTable::passes(std::int64_t row)
                 return false;
         }
     }
+    if (m_filter.display) {
+        const QByteArray call = m_index.callText(row);
+        const QByteArray result = m_filter.display->readsResult() && m_index.hasResult(row)
+                                      ? m_index.resultText(row)
+                                      : QByteArray();
+        if (!m_filter.display->matches({call, result, m_index.runOf(row)}))
+            return false;
+    }
     if (!m_filter.text.isEmpty()) {
         // What the row shows, cell by cell, as it shows it.
         const Shown &cells = shown(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayFilter.h"
 #include "TraceIndex.h"
 
 #include <QAbstractTableModel>
@@ -26,7 +27,8 @@ public:
         QString entry;           // empty: every entry point
         bool failedOnly = false; // failed or not completed
         QString text;            // in a cell as the row shows it, any case
-        bool any() const { return !entry.isEmpty() || failedOnly || !text.isEmpty(); }
+        std::optional<k4::DisplayFilter> display;
+        bool any() const { return !entry.isEmpty() || failedOnly || !text.isEmpty() || display; }
     };
 
     explicit CallTable(QObject *parent = nullptr);

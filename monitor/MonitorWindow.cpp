@@ -3,6 +3,7 @@
 #include "BufferBytes.h"
 #include "CallTable.h"
 #include "ConnectionRecord.h"
+#include "DisplayFilterField.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ReplayMarks.h"
@@ -119,6 +120,8 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     connect(m_ui->cmbEntry, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
     connect(m_ui->chkFailed, &QCheckBox::toggled, this, [this] { applyFilter(); });
     connect(m_ui->txtFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
+    m_displayFilter = new DisplayFilterField(*m_ui->txtDisplayFilter, *m_ui->lblDisplayFilterError);
+    connect(m_ui->txtDisplayFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
     connect(m_ui->btnWatchCalls, &QPushButton::clicked, this, [this] {
         if (!m_sessionPath.isEmpty() && showTrace(m_sessionPath, true))
             m_source = Source::Watch;
@@ -336,6 +339,9 @@ void MonitorWindow::applyFilter()
         filter.entry = m_ui->cmbEntry->currentText();
     filter.failedOnly = m_ui->chkFailed->isChecked();
     filter.text = m_ui->txtFilter->text();
+    // A refused display filter changes nothing: its refusal is shown under it.
+    if (!m_displayFilter->read(filter.display))
+        return;
     m_calls->setFilter(filter);
 }
 

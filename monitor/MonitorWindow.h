@@ -10,6 +10,7 @@
 #include <optional>
 
 class CallTable;
+class DisplayFilterField;
 class MarkedReplay;
 class QSaveFile;
 namespace k4 {
@@ -90,6 +91,7 @@ private:
     WatchTable *m_watch = nullptr;
     CallTable *m_calls = nullptr;
     StatisticsPass *m_statistics = nullptr;
+    DisplayFilterField *m_displayFilter = nullptr;
     Source m_source = Source::Watch;
     QTimer m_follow;
     std::optional<std::int16_t> m_connection;

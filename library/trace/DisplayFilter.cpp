@@ -391,8 +391,9 @@ QString Text(const Node &node)
                part(*node.right, own + 1);
     }
     case Node::Kind::Not:
-        return node.left->kind == Node::Kind::Truth ? u'!' + Text(*node.left)
-                                                    : QStringLiteral("!(") + Text(*node.left) + u')';
+        return node.left->kind == Node::Kind::Truth
+                   ? u'!' + Text(*node.left)
+                   : QStringLiteral("!(") + Text(*node.left) + u')';
     case Node::Kind::Truth:
         return OperandText(node.a);
     case Node::Kind::Compare:
@@ -481,7 +482,7 @@ bool Tokens(const QString &text, std::vector<Token> &tokens, DisplayFilter::Refu
             bool whole = !hex || digits.size() > 2;
             for (const QChar digit : digits.mid(hex ? 2 : 0))
                 whole = whole && (hex ? digit.unicode() < 128 && std::isxdigit(digit.unicode()) != 0
-                                     : digit.isDigit());
+                                      : digit.isDigit());
             if (!whole)
                 return refuse(start, QStringLiteral("%1 is no number").arg(written));
             if (hex) {
@@ -554,8 +555,8 @@ public:
     {
         auto root = readOr(0);
         if (root && current().kind != Token::Kind::End) {
-            refuse(current().column, QStringLiteral("&& or || expected before %1")
-                                         .arg(Shown(current())));
+            refuse(current().column,
+                   QStringLiteral("&& or || expected before %1").arg(Shown(current())));
             return nullptr;
         }
         return root;
@@ -641,8 +642,8 @@ private:
         if (!operand(node->a))
             return nullptr;
         static const std::pair<const char *, Op> kComparisons[] = {
-            {"==", Op::Equal},   {"!=", Op::NotEqual}, {"<", Op::Less},
-            {"<=", Op::LessEqual}, {">", Op::Greater},  {">=", Op::GreaterEqual}};
+            {"==", Op::Equal},     {"!=", Op::NotEqual}, {"<", Op::Less},
+            {"<=", Op::LessEqual}, {">", Op::Greater},   {">=", Op::GreaterEqual}};
         for (const auto &[text, op] : kComparisons) {
             if (!isOp(text))
                 continue;
@@ -673,8 +674,8 @@ private:
                 return false;
             break;
         default:
-            refuse(token.column, QStringLiteral("a field or a value expected, not %1")
-                                     .arg(Shown(token)));
+            refuse(token.column,
+                   QStringLiteral("a field or a value expected, not %1").arg(Shown(token)));
             return false;
         }
         ++m_at;

@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void linesThatAreNoTraceLinesAreCounted();
     void theWatchGoesOnAfterAReplay();
     void everyInputHasAnAccessibleName();
+    void theDisplayFilterIsTypedRefusedWhereItIsWrongAndCompleted();
 };
 
 void MonitorViewerTest::theTextFilterFindsWhatARowShows_data()
@@ -200,6 +202,55 @@ void MonitorViewerTest::everyInputHasAnAccessibleName()
                          qPrintable(button->objectName()));
         }
     }
+}
+
+void MonitorViewerTest::theDisplayFilterIsTypedRefusedWhereItIsWrongAndCompleted()
+{
+    ViewerBench bench;
+    Open(bench, bench.write(QStringLiteral("reads.jsonl"), BlockReads(6)));
+    CallTable &calls = bench.window.calls();
+    auto &field = bench.control<QLineEdit>("txtDisplayFilter");
+    auto &refusal = bench.control<QLabel>("lblDisplayFilterError");
+    const auto enter = [&](const QString &text) {
+        Operator::Clear(field);
+        Operator::Type(field, text);
+        QTest::keyClick(&field, Qt::Key_Return);
+        QTRY_VERIFY(!calls.filtering());
+    };
+    enter(QStringLiteral("durationMicros > 30 && failed"));
+    QCOMPARE(calls.rowCount(), 1);
+    QCOMPARE(calls.data(calls.index(0, CallTable::Sequence), Qt::DisplayRole).toString(),
+             QStringLiteral("3"));
+    QVERIFY(refusal.isHidden());
+
+    // Refused: said under the field with its column, the cursor there, the table as it was.
+    enter(QStringLiteral("entry == db_raed || run == 1"));
+    QVERIFY(refusal.isVisible());
+    QVERIFY2(refusal.text().startsWith(QStringLiteral("column 10: db_raed is no field")),
+             qPrintable(refusal.text()));
+    QCOMPARE(field.cursorPosition(), 9);
+    QVERIFY(field.hasFocus());
+    QCOMPARE(calls.rowCount(), 1);
+
+    // The names offered as one types, the rest of the text kept.
+    Operator::Clear(field);
+    Operator::Type(field, QStringLiteral("code == 0 && durationM"));
+    QCompleter &completer = *field.findChild<QCompleter *>();
+    QTRY_VERIFY(completer.popup()->isVisible());
+    QCOMPARE(completer.currentCompletion(), QStringLiteral("durationMicros"));
+    QTest::keyClick(completer.popup(), Qt::Key_Down);
+    QTest::keyClick(completer.popup(), Qt::Key_Return);
+    QCOMPARE(field.text(), QStringLiteral("code == 0 && durationMicros"));
+    QVERIFY(!completer.popup()->isVisible());
+    Operator::Type(field, QStringLiteral(" >= 50"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTRY_VERIFY(!calls.filtering());
+    QVERIFY(refusal.isHidden());
+    QCOMPARE(calls.rowCount(), 2);
+    // An empty field is no display filter.
+    enter(QString());
+    QCOMPARE(calls.rowCount(), 6);
+    QVERIFY(bench.presenter.boxes.empty());
 }
 
 QTEST_MAIN(MonitorViewerTest)

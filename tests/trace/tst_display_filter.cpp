@@ -47,25 +47,28 @@ void DisplayFilterTest::refusedWhereTheMistakeIs_data()
     QTest::newRow("empty") << "  " << 1 << "the filter is empty";
     QTest::newRow("unknown field") << "entyr == db_read_ex6" << 1 << "entyr is no field";
     QTest::newRow("a bare word") << "entry == db_raed" << 10 << "db_raed is no field";
-    QTest::newRow("no such input") << "inputs.amout > 1" << 1 << "no entry point has an input amout";
-    QTest::newRow("an input that is no output") << "outputs.connectionNumber == 1" << 1
-                                                << "no entry point has an output connectionNumber";
+    QTest::newRow("no such input")
+        << "inputs.amout > 1" << 1 << "no entry point has an input amout";
+    QTest::newRow("an input that is no output")
+        << "outputs.connectionNumber == 1" << 1 << "no entry point has an output connectionNumber";
     QTest::newRow("single =") << "code = 0" << 6 << "= alone is no operator";
     QTest::newRow("single &") << "code == 0 & run == 1" << 11 << "& alone is no operator: &&";
-    QTest::newRow("operand missing") << "code == " << 9 << "a field or a value expected, not the end";
+    QTest::newRow("operand missing")
+        << "code == " << 9 << "a field or a value expected, not the end";
     QTest::newRow("two operands") << "code 0" << 6 << "&& or || expected before 0";
-    QTest::newRow("unclosed parenthesis") << "(code == 0 || run == 2" << 23
-                                          << ") expected for the ( at column 1";
+    QTest::newRow("unclosed parenthesis")
+        << "(code == 0 || run == 2" << 23 << ") expected for the ( at column 1";
     QTest::newRow("stray parenthesis") << "code == 0)" << 10 << "&& or || expected before )";
     QTest::newRow("unclosed text") << "time > \"2026" << 8 << "the text has no closing \"";
     QTest::newRow("bad escape") << "time > \"a\\n\"" << 10 << "\\ is followed by";
     QTest::newRow("bad number") << "code == 12ab" << 9 << "12ab is no number";
     QTest::newRow("bad hex") << "code == 0xg1" << 9 << "0xg1 is no number";
     QTest::newRow("too large") << "seq > 99999999999999999999" << 7
-                              << "99999999999999999999 is no number of 64 bits";
+                               << "99999999999999999999 is no number of 64 bits";
     QTest::newRow("an unknown character") << "code == 0 ; run == 1" << 11 << "; has no meaning";
-    QTest::newRow("nested too deeply") << QString(200, u'(') + QStringLiteral("seq") + QString(200, u')') << 66
-                                       << "nested too deeply";
+    QTest::newRow("nested too deeply")
+        << QString(200, u'(') + QStringLiteral("seq") + QString(200, u')') << 66
+        << "nested too deeply";
 }
 
 void DisplayFilterTest::refusedWhereTheMistakeIs()
@@ -85,24 +88,42 @@ void DisplayFilterTest::matches_data()
     // Which of the read, the failed bit test, the call without result, the one that did not
     // complete and the connection's load (run 2) it matches.
     QTest::addColumn<QString>("matched");
-    QTest::newRow("entry and code") << "entry == db_read_ex6 && code != 0" << "-----";
-    QTest::newRow("entry or code") << "entry == db_read_ex6 || code != 0" << "xx---";
-    QTest::newRow("duration") << "durationMicros > 500" << "-x---";
-    QTest::newRow("an output below its input") << "outputs.amount < inputs.amount" << "x----";
-    QTest::newRow("the run") << "run == 2" << "----x";
-    QTest::newRow("not completed") << "!completed" << "--xxx";
-    QTest::newRow("failed") << "failed" << "-xxxx";
-    QTest::newRow("a hex code") << "code == 0x7030" << "-x---";
-    QTest::newRow("a negative number") << "code > -1" << "xx---";
-    QTest::newRow("no value: false for every operator") << "inputs.state != 5" << "--xx-";
-    QTest::newRow("a buffer's hex") << "outputs.buffer == \"0a0b\"" << "x----";
-    QTest::newRow("a text parameter, escaped") << "inputs.accessPointName == \"S\\\"7\"" << "----x";
-    QTest::newRow("times as text") << "time >= \"2026-12-22T10:00:01\"" << "-xxx-";
-    QTest::newRow("number against text") << "entry == 1" << "-----";
-    QTest::newRow("parentheses") << "!(seq == 7 || seq == 9) && run == 1" << "-x---";
-    QTest::newRow("&& before ||") << "seq == 9 || seq == 7 && code == 5" << "--xx-";
-    QTest::newRow("a field alone") << "durationMicros" << "xx---";
-    QTest::newRow("a value alone") << "0" << "-----";
+    QTest::newRow("entry and code") << "entry == db_read_ex6 && code != 0"
+                                    << "-----";
+    QTest::newRow("entry or code") << "entry == db_read_ex6 || code != 0"
+                                   << "xx---";
+    QTest::newRow("duration") << "durationMicros > 500"
+                              << "-x---";
+    QTest::newRow("an output below its input") << "outputs.amount < inputs.amount"
+                                               << "x----";
+    QTest::newRow("the run") << "run == 2"
+                             << "----x";
+    QTest::newRow("not completed") << "!completed"
+                                   << "--xxx";
+    QTest::newRow("failed") << "failed"
+                            << "-xxxx";
+    QTest::newRow("a hex code") << "code == 0x7030"
+                                << "-x---";
+    QTest::newRow("a negative number") << "code > -1"
+                                       << "xx---";
+    QTest::newRow("no value: false for every operator") << "inputs.state != 5"
+                                                        << "--xx-";
+    QTest::newRow("a buffer's hex") << "outputs.buffer == \"0a0b\""
+                                    << "x----";
+    QTest::newRow("a text parameter, escaped") << "inputs.accessPointName == \"S\\\"7\""
+                                               << "----x";
+    QTest::newRow("times as text") << "time >= \"2026-12-22T10:00:01\""
+                                   << "-xxx-";
+    QTest::newRow("number against text") << "entry == 1"
+                                         << "-----";
+    QTest::newRow("parentheses") << "!(seq == 7 || seq == 9) && run == 1"
+                                 << "-x---";
+    QTest::newRow("&& before ||") << "seq == 9 || seq == 7 && code == 5"
+                                  << "--xx-";
+    QTest::newRow("a field alone") << "durationMicros"
+                                   << "xx---";
+    QTest::newRow("a value alone") << "0"
+                                   << "-----";
 }
 
 void DisplayFilterTest::matches()
@@ -112,9 +133,11 @@ void DisplayFilterTest::matches()
     k4::DisplayFilter::Refusal refusal;
     const auto filter = k4::DisplayFilter::parse(text, refusal);
     QVERIFY2(filter, qPrintable(refusal.reason));
-    const k4::FilteredCall calls[] = {
-        {kRead, kReadResult, 1}, {kTest, kTestResult, 1}, {kState, {}, 1},
-        {kState, kBroken, 1},    {kLoad, {}, 2}};
+    const k4::FilteredCall calls[] = {{kRead, kReadResult, 1},
+                                      {kTest, kTestResult, 1},
+                                      {kState, {}, 1},
+                                      {kState, kBroken, 1},
+                                      {kLoad, {}, 2}};
     QString found;
     for (const k4::FilteredCall &call : calls)
         found += filter->matches(call) ? u'x' : u'-';
@@ -127,12 +150,14 @@ void DisplayFilterTest::writtenOutAndReadAgainIsTheSame_data()
     QTest::addColumn<QString>("written");
     QTest::newRow("spacing") << "entry==db_read_ex6&&code!=0"
                              << "entry == \"db_read_ex6\" && code != 0";
-    QTest::newRow("hex") << "code == 0x7030" << "code == 28720";
+    QTest::newRow("hex") << "code == 0x7030"
+                         << "code == 28720";
     QTest::newRow("grouped on the right") << "seq == 1 || (seq == 2 || seq == 3)"
                                           << "seq == 1 || (seq == 2 || seq == 3)";
     QTest::newRow("|| inside &&") << "(seq == 1 || run) && !completed"
                                   << "(seq == 1 || run) && !completed";
-    QTest::newRow("not of a comparison") << "!seq == 1" << "!(seq == 1)";
+    QTest::newRow("not of a comparison") << "!seq == 1"
+                                         << "!(seq == 1)";
     QTest::newRow("the least number") << "-0x8000000000000000 < seq"
                                       << "-9223372036854775808 < seq";
 }
