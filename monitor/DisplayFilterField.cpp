@@ -47,8 +47,8 @@ void DisplayFilterField::offer()
     if (name) {
         m_word = {start, word.size()};
         m_completer->setCompletionPrefix(word);
-        const bool whole = m_completer->completionCount() == 1 &&
-                           m_completer->currentCompletion() == word;
+        const bool whole =
+            m_completer->completionCount() == 1 && m_completer->currentCompletion() == word;
         if (m_completer->completionCount() > 0 && !whole) {
             m_completer->complete();
             return;

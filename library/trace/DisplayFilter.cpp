@@ -391,9 +391,9 @@ QString Text(const Node &node)
                part(*node.right, own + 1);
     }
     case Node::Kind::Not:
-        return node.left->kind == Node::Kind::Truth
-                   ? u'!' + Text(*node.left)
-                   : QStringLiteral("!(") + Text(*node.left) + u')';
+        // ! binds a comparison whole (!seq == 1 is !(seq == 1)): parentheses only where the
+        // text had them, so that what is written out is never nested deeper than what was read.
+        return u'!' + part(*node.left, 2);
     case Node::Kind::Truth:
         return OperandText(node.a);
     case Node::Kind::Compare:

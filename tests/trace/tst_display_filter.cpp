@@ -156,8 +156,12 @@ void DisplayFilterTest::writtenOutAndReadAgainIsTheSame_data()
                                           << "seq == 1 || (seq == 2 || seq == 3)";
     QTest::newRow("|| inside &&") << "(seq == 1 || run) && !completed"
                                   << "(seq == 1 || run) && !completed";
-    QTest::newRow("not of a comparison") << "!seq == 1"
-                                         << "!(seq == 1)";
+    QTest::newRow("not of a comparison") << "!(seq == 1)"
+                                         << "!seq == 1";
+    QTest::newRow("not of a group") << "!(seq == 1 && run)"
+                                    << "!(seq == 1 && run)";
+    // Found by the fuzzer: written out with parentheses, it was nested too deeply to be read.
+    QTest::newRow("many nots") << QString(47, u'!') + u'0' << QString(47, u'!') + u'0';
     QTest::newRow("the least number") << "-0x8000000000000000 < seq"
                                       << "-9223372036854775808 < seq";
 }
