@@ -63,6 +63,10 @@ buffer, block time stamps and statistics, set and test marker bits. One main
 window with a menu, one small dialog per operation (k4test); the same calls
 from the command line, in scripts, and replayed from a call trace (k4call).
 .
+K4 Monitor (k4monitor) watches values of the controller at an interval and
+shows call traces, also while they grow, with display filters, statistics and
+replay; it opens *.jsonl call traces, from a file manager too.
+.
 A simulated controller comes with it (k4test --simulator), so that the tool
 runs without the real library.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${K4_PACKAGE_MAINTAINER}")

@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QShortcut>
 
 #include <algorithm>
 #include <utility>
@@ -59,6 +58,7 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     , m_called(library.calls())
     , m_presenter(presenter)
     , m_sessionPath(library.traceFile ? library.traceFile->fileName() : QString())
+    , m_libraryPath(library.path)
 {
     m_ui->setupUi(this);
     m_results = std::make_unique<k4::ResultReporting>(m_called, presenter);
@@ -156,8 +156,6 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     connect(m_calls, &CallTable::filterProgressed, this, [this] { showWork(); });
     connect(m_calls, &CallTable::filterFinished, this, [this] { showWork(); });
     connect(m_ui->btnStopCalls, &QPushButton::clicked, this, [this] { stopWork(); });
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { stopWork(); });
     m_replaySlices.setInterval(0);
     connect(&m_replaySlices, &QTimer::timeout, this, [this] { replaySlice(); });
     m_exportSlices.setInterval(0);
@@ -172,6 +170,7 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
             m_statistics->more();
     });
+    buildMenus();
     m_follow.setInterval(kFollowMillis);
     connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
     // A library host that ends while no call waits is a fault of the library as one during a
@@ -322,6 +321,8 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
         return false;
     }
     m_source = follow ? Source::Followed : Source::Opened;
+    if (path != m_sessionPath)
+        rememberTrace(path);
     m_calls->setDifferences({});
     m_ui->txtDetail->clear();
     setWindowTitle(tr("K4 Monitor - %1").arg(QDir::toNativeSeparators(path)));
@@ -358,7 +359,7 @@ void MonitorWindow::followTick()
 {
     const bool atEnd = m_ui->tblCalls->verticalScrollBar()->value() ==
                        m_ui->tblCalls->verticalScrollBar()->maximum();
-    if (m_calls->follow() > 0 && atEnd)
+    if (m_calls->follow() > 0 && atEnd && m_followNewest->isChecked())
         m_ui->tblCalls->scrollToBottom();
     // The statistics of a growing trace are read on while they are in view.
     if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
@@ -599,6 +600,7 @@ void MonitorWindow::showWork()
     const bool working = m_replay || m_export || m_calls->filtering();
     bar.setVisible(working);
     m_ui->btnStopCalls->setVisible(working);
+    updateMenus();
 }
 
 void MonitorWindow::enableActions()
@@ -613,6 +615,7 @@ void MonitorWindow::enableActions()
     m_ui->btnFollow->setEnabled(!replaying);
     m_ui->btnWatchCalls->setEnabled(!replaying);
     m_ui->btnExport->setEnabled(!m_export);
+    updateMenus();
 }
 
 void MonitorWindow::statisticsReady()

@@ -8,8 +8,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class CallTable;
+class QAbstractButton;
+class QAction;
+class QKeySequence;
+class QMenu;
+class QSettings;
 class DisplayFilterField;
 class MarkedReplay;
 class QSaveFile;
@@ -46,9 +53,13 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     // Shows the trace file in the table; following it, as tail -f does, when asked.
     bool showTrace(const QString &path, bool follow);
+    // Shows it as the operator's open does: the table of calls in view.
+    bool openTrace(const QString &path);
     // A replay and an export run in slices from the event loop; Stop or Esc ends them.
     bool replaying() const { return m_replay != nullptr; }
     bool exporting() const { return m_export != nullptr; }
+    // Where the traces opened last are kept (none: for this run only).
+    void setSettings(QSettings *settings);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -79,6 +90,14 @@ private:
     void showWork();
     void enableActions();
     void statisticsReady();
+    // The menu bar (MonitorMenus.cpp).
+    void buildMenus();
+    void updateMenus();
+    QAction *addAction(QMenu &menu, const char *name, const QString &text,
+                       const QKeySequence &shortcut = {}, QAbstractButton *button = nullptr);
+    QString aboutText() const;
+    void rememberTrace(const QString &path);
+    void showRecent();
     std::vector<int> selectedRows() const;
     QString chooseFile(const QString &caption, bool save, const QString &filter);
 
@@ -87,6 +106,7 @@ private:
     k4::CommunicationLibrary &m_called;  // what the watch and the connection call: the trace
     k4::MessagePresenter &m_presenter;
     QString m_sessionPath; // the session's trace; empty for a library started without one
+    QString m_libraryPath; // the file loaded; empty for a library the program was given
     std::unique_ptr<k4::ResultReporting> m_results;
     WatchTable *m_watch = nullptr;
     CallTable *m_calls = nullptr;
@@ -107,5 +127,10 @@ private:
     QTimer m_exportSlices;
     std::unique_ptr<MarkedReplay> m_replay;
     bool m_watchBeforeReplay = false;
+    std::vector<std::pair<QAction *, QAbstractButton *>> m_buttonActions;
+    QAction *m_followNewest = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QStringList m_recent;
+    QSettings *m_settings = nullptr;
     QTimer m_replaySlices;
 };

@@ -5,19 +5,24 @@
 #include "WatchTable.h"
 
 #include "TestBench.h"
+#include "TraceLines.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 
 #if !defined(_WIN32)
@@ -56,6 +61,10 @@ private Q_SLOTS:
     void theWatchGoesOnAfterAReplay();
     void everyInputHasAnAccessibleName();
     void theDisplayFilterIsTypedRefusedWhereItIsWrongAndCompleted();
+    void everyActionIsInTheMenuWithItsShortcut_data();
+    void everyActionIsInTheMenuWithItsShortcut();
+    void theMenuAndTheShortcutsDoWhatTheyName();
+    void aTraceNamedOnTheCommandLineIsShown();
 };
 
 void MonitorViewerTest::theTextFilterFindsWhatARowShows_data()
@@ -251,6 +260,137 @@ void MonitorViewerTest::theDisplayFilterIsTypedRefusedWhereItIsWrongAndCompleted
     enter(QString());
     QCOMPARE(calls.rowCount(), 6);
     QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorViewerTest::everyActionIsInTheMenuWithItsShortcut_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    const auto row = [](const char *menu, const char *action, const char *caption,
+                        const char *shortcut) {
+        QTest::newRow(action) << menu << action << caption << shortcut;
+    };
+    row("menuFile", "actOpenTrace", "&Open trace…", "Ctrl+O");
+    row("menuFile", "actFollowTrace", "&Follow trace…", "");
+    row("menuFile", "actSaveWatch", "&Save watch rows…", "Ctrl+S");
+    row("menuFile", "actLoadWatch", "&Load watch rows…", "Ctrl+L");
+    row("menuFile", "actExportCsv", "&Export CSV…", "Ctrl+E");
+    row("menuFile", "actQuit", "&Quit", "Ctrl+Q");
+    row("menuView", "actFollowNewest", "&Follow the newest call", "");
+    row("menuView", "actWatchCalls", "The &watch's calls", "");
+    row("menuWatch", "actStart", "&Start", "F5");
+    row("menuWatch", "actStop", "S&top", "Shift+F5");
+    row("menuWatch", "actAddRow", "&Add row…", "Ctrl+N");
+    row("menuWatch", "actRemoveRow", "&Remove row", "");
+    row("menuTrace", "actFilter", "&Filter", "Ctrl+F");
+    row("menuTrace", "actReplay", "&Replay", "Ctrl+R");
+    row("menuTrace", "actStatistics", "&Statistics", "Ctrl+3");
+    row("menuTrace", "actStopWork", "Sto&p", "Esc");
+    row("menuHelp", "actAbout", "&About K4 Monitor", "");
+}
+
+void MonitorViewerTest::everyActionIsInTheMenuWithItsShortcut()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    ViewerBench bench;
+    auto &found = *bench.window.findChild<QAction *>(action);
+    QCOMPARE(found.text(), caption);
+    QCOMPARE(found.shortcut().toString(), shortcut);
+    QVERIFY(bench.window.findChild<QMenu *>(menu)->actions().contains(&found));
+    QStringList titles;
+    for (QAction *top : bench.window.menuBar()->actions())
+        titles.append(top->text());
+    QCOMPARE(titles, (QStringList{"&File", "&View", "&Watch", "&Trace", "&Help"}));
+}
+
+void MonitorViewerTest::theMenuAndTheShortcutsDoWhatTheyName()
+{
+    ViewerBench bench;
+    MonitorWindow &window = bench.window;
+    const QString first = bench.write(QStringLiteral("first.jsonl"), BlockReads(2));
+    const QString second = bench.write(QStringLiteral("second.jsonl"), BlockReads(5));
+
+    // Ctrl+O, and the File menu by its underlined letters.
+    bench.files.append(first);
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(window.calls().path(), first);
+    bench.files.append(second);
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    QMenu &file = *window.findChild<QMenu *>(QStringLiteral("menuFile"));
+    QTRY_VERIFY(file.isVisible());
+    QTest::keyClick(&file, Qt::Key_O);
+    QTRY_COMPARE(window.calls().path(), second);
+    QCOMPARE(window.calls().rowCount(), 5);
+    // Open recent: the latest first; the first trace again.
+    QMenu &recent = *window.findChild<QMenu *>(QStringLiteral("menuRecent"));
+    QCOMPARE(recent.actions().size(), 2);
+    QCOMPARE(recent.actions()[0]->text(),
+             QStringLiteral("&1 %1").arg(QDir::toNativeSeparators(second)));
+    recent.actions()[1]->trigger();
+    QCOMPARE(window.calls().path(), first);
+
+    // Ctrl+F: the display filter's field, ready to type into.
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    auto &field = bench.control<QLineEdit>("txtDisplayFilter");
+    QVERIFY(field.hasFocus());
+    QTest::keyClicks(&field, QStringLiteral("seq == 2"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTRY_COMPARE(window.calls().rowCount(), 1);
+
+    // F5 starts the watch, Shift+F5 stops it.
+    QString error;
+    QVERIFY(window.watch().addRow(QStringLiteral("as_zustand_ex6"), 100000, error));
+    QTest::keyClick(&window, Qt::Key_F5);
+    QVERIFY(window.watch().running());
+    QVERIFY(!window.findChild<QAction *>(QStringLiteral("actStart"))->isEnabled());
+    QTest::keyClick(&window, Qt::Key_F5, Qt::ShiftModifier);
+    QVERIFY(!window.watch().running());
+
+    // Ctrl+E exports what is shown.
+    const QString csv = bench.folder.filePath(QStringLiteral("shown.csv"));
+    bench.files.append(csv);
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+    QTRY_VERIFY(!window.exporting());
+    QFile exported(csv);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll().count('\n'), 2);
+
+    // View, Columns: a column hidden and shown again.
+    auto &column =
+        *window.findChild<QAction *>(QStringLiteral("actColumn%1").arg(CallTable::Inputs));
+    column.trigger();
+    QVERIFY(bench.control<QTableView>("tblCalls").isColumnHidden(CallTable::Inputs));
+    column.trigger();
+    QVERIFY(!bench.control<QTableView>("tblCalls").isColumnHidden(CallTable::Inputs));
+
+    // Help, About: the version and the library in use, through the presenter.
+    QVERIFY(bench.presenter.boxes.empty());
+    window.findChild<QAction *>(QStringLiteral("actAbout"))->trigger();
+    QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));
+    QCOMPARE(bench.presenter.boxes[0].title, QStringLiteral("About K4 Monitor"));
+    QVERIFY2(bench.presenter.boxes[0].text.startsWith(
+                 QStringLiteral("K4 Monitor %1\n").arg(k4::ProgramVersion())),
+             qPrintable(bench.presenter.boxes[0].text));
+    QVERIFY(bench.presenter.boxes[0].text.contains(QStringLiteral("Library: ")));
+
+    // Ctrl+Q ends the window.
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!window.isVisible());
+}
+
+void MonitorViewerTest::aTraceNamedOnTheCommandLineIsShown()
+{
+    // What main does with k4monitor FILE.
+    ViewerBench bench;
+    QVERIFY(bench.window.openTrace(bench.write(QStringLiteral("given.jsonl"), BlockReads(3))));
+    QCOMPARE(bench.control<QTabWidget>("tabs").currentWidget(),
+             bench.window.findChild<QWidget *>(QStringLiteral("tabCalls")));
+    QCOMPARE(bench.window.calls().rowCount(), 3);
 }
 
 QTEST_MAIN(MonitorViewerTest)
