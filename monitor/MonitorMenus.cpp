@@ -63,25 +63,26 @@ void MonitorWindow::buildMenus()
         shown->setObjectName(QStringLiteral("actColumn%1").arg(column));
         shown->setCheckable(true);
         shown->setChecked(true);
-        connect(shown, &QAction::toggled, this, [this, column](bool on) {
-            m_ui->tblCalls->setColumnHidden(column, !on);
-        });
+        connect(shown, &QAction::toggled, this,
+                [this, column](bool on) { m_ui->tblCalls->setColumnHidden(column, !on); });
     }
     addAction(view, "actWatchCalls", tr("The &watch's calls"), {}, m_ui->btnWatchCalls);
     const auto tab = [this](QWidget *page) {
-        return [this, page] { m_ui->tabs->setCurrentWidget(page); };
+        return [this, page] {
+            m_ui->tabs->setCurrentWidget(page);
+        };
     };
-    connect(addAction(view, "actShowWatch", tr("W&atch"), tr("Ctrl+1")), &QAction::triggered,
-            this, tab(m_ui->tabWatch));
-    connect(addAction(view, "actShowCalls", tr("Ca&lls"), tr("Ctrl+2")), &QAction::triggered,
-            this, tab(m_ui->tabCalls));
+    connect(addAction(view, "actShowWatch", tr("W&atch"), tr("Ctrl+1")), &QAction::triggered, this,
+            tab(m_ui->tabWatch));
+    connect(addAction(view, "actShowCalls", tr("Ca&lls"), tr("Ctrl+2")), &QAction::triggered, this,
+            tab(m_ui->tabCalls));
 
     QMenu &watch = *bar.addMenu(tr("&Watch"));
     watch.setObjectName(QStringLiteral("menuWatch"));
     addAction(watch, "actStart", tr("&Start"), Qt::Key_F5, m_ui->btnStart);
     addAction(watch, "actStop", tr("S&top"), QKeySequence(Qt::SHIFT | Qt::Key_F5), m_ui->btnStop);
-    connect(addAction(watch, "actAddRow", tr("&Add row…"), tr("Ctrl+N")), &QAction::triggered,
-            this, [this] {
+    connect(addAction(watch, "actAddRow", tr("&Add row…"), tr("Ctrl+N")), &QAction::triggered, this,
+            [this] {
                 // The row typed is added; without one the call's field waits for it.
                 m_ui->tabs->setCurrentWidget(m_ui->tabWatch);
                 if (!m_ui->txtCall->text().trimmed().isEmpty()) {
@@ -107,15 +108,14 @@ void MonitorWindow::buildMenus()
     connect(addAction(trace, "actTextFilter", tr("&Text filter"), tr("Ctrl+Shift+F")),
             &QAction::triggered, this, focus(m_ui->txtFilter));
     addAction(trace, "actReplay", tr("&Replay"), tr("Ctrl+R"), m_ui->btnReplay);
-    connect(addAction(trace, "actStatistics", tr("&Statistics"), tr("Ctrl+3")),
-            &QAction::triggered, this, tab(m_ui->tabStatistics));
+    connect(addAction(trace, "actStatistics", tr("&Statistics"), tr("Ctrl+3")), &QAction::triggered,
+            this, tab(m_ui->tabStatistics));
     addAction(trace, "actStopWork", tr("Sto&p"), Qt::Key_Escape, m_ui->btnStopCalls);
 
     QMenu &help = *bar.addMenu(tr("&Help"));
     help.setObjectName(QStringLiteral("menuHelp"));
-    connect(addAction(help, "actAbout", tr("&About K4 Monitor")), &QAction::triggered, this, [this] {
-        m_presenter.showMessage(tr("About K4 Monitor"), aboutText());
-    });
+    connect(addAction(help, "actAbout", tr("&About K4 Monitor")), &QAction::triggered, this,
+            [this] { m_presenter.showMessage(tr("About K4 Monitor"), aboutText()); });
     showRecent();
     updateMenus();
 }
@@ -145,7 +145,7 @@ void MonitorWindow::updateMenus()
         action->setEnabled(button->isEnabled());
     // Stop is there while there is something to stop.
     if (auto *stop = findChild<QAction *>(QStringLiteral("actStopWork")))
-        stop->setEnabled(m_replay || m_export || m_calls->filtering());
+        stop->setEnabled(m_replay || m_export || m_calls->filtering() || m_calls->sorting());
 }
 
 void MonitorWindow::setSettings(QSettings *settings)

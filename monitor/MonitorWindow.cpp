@@ -171,6 +171,7 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
             m_statistics->more();
     });
     buildMenus();
+    setUpCallColumns();
     m_follow.setInterval(kFollowMillis);
     connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
     // A library host that ends while no call waits is a fault of the library as one during a
@@ -316,6 +317,7 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
     }
     QString error;
     m_follow.stop();
+    m_columnsFitted = false;
     if (!m_calls->open(path, error)) {
         m_presenter.showWithApplicationTitle(error);
         return false;
@@ -581,6 +583,12 @@ void MonitorWindow::stopWork()
                 .arg(m_calls->indexedRows())
                 .arg(m_calls->filteredRows()));
     }
+    if (m_calls->sorting()) {
+        m_calls->stopSort();
+        showSortIndicator();
+        statusBar()->showMessage(
+            tr("The sort was stopped by the operator; the rows keep the order they had."));
+    }
 }
 
 void MonitorWindow::showWork()
@@ -597,7 +605,9 @@ void MonitorWindow::showWork()
         show(tr("exporting: %p%"), m_export->next, std::max(1, m_calls->rowCount()));
     else if (m_calls->filtering())
         show(tr("filtering: %p%"), m_calls->filteredRows(), m_calls->indexedRows());
-    const bool working = m_replay || m_export || m_calls->filtering();
+    else if (m_calls->sorting())
+        show(tr("sorting: %p%"), m_calls->sortPercent(), 100);
+    const bool working = m_replay || m_export || m_calls->filtering() || m_calls->sorting();
     bar.setVisible(working);
     m_ui->btnStopCalls->setVisible(working);
     updateMenus();

@@ -90,6 +90,12 @@ private:
     void showWork();
     void enableActions();
     void statisticsReady();
+    // The columns of the calls, their widths and their sort (CallColumns.cpp).
+    void setUpCallColumns();
+    void fitCallColumns();
+    void fitWatchColumns();
+    void sortCalls(int column);
+    void showSortIndicator();
     // The menu bar (MonitorMenus.cpp).
     void buildMenus();
     void updateMenus();
@@ -129,6 +135,7 @@ private:
     bool m_watchBeforeReplay = false;
     std::vector<std::pair<QAction *, QAbstractButton *>> m_buttonActions;
     QAction *m_followNewest = nullptr;
+    bool m_columnsFitted = false; // for the trace shown
     QMenu *m_recentMenu = nullptr;
     QStringList m_recent;
     QSettings *m_settings = nullptr;

@@ -731,6 +731,11 @@ private:
 
 } // namespace
 
+QByteArrayView JsonMember(QByteArrayView object, QByteArrayView key)
+{
+    return Member(object, key);
+}
+
 std::optional<DisplayFilter> DisplayFilter::parse(const QString &text, Refusal &refusal)
 {
     std::vector<Token> tokens;

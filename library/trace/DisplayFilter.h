@@ -9,6 +9,10 @@
 
 namespace k4 {
 
+// The raw value of `key` at the top level of the JSON object `object` (a string with its
+// quotes), read without building a document; empty when there is none or the text is no object.
+QByteArrayView JsonMember(QByteArrayView object, QByteArrayView key);
+
 // What a display filter reads of one call: its lines as the trace holds them and its run.
 struct FilteredCall {
     QByteArrayView call;

@@ -15,12 +15,15 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -30,6 +33,26 @@
 #endif
 
 namespace {
+
+// The sequence numbers of the table's rows, in its order.
+QStringList Sequences(QAbstractItemModel &model)
+{
+    QStringList sequences;
+    for (int row = 0; row < model.rowCount(); ++row)
+        sequences.append(model.data(model.index(row, CallTable::Sequence)).toString());
+    return sequences;
+}
+
+// A real click on the column's header, and the sort it starts waited for.
+void ClickHeader(ViewerBench &bench, int column)
+{
+    auto &table = bench.control<QTableView>("tblCalls");
+    QHeaderView &header = *table.horizontalHeader();
+    const QPoint at(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                    header.height() / 2);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window.calls().sorting(), 60000);
+}
 
 void Filter(ViewerBench &bench, const QString &text)
 {
@@ -65,6 +88,10 @@ private Q_SLOTS:
     void everyActionIsInTheMenuWithItsShortcut();
     void theMenuAndTheShortcutsDoWhatTheyName();
     void aTraceNamedOnTheCommandLineIsShown();
+    void aClickOnAHeaderSortsByItsColumn();
+    void aLongSortShowsItsProgressAndStops();
+    void theFirstScreensColumnsAreNotCut();
+    void followingKeepsTheNewestCallInViewUnlessScrolledAway();
 };
 
 void MonitorViewerTest::theTextFilterFindsWhatARowShows_data()
@@ -391,6 +418,124 @@ void MonitorViewerTest::aTraceNamedOnTheCommandLineIsShown()
     QCOMPARE(bench.control<QTabWidget>("tabs").currentWidget(),
              bench.window.findChild<QWidget *>(QStringLiteral("tabCalls")));
     QCOMPARE(bench.window.calls().rowCount(), 3);
+}
+
+void MonitorViewerTest::aClickOnAHeaderSortsByItsColumn()
+{
+    ViewerBench bench;
+    // Durations 60, 50, ... 10 µs; the third and the sixth failed with 0x7030.
+    Open(bench, bench.write(QStringLiteral("reads.jsonl"), BlockReads(6)));
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    const auto sorted = [&](int column, const char *order) {
+        ClickHeader(bench, column);
+        return Sequences(table) == QString::fromLatin1(order).split(u' ');
+    };
+    QVERIFY(sorted(CallTable::Duration, "6 5 4 3 2 1"));
+    QHeaderView &header = *bench.control<QTableView>("tblCalls").horizontalHeader();
+    QVERIFY(header.isSortIndicatorShown());
+    QCOMPARE(header.sortIndicatorSection(), int(CallTable::Duration));
+    QVERIFY(sorted(CallTable::Duration, "1 2 3 4 5 6")); // the second click: the other way
+    QVERIFY(sorted(CallTable::Code, "1 2 4 5 3 6"));
+    QVERIFY(sorted(CallTable::EntryPoint, "1 2 3 4 5 6")); // equal keys keep the trace's order
+    QVERIFY(sorted(CallTable::Time, "1 2 3 4 5 6"));
+    QVERIFY(sorted(CallTable::Time, "6 5 4 3 2 1"));
+    QVERIFY(sorted(CallTable::Sequence, "1 2 3 4 5 6"));
+    // The inputs have no order; the rows keep theirs.
+    ClickHeader(bench, CallTable::Inputs);
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("The inputs are not sorted: filter them instead."));
+    QVERIFY(sorted(CallTable::Sequence, "6 5 4 3 2 1"));
+
+    // A sort holds across filters.
+    ClickHeader(bench, CallTable::Duration);
+    auto &field = bench.control<QLineEdit>("txtDisplayFilter");
+    Operator::Type(field, QStringLiteral("failed"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTRY_VERIFY(!bench.window.calls().filtering() && !bench.window.calls().sorting());
+    QCOMPARE(Sequences(table), (QStringList{"6", "3"}));
+    Operator::Clear(field);
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTRY_VERIFY(!bench.window.calls().filtering() && !bench.window.calls().sorting());
+    QCOMPARE(Sequences(table).join(u' '), QStringLiteral("6 5 4 3 2 1"));
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorViewerTest::aLongSortShowsItsProgressAndStops()
+{
+    ViewerBench bench;
+    constexpr int kCalls = 60000;
+    Open(bench, bench.write(QStringLiteral("many.jsonl"), BlockReads(kCalls)));
+    CallTable &calls = bench.window.calls();
+    QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
+    auto &header = *bench.control<QTableView>("tblCalls").horizontalHeader();
+    const QPoint duration(header.sectionViewportPosition(CallTable::Duration) + 5,
+                          header.height() / 2);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, duration);
+    QVERIFY(calls.sorting());
+    auto &bar = bench.control<QProgressBar>("barCalls");
+    QVERIFY(bar.isVisible());
+    QVERIFY2(bar.text().startsWith(QStringLiteral("sorting: ")), qPrintable(bar.text()));
+    // Stopped by Esc: the rows keep the order they had.
+    QTest::keyClick(&bench.control<QTableView>("tblCalls"), Qt::Key_Escape);
+    QVERIFY(!calls.sorting());
+    QVERIFY(bar.isHidden());
+    QCOMPARE(table.rowCount(), kCalls);
+    QCOMPARE(table.data(table.index(0, CallTable::Sequence)).toString(), QStringLiteral("1"));
+    QVERIFY(!header.isSortIndicatorShown());
+    QCOMPARE(bench.window.statusBar()->currentMessage(),
+             QStringLiteral("The sort was stopped by the operator; the rows keep the order they "
+                            "had."));
+    // Sorted whole: the quickest first.
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, duration);
+    QTRY_VERIFY_WITH_TIMEOUT(!calls.sorting(), 60000);
+    QCOMPARE(table.rowCount(), kCalls);
+    QCOMPARE(table.data(table.index(0, CallTable::Sequence)).toString(), QString::number(kCalls));
+    QCOMPARE(table.data(table.index(kCalls - 1, CallTable::Sequence)).toString(),
+             QStringLiteral("1"));
+    QVERIFY(bench.presenter.boxes.empty());
+}
+
+void MonitorViewerTest::theFirstScreensColumnsAreNotCut()
+{
+    ViewerBench bench;
+    Open(bench, bench.write(QStringLiteral("late.jsonl"), BlockReads(40, 9999990)));
+    auto &view = bench.control<QTableView>("tblCalls");
+    QAbstractItemModel &table = *view.model();
+    const QFontMetrics metrics(view.font());
+    for (const int column : {CallTable::Sequence, CallTable::Time, CallTable::Code}) {
+        for (int row = 0; row < 40 && view.rowViewportPosition(row) < view.viewport()->height();
+             ++row) {
+            const QString text = table.data(table.index(row, column)).toString();
+            QVERIFY2(metrics.horizontalAdvance(text) < view.columnWidth(column),
+                     qPrintable(QStringLiteral("%1 in a column %2 wide")
+                                    .arg(text)
+                                    .arg(view.columnWidth(column))));
+        }
+    }
+}
+
+void MonitorViewerTest::followingKeepsTheNewestCallInViewUnlessScrolledAway()
+{
+    ViewerBench bench;
+    const QString trace = bench.write(QStringLiteral("growing.jsonl"), BlockReads(100));
+    bench.files.append(trace);
+    Operator::Click(bench.control<QPushButton>("btnFollow"));
+    auto &view = bench.control<QTableView>("tblCalls");
+    QScrollBar &scroll = *view.verticalScrollBar();
+    view.scrollToBottom();
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(BlockReads(50, 101));
+    file.flush();
+    QTRY_COMPARE(view.model()->rowCount(), 150);
+    QTRY_COMPARE(scroll.value(), scroll.maximum());
+    // Scrolled away: the view stays where the operator put it.
+    scroll.setValue(0);
+    file.write(BlockReads(50, 151));
+    file.flush();
+    // The tick of the follow that took the rows is the one that would have scrolled.
+    QTRY_COMPARE(view.model()->rowCount(), 200);
+    QCOMPARE(scroll.value(), 0);
 }
 
 QTEST_MAIN(MonitorViewerTest)
