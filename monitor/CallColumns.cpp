@@ -49,16 +49,19 @@ void MonitorWindow::fitCallColumns()
         return;
     m_columnsFitted = true;
     QTableView &table = *m_ui->tblCalls;
-    const int margin = 2 * table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) +
-                       fontMetrics().averageCharWidth() * 2;
+    const int margin =
+        2 * table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) +
+        fontMetrics().averageCharWidth() * 2;
     // The view measures the rows it shows (at most a thousand of them).
-    for (const int column : {CallTable::Sequence, CallTable::Time, CallTable::Code,
-                             CallTable::Duration}) {
-        const QString title = m_calls->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const int column :
+         {CallTable::Sequence, CallTable::Time, CallTable::Code, CallTable::Duration}) {
+        const QString title =
+            m_calls->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         // Room for the header's sort arrow too.
-        const int width = std::max({static_cast<QAbstractItemView &>(table).sizeHintForColumn(column),
-                                    fontMetrics().horizontalAdvance(title) + margin * 2,
-                                    fontMetrics().horizontalAdvance(Widest(column)) + margin});
+        const int width =
+            std::max({static_cast<QAbstractItemView &>(table).sizeHintForColumn(column),
+                      fontMetrics().horizontalAdvance(title) + margin * 2,
+                      fontMetrics().horizontalAdvance(Widest(column)) + margin});
         table.setColumnWidth(column, width);
     }
 }

@@ -189,10 +189,12 @@ bool CallTable::passes(std::int64_t row)
     }
     if (m_filter.display) {
         const QByteArray call = m_index.callText(row);
-        const QByteArray result = m_filter.display->readsResult() && m_index.hasResult(row)
-                                      ? m_index.resultText(row)
-                                      : QByteArray();
-        if (!m_filter.display->matches({call, result, m_index.runOf(row)}))
+        k4::FilteredCall filtered(call, {}, m_index.runOf(row));
+        if (m_index.hasResult(row))
+            filtered.readResult = [this, row] {
+                return m_index.resultText(row);
+            };
+        if (!m_filter.display->matches(filtered))
             return false;
     }
     if (!m_filter.text.isEmpty()) {

@@ -226,30 +226,31 @@ Value FieldValue(const Operand &operand, const FilteredCall &call)
     case Field::Entry:
         return ValueOf(Member(call.call, "entry"));
     case Field::Code:
-        return ValueOf(Member(call.result, "code"));
+        return ValueOf(Member(call.resultLine(), "code"));
     case Field::Duration:
-        return ValueOf(Member(call.result, "durationMicros"));
+        return ValueOf(Member(call.resultLine(), "durationMicros"));
     case Field::Run:
         return Number(call.run);
     case Field::Completed:
-        return Number(!call.result.isEmpty() && Member(call.result, "notCompleted").isEmpty());
+        return Number(!call.resultLine().isEmpty() &&
+                      Member(call.resultLine(), "notCompleted").isEmpty());
     case Field::Missing:
-        return Number(Member(call.result, "missing") == "true");
+        return Number(Member(call.resultLine(), "missing") == "true");
     case Field::Failed: {
         // As the table marks a call: no result, not completed, missing, or a failure's code.
-        const Value code = ValueOf(Member(call.result, "code"));
+        const Value code = ValueOf(Member(call.resultLine(), "code"));
         const Value entry = ValueOf(Member(call.call, "entry"));
         const EntryInfo *info = EntryNamed(entry.bytes());
         const bool succeeded = code.kind == Value::Kind::Number && info &&
                                code.number == std::int32_t(code.number) &&
                                info->succeeded(std::int32_t(code.number)) &&
-                               Member(call.result, "notCompleted").isEmpty();
+                               Member(call.resultLine(), "notCompleted").isEmpty();
         return Number(!succeeded);
     }
     case Field::Input:
         return ValueOf(Member(Member(call.call, "inputs"), operand.name));
     case Field::Output:
-        return ValueOf(Member(Member(call.result, "outputs"), operand.name));
+        return ValueOf(Member(Member(call.resultLine(), "outputs"), operand.name));
     }
     return {};
 }

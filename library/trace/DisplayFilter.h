@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,9 +17,34 @@ QByteArrayView JsonMember(QByteArrayView object, QByteArrayView key);
 
 // What a display filter reads of one call: its lines as the trace holds them and its run.
 struct FilteredCall {
+    FilteredCall(QByteArrayView callLine = {}, QByteArrayView resultLine = {}, int runNumber = 1)
+        : call(callLine)
+        , result(resultLine)
+        , run(runNumber)
+    {
+    }
+
     QByteArrayView call;
     QByteArrayView result; // empty: the call has no result (yet)
     int run = 1;
+    // When set, gives the result line in place of `result`, read only when a field of it is
+    // asked for: a filter whose first test fails reads one line of the call, not two.
+    std::function<QByteArray()> readResult;
+
+    QByteArrayView resultLine() const
+    {
+        if (!readResult)
+            return result;
+        if (!m_resultRead) {
+            m_result = readResult();
+            m_resultRead = true;
+        }
+        return m_result;
+    }
+
+private:
+    mutable QByteArray m_result;
+    mutable bool m_resultRead = false;
 };
 
 // A display filter on the fields of a call, as a viewer of recorded traffic takes one:
