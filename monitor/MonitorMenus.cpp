@@ -18,8 +18,8 @@ const QString kRecentKey = QStringLiteral("recentTraces");
 
 } // namespace
 
-QAction *MonitorWindow::addAction(QMenu &menu, const char *name, const QString &text,
-                                  const QKeySequence &shortcut, QAbstractButton *button)
+QAction *MonitorWindow::menuAction(QMenu &menu, const char *name, const QString &text,
+                                   const QKeySequence &shortcut, QAbstractButton *button)
 {
     auto *action = menu.addAction(text);
     action->setObjectName(QString::fromLatin1(name));
@@ -37,22 +37,22 @@ void MonitorWindow::buildMenus()
     QMenuBar &bar = *menuBar();
     QMenu &file = *bar.addMenu(tr("&File"));
     file.setObjectName(QStringLiteral("menuFile"));
-    addAction(file, "actOpenTrace", tr("&Open trace…"), QKeySequence::Open, m_ui->btnOpenTrace);
-    addAction(file, "actFollowTrace", tr("&Follow trace…"), {}, m_ui->btnFollow);
+    menuAction(file, "actOpenTrace", tr("&Open trace…"), QKeySequence::Open, m_ui->btnOpenTrace);
+    menuAction(file, "actFollowTrace", tr("&Follow trace…"), {}, m_ui->btnFollow);
     m_recentMenu = file.addMenu(tr("Open &recent"));
     m_recentMenu->setObjectName(QStringLiteral("menuRecent"));
     file.addSeparator();
-    addAction(file, "actSaveWatch", tr("&Save watch rows…"), QKeySequence::Save, m_ui->btnSave);
-    addAction(file, "actLoadWatch", tr("&Load watch rows…"), tr("Ctrl+L"), m_ui->btnLoad);
-    addAction(file, "actExportCsv", tr("&Export CSV…"), tr("Ctrl+E"), m_ui->btnExport);
-    addAction(file, "actCopyRows", tr("&Copy rows"), {}, m_ui->btnCopy);
+    menuAction(file, "actSaveWatch", tr("&Save watch rows…"), QKeySequence::Save, m_ui->btnSave);
+    menuAction(file, "actLoadWatch", tr("&Load watch rows…"), tr("Ctrl+L"), m_ui->btnLoad);
+    menuAction(file, "actExportCsv", tr("&Export CSV…"), tr("Ctrl+E"), m_ui->btnExport);
+    menuAction(file, "actCopyRows", tr("&Copy rows"), {}, m_ui->btnCopy);
     file.addSeparator();
-    connect(addAction(file, "actQuit", tr("&Quit"), tr("Ctrl+Q")), &QAction::triggered, this,
+    connect(menuAction(file, "actQuit", tr("&Quit"), tr("Ctrl+Q")), &QAction::triggered, this,
             &QWidget::close);
 
     QMenu &view = *bar.addMenu(tr("&View"));
     view.setObjectName(QStringLiteral("menuView"));
-    m_followNewest = addAction(view, "actFollowNewest", tr("&Follow the newest call"), {});
+    m_followNewest = menuAction(view, "actFollowNewest", tr("&Follow the newest call"), {});
     m_followNewest->setCheckable(true);
     m_followNewest->setChecked(true);
     QMenu &columns = *view.addMenu(tr("&Columns"));
@@ -66,23 +66,23 @@ void MonitorWindow::buildMenus()
         connect(shown, &QAction::toggled, this,
                 [this, column](bool on) { m_ui->tblCalls->setColumnHidden(column, !on); });
     }
-    addAction(view, "actWatchCalls", tr("The &watch's calls"), {}, m_ui->btnWatchCalls);
+    menuAction(view, "actWatchCalls", tr("The &watch's calls"), {}, m_ui->btnWatchCalls);
     const auto tab = [this](QWidget *page) {
         return [this, page] {
             m_ui->tabs->setCurrentWidget(page);
         };
     };
-    connect(addAction(view, "actShowWatch", tr("W&atch"), tr("Ctrl+1")), &QAction::triggered, this,
+    connect(menuAction(view, "actShowWatch", tr("W&atch"), tr("Ctrl+1")), &QAction::triggered, this,
             tab(m_ui->tabWatch));
-    connect(addAction(view, "actShowCalls", tr("Ca&lls"), tr("Ctrl+2")), &QAction::triggered, this,
+    connect(menuAction(view, "actShowCalls", tr("Ca&lls"), tr("Ctrl+2")), &QAction::triggered, this,
             tab(m_ui->tabCalls));
 
     QMenu &watch = *bar.addMenu(tr("&Watch"));
     watch.setObjectName(QStringLiteral("menuWatch"));
-    addAction(watch, "actStart", tr("&Start"), Qt::Key_F5, m_ui->btnStart);
-    addAction(watch, "actStop", tr("S&top"), QKeySequence(Qt::SHIFT | Qt::Key_F5), m_ui->btnStop);
-    connect(addAction(watch, "actAddRow", tr("&Add row…"), tr("Ctrl+N")), &QAction::triggered, this,
-            [this] {
+    menuAction(watch, "actStart", tr("&Start"), Qt::Key_F5, m_ui->btnStart);
+    menuAction(watch, "actStop", tr("S&top"), QKeySequence(Qt::SHIFT | Qt::Key_F5), m_ui->btnStop);
+    connect(menuAction(watch, "actAddRow", tr("&Add row…"), tr("Ctrl+N")), &QAction::triggered,
+            this, [this] {
                 // The row typed is added; without one the call's field waits for it.
                 m_ui->tabs->setCurrentWidget(m_ui->tabWatch);
                 if (!m_ui->txtCall->text().trimmed().isEmpty()) {
@@ -92,7 +92,7 @@ void MonitorWindow::buildMenus()
                 m_ui->txtCall->setFocus();
                 statusBar()->showMessage(tr("Type the call of the row, then Enter."));
             });
-    addAction(watch, "actRemoveRow", tr("&Remove row"), {}, m_ui->btnRemove);
+    menuAction(watch, "actRemoveRow", tr("&Remove row"), {}, m_ui->btnRemove);
 
     QMenu &trace = *bar.addMenu(tr("&Trace"));
     trace.setObjectName(QStringLiteral("menuTrace"));
@@ -103,18 +103,18 @@ void MonitorWindow::buildMenus()
             field->selectAll();
         };
     };
-    connect(addAction(trace, "actFilter", tr("&Filter"), QKeySequence::Find), &QAction::triggered,
+    connect(menuAction(trace, "actFilter", tr("&Filter"), QKeySequence::Find), &QAction::triggered,
             this, focus(m_ui->txtDisplayFilter));
-    connect(addAction(trace, "actTextFilter", tr("&Text filter"), tr("Ctrl+Shift+F")),
+    connect(menuAction(trace, "actTextFilter", tr("&Text filter"), tr("Ctrl+Shift+F")),
             &QAction::triggered, this, focus(m_ui->txtFilter));
-    addAction(trace, "actReplay", tr("&Replay"), tr("Ctrl+R"), m_ui->btnReplay);
-    connect(addAction(trace, "actStatistics", tr("&Statistics"), tr("Ctrl+3")), &QAction::triggered,
-            this, tab(m_ui->tabStatistics));
-    addAction(trace, "actStopWork", tr("Sto&p"), Qt::Key_Escape, m_ui->btnStopCalls);
+    menuAction(trace, "actReplay", tr("&Replay"), tr("Ctrl+R"), m_ui->btnReplay);
+    connect(menuAction(trace, "actStatistics", tr("&Statistics"), tr("Ctrl+3")),
+            &QAction::triggered, this, tab(m_ui->tabStatistics));
+    menuAction(trace, "actStopWork", tr("Sto&p"), Qt::Key_Escape, m_ui->btnStopCalls);
 
     QMenu &help = *bar.addMenu(tr("&Help"));
     help.setObjectName(QStringLiteral("menuHelp"));
-    connect(addAction(help, "actAbout", tr("&About K4 Monitor")), &QAction::triggered, this,
+    connect(menuAction(help, "actAbout", tr("&About K4 Monitor")), &QAction::triggered, this,
             [this] { m_presenter.showMessage(tr("About K4 Monitor"), aboutText()); });
     showRecent();
     updateMenus();

@@ -99,8 +99,8 @@ private:
     // The menu bar (MonitorMenus.cpp).
     void buildMenus();
     void updateMenus();
-    QAction *addAction(QMenu &menu, const char *name, const QString &text,
-                       const QKeySequence &shortcut = {}, QAbstractButton *button = nullptr);
+    QAction *menuAction(QMenu &menu, const char *name, const QString &text,
+                        const QKeySequence &shortcut = {}, QAbstractButton *button = nullptr);
     QString aboutText() const;
     void rememberTrace(const QString &path);
     void showRecent();
