@@ -463,7 +463,8 @@ void MonitorViewerTest::aClickOnAHeaderSortsByItsColumn()
 void MonitorViewerTest::aLongSortShowsItsProgressAndStops()
 {
     ViewerBench bench;
-    constexpr int kCalls = 60000;
+    // More than the first slice of the sort or the filter can take on a fast machine.
+    constexpr int kCalls = 150000;
     Open(bench, bench.write(QStringLiteral("many.jsonl"), BlockReads(kCalls)));
     CallTable &calls = bench.window.calls();
     QAbstractItemModel &table = *bench.control<QTableView>("tblCalls").model();
@@ -485,6 +486,18 @@ void MonitorViewerTest::aLongSortShowsItsProgressAndStops()
     QCOMPARE(bench.window.statusBar()->currentMessage(),
              QStringLiteral("The sort was stopped by the operator; the rows keep the order they "
                             "had."));
+    // The display filter in the same slices, stopped the same way.
+    auto &field = bench.control<QLineEdit>("txtDisplayFilter");
+    Operator::Type(field, QStringLiteral("inputs.blockNumber == 3 && durationMicros > 10"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QVERIFY(calls.filtering());
+    QVERIFY2(bar.text().startsWith(QStringLiteral("filtering: ")), qPrintable(bar.text()));
+    QTest::keyClick(&field, Qt::Key_Escape);
+    QVERIFY(!calls.filtering());
+    QVERIFY(calls.filteredRows() < kCalls);
+    Operator::Clear(field);
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTRY_VERIFY(!calls.filtering());
     // Sorted whole: the quickest first.
     QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, duration);
     QTRY_VERIFY_WITH_TIMEOUT(!calls.sorting(), 60000);
