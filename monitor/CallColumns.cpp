@@ -40,7 +40,10 @@ void MonitorWindow::setUpCallColumns()
         showSortIndicator();
     });
     // The watch's values and codes widen their columns when they need it.
-    connect(m_watch, &QAbstractItemModel::dataChanged, this, [this] { fitWatchColumns(); });
+    connect(m_watch, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                fitWatchColumns(from.row(), to.row());
+            });
 }
 
 void MonitorWindow::fitCallColumns()
@@ -66,12 +69,13 @@ void MonitorWindow::fitCallColumns()
     }
 }
 
-void MonitorWindow::fitWatchColumns()
+void MonitorWindow::fitWatchColumns(int from, int to)
 {
     QTableView &table = *m_ui->tblWatch;
+    // Only the rows that changed are measured: the watch changes a row at each of its calls.
     for (const int column : {WatchTable::Hex, WatchTable::Code}) {
         int width = table.columnWidth(column);
-        for (int row = 0; row < std::min(m_watch->rowCount(), 1000); ++row)
+        for (int row = std::max(0, from); row <= std::min(to, m_watch->rowCount() - 1); ++row)
             width = std::max(width, table.sizeHintForIndex(m_watch->index(row, column)).width() +
                                         fontMetrics().averageCharWidth());
         if (width != table.columnWidth(column))

@@ -93,7 +93,7 @@ private:
     // The columns of the calls, their widths and their sort (CallColumns.cpp).
     void setUpCallColumns();
     void fitCallColumns();
-    void fitWatchColumns();
+    void fitWatchColumns(int from, int to);
     void sortCalls(int column);
     void showSortIndicator();
     // The menu bar (MonitorMenus.cpp).

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <numeric>
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void aClickOnAHeaderSortsByItsColumn();
     void aLongSortShowsItsProgressAndStops();
     void theFirstScreensColumnsAreNotCut();
+    void theWatchsHexIsNotCut();
     void followingKeepsTheNewestCallInViewUnlessScrolledAway();
 };
 
@@ -525,6 +528,27 @@ void MonitorViewerTest::theFirstScreensColumnsAreNotCut()
                                     .arg(view.columnWidth(column))));
         }
     }
+}
+
+void MonitorViewerTest::theWatchsHexIsNotCut()
+{
+    ViewerBench bench;
+    std::vector<std::uint8_t> bytes(16);
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t(0xa0));
+    bench.library.script("db_read_ex6", {ScriptedAnswer(0, bytes, 16)});
+    QString error;
+    QVERIFY(
+        bench.window.watch().addRow(QStringLiteral("db_read_ex6 bn=1 amount=16"), 100000, error));
+    Operator::Click(bench.control<QPushButton>("btnStart"));
+    WatchTable &watch = bench.window.watch();
+    QTRY_COMPARE(watch.data(watch.index(0, WatchTable::Calls), Qt::DisplayRole).toString(),
+                 QStringLiteral("1"));
+    Operator::Click(bench.control<QPushButton>("btnStop"));
+    auto &view = bench.control<QTableView>("tblWatch");
+    const QString hex = watch.data(watch.index(0, WatchTable::Hex), Qt::DisplayRole).toString();
+    QCOMPARE(hex.size(), 32);
+    QVERIFY2(QFontMetrics(view.font()).horizontalAdvance(hex) < view.columnWidth(WatchTable::Hex),
+             qPrintable(QString::number(view.columnWidth(WatchTable::Hex))));
 }
 
 void MonitorViewerTest::followingKeepsTheNewestCallInViewUnlessScrolledAway()
