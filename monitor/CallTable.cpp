@@ -210,6 +210,14 @@ bool CallTable::passes(std::int64_t row)
 
 void CallTable::setFilter(const Filter &filter)
 {
+    // A sort under way sorts rows that are no longer those shown: it begins again once the
+    // filter has found its rows, with the keys read so far.
+    if (sorting()) {
+        m_sortSlices.stop();
+        m_sort.phase = Sort::Phase::Idle;
+        m_sort.rows = {};
+        m_sort.other = {};
+    }
     beginResetModel();
     m_filter = filter;
     m_rows.clear();

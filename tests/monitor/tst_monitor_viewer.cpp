@@ -508,6 +508,18 @@ void MonitorViewerTest::aLongSortShowsItsProgressAndStops()
     QCOMPARE(table.data(table.index(0, CallTable::Sequence)).toString(), QString::number(kCalls));
     QCOMPARE(table.data(table.index(kCalls - 1, CallTable::Sequence)).toString(),
              QStringLiteral("1"));
+    // A filter given while a sort runs: its rows, sorted (by code: all of one, in the trace's
+    // order).
+    const QPoint code(header.sectionViewportPosition(CallTable::Code) + 5, header.height() / 2);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, code);
+    QVERIFY(calls.sorting());
+    Operator::Type(field, QStringLiteral("failed"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!calls.filtering() && !calls.sorting(), 60000);
+    QCOMPARE(table.rowCount(), kCalls / 3);
+    QCOMPARE(table.data(table.index(0, CallTable::Sequence)).toString(), QStringLiteral("3"));
+    QCOMPARE(table.data(table.index(kCalls / 3 - 1, CallTable::Sequence)).toString(),
+             QString::number(kCalls));
     QVERIFY(bench.presenter.boxes.empty());
 }
 
