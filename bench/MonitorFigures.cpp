@@ -20,9 +20,9 @@ double FigureIn(const QString &path)
 
 } // namespace
 
-std::vector<Figure> MeasureMonitor(const std::string &folder, bool quick, bool open, bool memory,
-                                   bool watch)
+std::vector<Figure> MeasureMonitor(const std::string &folder, bool quick, MonitorWanted wanted)
 {
+    const bool open = wanted.open, memory = wanted.memory, watch = wanted.watch;
     const std::string program = folder + "/k4bench_monitor";
     QTemporaryDir temporary;
     if (!temporary.isValid())
@@ -31,8 +31,34 @@ std::vector<Figure> MeasureMonitor(const std::string &folder, bool quick, bool o
     const QString figure = temporary.filePath(QStringLiteral("figure"));
     const std::string out = figure.toStdString();
     std::vector<Figure> figures;
-    if (open || memory) {
+    if (open || memory || wanted.filter || wanted.sort)
         RunProcess(program, {"write", trace, "1000000"});
+    if (wanted.filter) {
+        std::vector<double> filtered, parsed;
+        Alternate(
+            quick ? 1 : 5,
+            [&] {
+                RunProcess(program, {"filter", trace, out});
+                filtered.push_back(FigureIn(figure));
+            },
+            [&] {
+                RunProcess(program, {"floor", trace, out});
+                parsed.push_back(FigureIn(figure));
+            });
+        figures.push_back({"monitor_filter",
+                           "display filter entry == db_read_ex6 && durationMicros > 100 over it",
+                           Median(filtered), Median(parsed), "ms", Figure::Judged::Ratio, 0.5});
+    }
+    if (wanted.sort) {
+        std::vector<double> peaks;
+        for (int run = 0; run < (quick ? 1 : 3); ++run) {
+            peaks.push_back(RunProcess(program, {"sort", trace, out}).peakMegabytes);
+            FigureIn(figure);
+        }
+        figures.push_back({"monitor_sort", "peak memory, that trace sorted by duration (absolute)",
+                           Median(peaks), 0, "MB", Figure::Judged::Excess, 150});
+    }
+    if (open || memory) {
         std::vector<double> opened, parsed, peaks;
         Alternate(
             quick ? 1 : 5,

@@ -4,9 +4,13 @@
 //   k4bench_monitor floor TRACE OUT     every line parsed by Qt's JSON: ms
 //   k4bench_monitor watch OUT           a watch of 20 rows at 100 ms: % of one core
 //   k4bench_monitor calls OUT           the same calls from a bare timer: % of one core
-//   k4bench_monitor busy TRACE          replay, text filter and CSV export of the opened trace:
-//                                       for each the longest the window went without its event
-//                                       loop and the whole time, in ms (printed)
+//   k4bench_monitor filter TRACE OUT    the display filter of monitor_filter over it: ms
+//   k4bench_monitor sort TRACE OUT      the calls sorted by duration: ms (the peak memory is
+//                                       the figure)
+//   k4bench_monitor busy TRACE          replay, text filter, display filter, sort and CSV
+//                                       export of the opened trace: for each the longest the
+//                                       window went without its event loop and the whole time,
+//                                       in ms (printed)
 #include "FirstPaint.h"
 
 #include "CallTable.h"
@@ -187,6 +191,58 @@ int Open(int argc, char *argv[], const char *path, const char *figure)
     return QApplication::exec();
 }
 
+// The display filter that monitor_filter measures.
+const QString kMeasuredFilter = QStringLiteral("entry == db_read_ex6 && durationMicros > 100");
+
+// The monitor with the trace open and its statistics done, so that they take nothing from what
+// is measured; the table of calls in view.
+bool Opened(QuietMonitor &monitor, const char *path)
+{
+    MonitorWindow &window = monitor.window;
+    window.show();
+    window.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    if (!window.showTrace(QString::fromLocal8Bit(path), false))
+        return false;
+    window.statisticsPass().waitForDone();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void EnterDisplayFilter(MonitorWindow &window, const QString &text)
+{
+    auto &field = *window.findChild<QLineEdit *>(QStringLiteral("txtDisplayFilter"));
+    field.setText(text);
+    Q_EMIT field.returnPressed();
+}
+
+void WaitFor(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+int FilterOrSort(int argc, char *argv[], const char *path, const char *figure, bool sort)
+{
+    QApplication application(argc, argv);
+    QuietMonitor monitor;
+    MonitorWindow &window = monitor.window;
+    if (!Opened(monitor, path))
+        return 3;
+    QElapsedTimer took;
+    took.start();
+    if (sort) {
+        if (!window.calls().sortBy(CallTable::Duration, Qt::AscendingOrder))
+            return 3;
+        WaitFor([&window] { return !window.calls().sorting(); });
+    } else {
+        EnterDisplayFilter(window, kMeasuredFilter);
+        WaitFor([&window] { return !window.calls().filtering(); });
+    }
+    WriteFigure(figure, double(took.nsecsElapsed()) / 1e6);
+    // A third of the calls are reads, of which those of 101 µs and more pass: none here.
+    return window.calls().rowCount() >= 0 ? 0 : 3;
+}
+
 int Watch(int argc, char *argv[], const char *figure, bool window)
 {
     QApplication application(argc, argv);
@@ -275,12 +331,8 @@ int Busy(int argc, char *argv[], const char *path)
     MonitorWindow &window = monitor.window;
     const QString csv = monitor.folder.filePath(QStringLiteral("table.csv"));
     window.setFileChooser([&csv](const QString &, bool) { return csv; });
-    window.show();
-    window.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(1);
-    if (!window.showTrace(QString::fromLocal8Bit(path), false))
+    if (!Opened(monitor, path))
         return 3;
-    window.statisticsPass().waitForDone();
-    QCoreApplication::processEvents();
     const auto button = [&window](const char *name) {
         return window.findChild<QAbstractButton *>(QString::fromLatin1(name));
     };
@@ -290,14 +342,21 @@ int Busy(int argc, char *argv[], const char *path)
     Frozen(
         "text filter",
         [&] {
-            filter.setText(QStringLiteral("28720"));
+            filter.setText(QStringLiteral("0x7030"));
             Q_EMIT filter.returnPressed();
         },
         [&] { return !window.calls().filtering(); });
     filter.clear();
     Q_EMIT filter.returnPressed();
-    while (window.calls().filtering())
-        QCoreApplication::processEvents();
+    WaitFor([&window] { return !window.calls().filtering(); });
+    Frozen(
+        "display filter", [&] { EnterDisplayFilter(window, kMeasuredFilter); },
+        [&] { return !window.calls().filtering(); });
+    EnterDisplayFilter(window, QString());
+    WaitFor([&window] { return !window.calls().filtering(); });
+    Frozen(
+        "sort by duration", [&] { window.calls().sortBy(CallTable::Duration, Qt::AscendingOrder); },
+        [&] { return !window.calls().sorting(); });
     Frozen(
         "CSV export", [&] { button("btnExport")->click(); }, [&] { return !window.exporting(); });
     return QFile::exists(csv) ? 0 : 3;
@@ -316,11 +375,13 @@ int main(int argc, char *argv[])
         return Open(argc, argv, argv[2], argv[3]);
     if ((mode == "watch" || mode == "calls") && argc == 3)
         return Watch(argc, argv, argv[2], mode == "watch");
+    if ((mode == "filter" || mode == "sort") && argc == 4)
+        return FilterOrSort(argc, argv, argv[2], argv[3], mode == "sort");
     if (mode == "busy" && argc == 3)
         return Busy(argc, argv, argv[2]);
     std::fprintf(stderr,
                  "usage: %s write TRACE CALLS | open TRACE OUT | floor TRACE OUT | "
-                 "watch OUT | calls OUT | busy TRACE\n",
+                 "filter TRACE OUT | sort TRACE OUT | watch OUT | calls OUT | busy TRACE\n",
                  argv[0]);
     return 2;
 }

@@ -32,9 +32,10 @@ struct Options {
 };
 
 constexpr const char *kFigures[] = {
-    "startup",       "press_db_read", "press_diag_buf",  "growth_diag_buf", "memory",
-    "press_traced",  "press_host",    "host_round_trip", "k4call",          "k4call_session",
-    "replay_memory", "monitor_open",  "monitor_memory",  "watch_tick"};
+    "startup",        "press_db_read",  "press_diag_buf",  "growth_diag_buf", "memory",
+    "press_traced",   "press_host",     "host_round_trip", "k4call",          "k4call_session",
+    "replay_memory",  "monitor_open",   "monitor_memory",  "monitor_filter",  "monitor_sort",
+    "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -162,11 +163,13 @@ int main(int argc, char *argv[])
     if (options.wants("replay_memory"))
         figures.push_back(MeasureReplayMemory(folder, options.quick ? 100'000 : 1'000'000));
 
-    if (options.wants("monitor_open") || options.wants("monitor_memory") ||
-        options.wants("watch_tick")) {
-        const std::vector<Figure> monitor =
-            MeasureMonitor(folder, options.quick, options.wants("monitor_open"),
-                           options.wants("monitor_memory"), options.wants("watch_tick"));
+    const MonitorWanted monitorWanted{options.wants("monitor_open"),
+                                      options.wants("monitor_memory"),
+                                      options.wants("monitor_filter"),
+                                      options.wants("monitor_sort"), options.wants("watch_tick")};
+    if (monitorWanted.open || monitorWanted.memory || monitorWanted.filter || monitorWanted.sort ||
+        monitorWanted.watch) {
+        const std::vector<Figure> monitor = MeasureMonitor(folder, options.quick, monitorWanted);
         figures.insert(figures.end(), monitor.begin(), monitor.end());
     }
 

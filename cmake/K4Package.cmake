@@ -79,6 +79,10 @@ values watched at an interval, and call traces followed, filtered, replayed
 and exported, in a window of their own (k4monitor, which opens *.jsonl
 traces).
 .
+K4 Monitor (k4monitor) watches values of the controller at an interval and
+shows call traces, also while they grow, with display filters, statistics and
+replay; it opens *.jsonl call traces, from a file manager too.
+.
 A simulated controller comes with it (k4test --simulator), so that the tool
 runs without the real library.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${K4_PACKAGE_MAINTAINER}")

@@ -19,6 +19,9 @@ MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
         QStringLiteral("the monitor's own calls go to a new file in the folder for temporary "
                        "files, named in the status bar and kept."));
     parser.addOptions(library.options());
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A call trace (*.jsonl) to show at the start."),
+                                 QStringLiteral("[FILE]"));
     k4::ProgramUsage usage;
     usage.name = QStringLiteral("k4monitor");
     usage.description = QStringLiteral(
@@ -31,9 +34,15 @@ MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[])
         std::fputs(qPrintable(QStringLiteral("k4monitor: %1\n").arg(wrong)), stderr);
         std::exit(usage.wrongUsageStatus);
     }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "k4monitor: one trace at a time, not %lld\n",
+                     static_cast<long long>(files.size()));
+        std::exit(usage.wrongUsageStatus);
+    }
     return {parser.isSet(library.simulator),
             parser.isSet(library.inProcess) ? k4::LibraryPlace::InProcess : k4::LibraryPlace::Host,
-            parser.value(library.trace)};
+            parser.value(library.trace), files.value(0)};
 }
 
 QString NewMonitorTrace()

@@ -9,6 +9,7 @@ struct MonitorCommandLine {
     bool simulator = false;
     k4::LibraryPlace place = k4::LibraryPlace::Host;
     QString trace; // empty: NewMonitorTrace()
+    QString open;  // a trace to show at the start (k4monitor FILE)
 };
 MonitorCommandLine ParseMonitorCommandLine(int &argc, char *argv[]);
 

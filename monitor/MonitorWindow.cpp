@@ -6,6 +6,7 @@
 #include "CsvExport.h"
 #include "DurationHistogram.h"
 #include "DurationPlot.h"
+#include "DisplayFilterField.h"
 #include "LibraryStart.h"
 #include "NameText.h"
 #include "ReplayMarks.h"
@@ -62,6 +63,7 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     , m_called(library.calls())
     , m_presenter(presenter)
     , m_sessionPath(library.traceFile ? library.traceFile->fileName() : QString())
+    , m_libraryPath(library.path)
 {
     m_ui->setupUi(this);
     m_results = std::make_unique<k4::ResultReporting>(m_called, presenter);
@@ -137,6 +139,8 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
     connect(m_ui->cmbEntry, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
     connect(m_ui->chkFailed, &QCheckBox::toggled, this, [this] { applyFilter(); });
     connect(m_ui->txtFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
+    m_displayFilter = new DisplayFilterField(*m_ui->txtDisplayFilter, *m_ui->lblDisplayFilterError);
+    connect(m_ui->txtDisplayFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
     connect(m_ui->btnWatchCalls, &QPushButton::clicked, this, [this] {
         if (!m_sessionPath.isEmpty() && showTrace(m_sessionPath, true))
             m_source = Source::Watch;
@@ -171,19 +175,15 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         if (m_export)
             endExport(tr("The table changed during its export to %1; no file was written.")
                           .arg(QDir::toNativeSeparators(m_export->path())));
-        m_ui->lblCalls->setText(
-            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
+        showCallCount();
+        // The call the detail showed may be hidden now: it follows the selection that remains.
+        showDetail();
     });
-    connect(m_calls, &QAbstractItemModel::rowsInserted, this, [this] {
-        m_ui->lblCalls->setText(
-            tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows()));
-    });
+    connect(m_calls, &QAbstractItemModel::rowsInserted, this, [this] { showCallCount(); });
 
     connect(m_calls, &CallTable::filterProgressed, this, [this] { showWork(); });
     connect(m_calls, &CallTable::filterFinished, this, [this] { showWork(); });
     connect(m_ui->btnStopCalls, &QPushButton::clicked, this, [this] { stopWork(); });
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { stopWork(); });
     m_replaySlices.setInterval(0);
     connect(&m_replaySlices, &QTimer::timeout, this, [this] { replaySlice(); });
     m_exportSlices.setInterval(0);
@@ -198,6 +198,8 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
         if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
             m_statistics->more();
     });
+    buildMenus();
+    setUpCallColumns();
     m_follow.setInterval(kFollowMillis);
     connect(&m_follow, &QTimer::timeout, this, [this] { followTick(); });
     // A library host that ends while no call waits is a fault of the library as one during a
@@ -213,7 +215,8 @@ MonitorWindow::MonitorWindow(const k4::StartedLibrary &library, k4::MessagePrese
             });
     }
 
-    if (m_sessionPath.isEmpty())
+    // A session trace that is no regular file (a device) has no calls to show.
+    if (m_sessionPath.isEmpty() || !QFileInfo(m_sessionPath).isFile())
         return;
     // A device or a pipe takes the watch's calls but cannot be shown.
     if (QFileInfo(m_sessionPath).isFile())
@@ -344,11 +347,14 @@ bool MonitorWindow::showTrace(const QString &path, bool follow)
     }
     QString error;
     m_follow.stop();
+    m_columnsFitted = false;
     if (!m_calls->open(path, error)) {
         m_presenter.showWithApplicationTitle(error);
         return false;
     }
     m_source = follow ? Source::Followed : Source::Opened;
+    if (path != m_sessionPath)
+        rememberTrace(path);
     m_calls->setDifferences({});
     m_replayDetails.reset();
     m_ui->txtDetail->clear();
@@ -370,14 +376,26 @@ void MonitorWindow::applyFilter()
         filter.entry = m_ui->cmbEntry->currentText();
     filter.failedOnly = m_ui->chkFailed->isChecked();
     filter.text = m_ui->txtFilter->text();
+    // A refused display filter changes nothing: its refusal is shown under it.
+    if (!m_displayFilter->read(filter.display))
+        return;
     m_calls->setFilter(filter);
+}
+
+void MonitorWindow::showCallCount()
+{
+    QString text = tr("%1 calls shown of %2").arg(m_calls->rowCount()).arg(m_calls->indexedRows());
+    if (const std::int64_t passed = m_calls->passedOver(); passed > 0)
+        text += passed == 1 ? tr("; 1 line that is no trace line passed over")
+                            : tr("; %1 lines that are no trace lines passed over").arg(passed);
+    m_ui->lblCalls->setText(text);
 }
 
 void MonitorWindow::followTick()
 {
     const bool atEnd = m_ui->tblCalls->verticalScrollBar()->value() ==
                        m_ui->tblCalls->verticalScrollBar()->maximum();
-    if (m_calls->follow() > 0 && atEnd)
+    if (m_calls->follow() > 0 && atEnd && m_followNewest->isChecked())
         m_ui->tblCalls->scrollToBottom();
     // The statistics of a growing trace are read on while they are in view.
     if (m_ui->tabs->currentWidget() == m_ui->tabStatistics)
@@ -445,6 +463,7 @@ void MonitorWindow::replay()
     const QString path = m_calls->path();
     if (path.isEmpty() || m_replay)
         return;
+    m_watchBeforeReplay = m_watch->running();
     m_watch->stop();
     // The replayed calls go to the library in use, not into the watch's own trace.
     m_replay = std::make_unique<MarkedReplay>(m_library, path);
@@ -472,6 +491,7 @@ void MonitorWindow::endReplay(bool stopped)
     showWork();
     // Moved, not copied: a replay into another library may differ at every call.
     ReplayMarks marks = replay->takeMarks();
+    resumeWatch(marks.notCompleted.isEmpty());
     if (!marks.read) {
         m_presenter.showWithApplicationTitle(marks.error);
         return;
@@ -500,6 +520,21 @@ void MonitorWindow::endReplay(bool stopped)
     m_ui->lblCalls->setText(
         differing == 0 ? tr("%1 calls replayed: all agree").arg(marks.replayed)
                        : tr("%1 calls replayed: %2 differ").arg(marks.replayed).arg(differing));
+}
+
+void MonitorWindow::resumeWatch(bool libraryWhole)
+{
+    if (!std::exchange(m_watchBeforeReplay, false))
+        return;
+    // After a replayed call that did not complete the library was started again: its
+    // connections are gone, and the operator decides.
+    if (!libraryWhole) {
+        statusBar()->showMessage(tr("The watch stays stopped after the replay: a replayed call "
+                                    "did not complete. Start it again with F5."));
+        return;
+    }
+    m_watch->start();
+    statusBar()->showMessage(tr("The watch goes on after the replay."));
 }
 
 void MonitorWindow::exportCsv()
@@ -599,6 +634,12 @@ void MonitorWindow::stopWork()
                 .arg(m_calls->indexedRows())
                 .arg(m_calls->filteredRows()));
     }
+    if (m_calls->sorting()) {
+        m_calls->stopSort();
+        showSortIndicator();
+        statusBar()->showMessage(
+            tr("The sort was stopped by the operator; the rows keep the order they had."));
+    }
 }
 
 void MonitorWindow::showWork()
@@ -615,9 +656,12 @@ void MonitorWindow::showWork()
         show(tr("exporting: %p%"), m_export->percent(), 100);
     else if (m_calls->filtering())
         show(tr("filtering: %p%"), m_calls->filteredRows(), m_calls->indexedRows());
-    const bool working = m_replay || m_export || m_calls->filtering();
+    else if (m_calls->sorting())
+        show(tr("sorting: %p%"), m_calls->sortPercent(), 100);
+    const bool working = m_replay || m_export || m_calls->filtering() || m_calls->sorting();
     bar.setVisible(working);
     m_ui->btnStopCalls->setVisible(working);
+    updateMenus();
 }
 
 void MonitorWindow::enableActions()
@@ -632,6 +676,7 @@ void MonitorWindow::enableActions()
     m_ui->btnFollow->setEnabled(!replaying);
     m_ui->btnWatchCalls->setEnabled(!replaying);
     m_ui->btnExport->setEnabled(!m_export);
+    updateMenus();
 }
 
 void MonitorWindow::statisticsReady()

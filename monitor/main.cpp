@@ -6,6 +6,7 @@
 #include "QtMessagePresenter.h"
 
 #include <QApplication>
+#include <QSettings>
 
 int main(int argc, char *argv[])
 {
@@ -25,8 +26,13 @@ int main(int argc, char *argv[])
     if (!library)
         return 1;
     MonitorWindow window(library, presenter);
+    QSettings settings(QStringLiteral("k4test"), QStringLiteral("k4monitor"));
+    window.setSettings(&settings);
     if (options.simulator)
         window.setWindowTitle(window.windowTitle() + QStringLiteral(" (simulated controller)"));
     window.show();
+    // A trace that cannot be shown says so in its box; the window stays.
+    if (!options.open.isEmpty())
+        window.openTrace(options.open);
     return QApplication::exec();
 }

@@ -12,10 +12,20 @@ namespace {
 constexpr qsizetype kChunk = 1 << 20;
 
 // The event and sequence number from the fixed start of a trace line; Other for anything else.
-enum class Kind { Call, Result, Other };
+enum class Kind { Call, Result, Run, Restart, Other };
+
+bool StartsWith(const char *line, qsizetype length, const char *start)
+{
+    const auto n = qsizetype(std::strlen(start));
+    return length >= n && std::memcmp(line, start, std::size_t(n)) == 0;
+}
 
 Kind KindOf(const char *line, qsizetype length, std::int64_t &sequence)
 {
+    if (StartsWith(line, length, "{\"event\":\"run\""))
+        return Kind::Run;
+    if (StartsWith(line, length, "{\"event\":\"restart\""))
+        return Kind::Restart;
     static constexpr char kSeq[] = "{\"seq\":";
     static constexpr char kEvent[] = ",\"event\":\"";
     constexpr qsizetype seqLength = sizeof kSeq - 1;
@@ -81,6 +91,9 @@ void TraceIndex::close()
     m_lineCount = 0;
     m_cut = false;
     m_lastSequence = -1;
+    m_runStarts.clear();
+    m_runLineOpen = false;
+    m_passedOver = 0;
     m_calls.clear();
     m_results.clear();
     m_lineNumbers.clear();
@@ -95,6 +108,10 @@ void TraceIndex::take(const char *line, qsizetype length, std::int64_t offset)
     std::int64_t sequence = 0;
     switch (KindOf(line, length, sequence)) {
     case Kind::Call:
+        // Numbers that begin again are the next run, unless a run line just began one.
+        if (m_runStarts.empty() || (!m_runLineOpen && sequence <= m_lastSequence))
+            m_runStarts.push_back(rowCount());
+        m_runLineOpen = false;
         m_calls.push_back(offset);
         m_results.push_back(-1);
         m_lineNumbers.push_back(m_lineCount);
@@ -105,9 +122,23 @@ void TraceIndex::take(const char *line, qsizetype length, std::int64_t offset)
         if (!m_results.empty() && m_results.back() < 0 && sequence == m_lastSequence)
             m_results.back() = offset;
         break;
+    case Kind::Run:
+        m_runStarts.push_back(rowCount());
+        m_runLineOpen = true;
+        break;
+    case Kind::Restart:
+        break;
     case Kind::Other:
+        if (length > 0)
+            ++m_passedOver;
         break;
     }
+}
+
+int TraceIndex::runOf(std::int64_t row) const
+{
+    const auto after = std::upper_bound(m_runStarts.begin(), m_runStarts.end(), row);
+    return std::max(1, int(after - m_runStarts.begin()));
 }
 
 std::int64_t TraceIndex::update(bool *restarted)

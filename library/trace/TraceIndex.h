@@ -46,6 +46,11 @@ public:
     // The call line's number in the file, from 1.
     std::int64_t lineNumber(std::int64_t row) const { return m_lineNumbers[std::size_t(row)]; }
     bool hasResult(std::int64_t row) const { return m_results[std::size_t(row)] >= 0; }
+    // The run the row belongs to, from 1: a run begins at a "run" line, or where the sequence
+    // numbers begin again, as the statistics count them.
+    int runOf(std::int64_t row) const;
+    // Lines that are no line of a trace (neither call, result, run nor restart) passed over.
+    std::int64_t passedOver() const { return m_passedOver; }
 
     // The row's lines as the file holds them (without their end), and read. A row whose result
     // has not been written has none.
@@ -65,7 +70,10 @@ private:
     std::vector<std::int64_t> m_calls;
     std::vector<std::int64_t> m_results; // -1: none (yet)
     std::vector<std::int64_t> m_lineNumbers;
-    std::int64_t m_lastSequence = -1; // of the last call line, for pairing its result
+    std::int64_t m_lastSequence = -1;      // of the last call line, for pairing its result
+    std::vector<std::int64_t> m_runStarts; // the first row of each run
+    bool m_runLineOpen = false;            // a run line with no call after it yet
+    std::int64_t m_passedOver = 0;
     // The last two lines read (a call's and its result's), by their offsets.
     std::array<std::pair<std::int64_t, QByteArray>, 2> m_read{{{-1, {}}, {-1, {}}}};
     int m_nextRead = 0;

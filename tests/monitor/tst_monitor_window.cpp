@@ -422,7 +422,7 @@ void MonitorWindowTest::filtersAndTheCsvExportGiveTheExpectedRows()
     QCOMPARE(table.rowCount(), 3);
     Operator::Click(bench.control<QCheckBox>("chkFailed"));
     auto &text = bench.control<QLineEdit>("txtFilter");
-    Operator::Type(text, QStringLiteral("BLOCKNUMBER\":7"));
+    Operator::Type(text, QStringLiteral("BLOCKNUMBER=7"));
     QCOMPARE(table.rowCount(), 4); // applied at Enter only
     QTest::keyClick(&text, Qt::Key_Return);
     QCOMPARE(table.rowCount(), 1);
@@ -1158,7 +1158,7 @@ void MonitorWindowTest::aFilterBeingAppliedIsReplacedByTheNext()
     QVERIFY(table.rowCount() < kRepeats);
 
     Operator::Clear(text);
-    Operator::Type(text, QStringLiteral("\"code\":28720"));
+    Operator::Type(text, QStringLiteral("0x7030"));
     QVERIFY(bench.window.calls().filtering());
     QTest::keyClick(&text, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window.calls().filtering(), 60000);
@@ -1281,10 +1281,9 @@ void MonitorWindowTest::aTraceCutShortIsShownUpToItsLastLineAndADeviceIsRefused(
 #if defined(Q_OS_UNIX)
     bench.files.names.append(QStringLiteral("/dev/zero"));
     Operator::Click(bench.control<QPushButton>("btnOpenTrace"));
+    // Told before the index would read it without end.
     QCOMPARE(bench.presenter.texts(),
-             QStringList{QStringLiteral("/dev/zero: not a file (a folder, a pipe or a device); a "
-                                        "trace is shown from a file that can be read again at "
-                                        "each call")});
+             QStringList{QStringLiteral("/dev/zero is not a regular file")});
 #endif
 }
 

@@ -19,6 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 [[ $(basename "$package") =~ ^k4test_[0-9][0-9.]*_$(dpkg --print-architecture)\.deb$ ]] \
     || fail "not named k4test_<version>_$(dpkg --print-architecture).deb"
 depends=$(dpkg-deb --field "$package" Depends)
+dpkg-deb --field "$package" Description | grep -q '\*\.jsonl' \
+    || fail "its description does not say that it opens *.jsonl traces"
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libedit2; do
     grep -q "\b$library\b" <<<"$depends" || fail "does not depend on $library: $depends"
 done
@@ -26,6 +28,7 @@ done
 files=$(dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./|/|')
 for file in /usr/bin/k4test /usr/bin/k4call /usr/bin/k4host /usr/lib/k4test/simulator/libVelmora6.so \
     /usr/share/applications/k4test.desktop /usr/share/icons/hicolor/scalable/apps/k4test.svg \
+    /usr/share/applications/k4monitor.desktop /usr/share/mime/packages/k4monitor-trace.xml \
     /usr/share/man/man1/k4test.1.gz /usr/share/man/man1/k4call.1.gz \
     /usr/share/bash-completion/completions/k4call /usr/share/doc/k4test/README.md \
     /usr/share/doc/k4test/simulator/README.md /usr/share/doc/k4test/copyright \
