@@ -23,14 +23,13 @@ LibraryChoice ChooseLibrary(const QString &executableFolder, k4::LibraryKind con
 CommandLine ParseCommandLine(int &argc, char *argv[])
 {
     QCommandLineParser parser;
-    const k4::LibraryCommandLine library(QStringLiteral("K4 Test"));
-    parser.addOptions(library.options());
-    const QCommandLineOption file(
-        QStringLiteral("library"),
+    const k4::LibraryCommandLine library(
+        QStringLiteral("K4 Test"), {},
         QStringLiteral("Load exactly the library file <path> instead of looking for the library "
                        "(to compare versions of it); the main window's caption then ends with "
-                       "its name."),
-        QStringLiteral("path"));
+                       "its name."));
+    parser.addOptions(library.options());
+    const QCommandLineOption &file = library.libraryFile;
     parser.addOption(file);
     k4::ProgramUsage usage;
     usage.name = QStringLiteral("k4test");
@@ -38,15 +37,6 @@ CommandLine ParseCommandLine(int &argc, char *argv[])
         "K4 Test exercises the controller communication library one entry point at a time.");
     usage.windowed = true;
     k4::ReadProgramOptions(parser, usage, argc, argv);
-    if (parser.isSet(library.simulator) && parser.isSet(file)) {
-        std::fputs("k4test: --library and --simulator exclude each other\n", stderr);
-        std::exit(usage.wrongUsageStatus);
-    }
-    // An empty path would fall back to the search that --library is there to leave.
-    if (parser.isSet(file) && parser.value(file).isEmpty()) {
-        std::fputs("k4test: --library needs a file: the path given is empty\n", stderr);
-        std::exit(usage.wrongUsageStatus);
-    }
     if (const QString wrong = library.wrongValue(parser); !wrong.isEmpty()) {
         std::fputs(qPrintable(QStringLiteral("k4test: %1\n").arg(wrong)), stderr);
         std::exit(usage.wrongUsageStatus);

@@ -32,10 +32,10 @@ struct Options {
 };
 
 constexpr const char *kFigures[] = {
-    "startup",        "press_db_read",  "press_diag_buf",  "growth_diag_buf", "memory",
-    "press_traced",   "press_host",     "host_round_trip", "k4call",          "k4call_session",
-    "replay_memory",  "monitor_open",   "monitor_memory",  "monitor_filter",  "monitor_sort",
-    "watch_tick"};
+    "startup",        "press_db_read",  "press_diag_buf", "growth_diag_buf",
+    "memory",         "press_traced",   "press_host",     "host_round_trip",
+    "k4call",         "k4call_session", "replay_memory",  "monitor_open",
+    "monitor_memory", "monitor_filter", "monitor_sort",   "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {

@@ -441,11 +441,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Outputs that the replay does not compare: name or entry.name, "
                        "separated by commas."),
         QStringLiteral("names"));
-    const QCommandLineOption library(
-        QStringLiteral("library"),
-        QStringLiteral("Load the library from <path> instead of where K4 Test looks for it."),
-        QStringLiteral("path"));
-    const k4::LibraryCommandLine start(QStringLiteral("k4call"));
+    const k4::LibraryCommandLine start(
+        QStringLiteral("k4call"), {},
+        QStringLiteral("Load the library from <path> instead of where K4 Test looks for it."));
+    const QCommandLineOption &library = start.libraryFile;
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("End the library's process when a call takes longer than <seconds>; the "
@@ -510,11 +509,6 @@ int main(int argc, char *argv[])
     if (!anyMode && !prompting)
         Refuse(QStringLiteral("give one call, --script FILE, --replay TRACE, --stats TRACE, "
                               "--library-info or --interactive (--help tells more)"));
-    if (parser.isSet(library) && parser.isSet(start.simulator))
-        Refuse(QStringLiteral("--library and --simulator exclude each other"));
-    // An empty path would fall back to the search that --library is there to leave.
-    if (parser.isSet(library) && parser.value(library).isEmpty())
-        Refuse(QStringLiteral("--library needs a file: the path given is empty"));
     if (const QString wrong = start.wrongValue(parser); !wrong.isEmpty())
         Refuse(wrong);
     if (parser.isSet(ignore) && !parser.isSet(replay))

@@ -74,10 +74,7 @@ against a controller: open and close connections, read and write data blocks
 and memory areas, read the order number, the operating state, the diagnostic
 buffer, block time stamps and statistics, set and test marker bits. One main
 window with a menu, one small dialog per operation (k4test); the same calls
-from the command line, in scripts, and replayed from a call trace (k4call);
-values watched at an interval, and call traces followed, filtered, replayed
-and exported, in a window of their own (k4monitor, which opens *.jsonl
-traces).
+from the command line, in scripts, and replayed from a call trace (k4call).
 .
 K4 Monitor (k4monitor) watches values of the controller at an interval and
 shows call traces, also while they grow, with display filters, statistics and

@@ -25,7 +25,8 @@ LibraryStartOptions LibraryStartOptions::forProgram(const QString &programFolder
     return options;
 }
 
-LibraryCommandLine::LibraryCommandLine(const QString &program, const QString &withoutTrace)
+LibraryCommandLine::LibraryCommandLine(const QString &program, const QString &withoutTrace,
+                                       const QString &fileText)
     : simulator(QStringLiteral("simulator"),
                 QStringLiteral("Talk to the simulated controller that comes with K4 Test instead "
                                "of the real library."))
@@ -39,11 +40,19 @@ LibraryCommandLine::LibraryCommandLine(const QString &program, const QString &wi
                                "its own (for debugging a library: a fault of the library then "
                                "ends %1).")
                     .arg(program))
+    , libraryFile(QStringLiteral("library"), fileText, QStringLiteral("path"))
+    , offersFile(!fileText.isEmpty())
 {
 }
 
 QString LibraryCommandLine::wrongValue(const QCommandLineParser &parser) const
 {
+    if (offersFile && parser.isSet(libraryFile)) {
+        if (parser.isSet(simulator))
+            return QStringLiteral("--library and --simulator exclude each other");
+        if (parser.value(libraryFile).isEmpty())
+            return QStringLiteral("--library needs a file: the path given is empty");
+    }
     if (parser.isSet(trace) && parser.values(trace).contains(QString()))
         return QStringLiteral("--trace: the file name is empty");
     return {};

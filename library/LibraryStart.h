@@ -81,15 +81,24 @@ struct StartedLibrary {
 // --in-process; `program` is the name that the help gives the program, `withoutTrace` where a
 // program that traces its calls anyway puts them when --trace names no file.
 struct LibraryCommandLine {
-    explicit LibraryCommandLine(const QString &program, const QString &withoutTrace = {});
+    // `fileText`: what --library does in this program; empty for a program without it (it is
+    // then never added, and wrongValue() leaves it alone).
+    explicit LibraryCommandLine(const QString &program, const QString &withoutTrace = {},
+                                const QString &fileText = {});
     QList<QCommandLineOption> options() const { return {simulator, trace, inProcess}; }
     // What is wrong with their values, as the program's usage error says it ("--trace: the file
-    // name is empty": a trace that records nothing); empty when nothing is.
+    // name is empty": a trace that records nothing; --library with --simulator, or an empty
+    // path, which would fall back to the search that --library is there to leave); empty when
+    // nothing is.
     QString wrongValue(const QCommandLineParser &parser) const;
 
     QCommandLineOption simulator;
     QCommandLineOption trace;
     QCommandLineOption inProcess;
+    // --library PATH: that file alone (LibrarySearch::forFile), added by the program where it
+    // places it among its options.
+    QCommandLineOption libraryFile;
+    bool offersFile = false;
 };
 
 // Opens the trace file when one is asked for, then finds and loads the library by the search's
