@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
 
 const QString kLibrary = QStringLiteral(K4_MISBEHAVING_PATH);
@@ -75,18 +74,17 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing_data()
     const QStringList none;
     const QString noSignals = QStringLiteral("no signals on Windows");
     // The rows' checks hold the tool to something: without a fault the same script succeeds.
-    QTest::newRow("no fault, host") << kHost << QByteArray() << kRead << QString() << 0 << "OK"
-                                    << read << QString();
+    QTest::newRow("no fault, host")
+        << kHost << QByteArray() << kRead << QString() << 0 << "OK" << read << QString();
 
     QTest::newRow("crash, host") << kHost << QByteArray("db_read_ex6 crash") << kRead
                                  << "db_read_ex6" << 3 << "did not complete" << read << QString();
-    QTest::newRow("crash, in process")
-        << kInProcess << QByteArray("db_read_ex6 crash") << kRead << "db_read_ex6" << -1
-        << QString() << none << QString();
+    QTest::newRow("crash, in process") << kInProcess << QByteArray("db_read_ex6 crash") << kRead
+                                       << "db_read_ex6" << -1 << QString() << none << QString();
     QTest::newRow("exit, host") << kHost << QByteArray("db_read_ex6 exit 0") << kRead
                                 << "db_read_ex6" << 3 << "exit status 0" << none << QString();
-    QTest::newRow("hang, host") << kHost << QByteArray("db_read_ex6 hang") << kRead
-                                << "db_read_ex6" << 3 << "allowed for a call" << none << QString();
+    QTest::newRow("hang, host") << kHost << QByteArray("db_read_ex6 hang") << kRead << "db_read_ex6"
+                                << 3 << "allowed for a call" << none << QString();
     QTest::newRow("delay beyond the timeout, host")
         << kHost << QByteArray("db_read_ex6 delay 1500") << kRead << "db_read_ex6" << 3
         << "allowed for a call" << none << QString();
@@ -94,12 +92,11 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing_data()
         const char *where = place == kHost ? "host" : "in process";
         // exit(), whose exit handlers run; an _exit in process ends k4call with the library's
         // own status before any code of k4call can run (only the host can tell that one).
-        QTest::addRow("quit, %s", where) << place << QByteArray("db_read_ex6 quit 0") << kRead
-                                         << "db_read_ex6" << 3 << "did not complete" << none
-                                         << QString();
-        QTest::addRow("fail, %s", where) << place << QByteArray("db_read_ex6 fail 28720")
-                                         << kRead << "db_read_ex6" << 1 << "0x7030" << read
-                                         << QString();
+        QTest::addRow("quit, %s", where)
+            << place << QByteArray("db_read_ex6 quit 0") << kRead << "db_read_ex6" << 3
+            << "did not complete" << none << QString();
+        QTest::addRow("fail, %s", where) << place << QByteArray("db_read_ex6 fail 28720") << kRead
+                                         << "db_read_ex6" << 1 << "0x7030" << read << QString();
         QTest::addRow("text, %s", where)
             << place << QByteArray("db_read_ex6 fail 28720\nGetErrorMessage_ex6 text") << kRead
             << "db_read_ex6" << 1 << "\\x1b[31mgone" << read << QString();
@@ -111,8 +108,7 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing_data()
     for (const char *how : {"raise", "kill", "tkill"})
         QTest::addRow("%s SEGV, host", how)
             << kHost << QByteArray("db_read_ex6 ") + how + " SEGV" << kRead << "db_read_ex6" << 3
-            << "did not complete" << none
-            << (qstrcmp(how, "raise") == 0 ? QString() : noSignals);
+            << "did not complete" << none << (qstrcmp(how, "raise") == 0 ? QString() : noSignals);
     for (const char *how : {"memset 1", "loop 100", "memset 65536", "before 16", "before 8000",
                             "spare", "scalar 8", "scalar 200"})
         QTest::addRow("%s, host", how)
@@ -141,16 +137,14 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing_data()
     QTest::newRow("forge, host") << kHost << QByteArray("db_read_ex6 forge") << kRead
                                  << "db_read_ex6" << 3 << "a protocol fault" << read << QString();
     QTest::newRow("garbage, host") << kHost << QByteArray("db_read_ex6 garbage") << kRead
-                                   << "db_read_ex6" << 3 << "a protocol fault" << none
-                                   << QString();
+                                   << "db_read_ex6" << 3 << "a protocol fault" << none << QString();
     QTest::newRow("close, host") << kHost << QByteArray("db_read_ex6 close") << kRead
                                  << "db_read_ex6" << 3 << "closed the pipe" << none
                                  << QStringLiteral("the CRT of Windows takes a bad descriptor "
                                                    "for a fault of its caller");
     // What the library leaves running: a child, a daemon, a host that ignores SIGTERM.
-    QTest::newRow("child, host") << kHost << QByteArray("db_read_ex6 child %1/child hang")
-                                 << kRead << "db_read_ex6" << 3 << "allowed for a call" << none
-                                 << QString();
+    QTest::newRow("child, host") << kHost << QByteArray("db_read_ex6 child %1/child hang") << kRead
+                                 << "db_read_ex6" << 3 << "allowed for a call" << none << QString();
     QTest::newRow("daemon, host") << kHost << QByteArray("db_read_ex6 daemon %1/daemon hang")
                                   << kRead << "db_read_ex6" << 3 << "allowed for a call" << none
                                   << QString();
@@ -190,7 +184,8 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing()
     if (!entry.isEmpty()) {
         // No line of k4call's own says the faulty call succeeded (a library's text may, but
         // indented under its result).
-        const QRegularExpression success(QStringLiteral("^\\d+: ") + entry + QStringLiteral(": OK$"),
+        const QRegularExpression success(QStringLiteral("^\\d+: ") + entry +
+                                             QStringLiteral(": OK$"),
                                          QRegularExpression::MultilineOption);
         QVERIFY2(!run.out.contains(success), qPrintable(said));
     }
@@ -205,11 +200,13 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing()
     qunsetenv("K4_FAULT_PLAN");
     const Run replay = K4Call({"--replay", trace, "--library", QStringLiteral(K4_SIMULATOR_PATH)});
     QVERIFY2(replay.status == 0 || replay.status == 1, qPrintable(replay.out + replay.err));
-    QVERIFY2(replay.out.contains(QStringLiteral(" calls replayed: ")), qPrintable(replay.out + replay.err));
+    QVERIFY2(replay.out.contains(QStringLiteral(" calls replayed: ")),
+             qPrintable(replay.out + replay.err));
 
 #if !defined(Q_OS_WIN)
     // Nothing that inherited the plan is left once the host's own end had its grace.
-    QTRY_COMPARE_WITH_TIMEOUT(ProcessesInheriting("K4_FAULT_PLAN=" + QFile::encodeName(plan)), QList<qint64>(), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessesInheriting("K4_FAULT_PLAN=" + QFile::encodeName(plan)),
+                              QList<qint64>(), 8000);
 
     // Flat over repeats of the fault: what a hundred take beyond ten is no leak per call.
     if (!repeated.isEmpty()) {
@@ -221,8 +218,10 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing()
         const long many = PeakOfRepeats(place, repeated, 100);
         qunsetenv("K4_FAULT_PLAN");
         QVERIFY(few > 0 && many > 0);
-        QVERIFY2(many - few < 512, qPrintable(QStringLiteral("%1 KB, then %2 KB").arg(few).arg(many)));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessesInheriting("K4_FAULT_PLAN=" + QFile::encodeName(plan)), QList<qint64>(), 8000);
+        QVERIFY2(many - few < 512,
+                 qPrintable(QStringLiteral("%1 KB, then %2 KB").arg(few).arg(many)));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesInheriting("K4_FAULT_PLAN=" + QFile::encodeName(plan)),
+                                  QList<qint64>(), 8000);
     }
 #else
     // No environment of another process to read, and no peak told with a child's end: the
