@@ -4,13 +4,13 @@
 #include "DB_READ_FRM.h"
 #include "HostClient.h"
 #include "LibraryBinding.h"
+#include "LibraryProcesses.h"
 #include "ProcessEnds.h"
 #include "Program.h"
 #include "TestBench.h"
 #include "TestConnection.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -133,26 +133,14 @@ bool Succeeded(const k4::CallResult &result)
     return result.state() == k4::CallResult::State::Returned && result.code() == 0;
 }
 
-// The processes that inherited this test's fault plan, the test itself aside: hosts and what
-// their libraries started (a process that is only a zombie holds no environment any more).
+// The processes that inherited this test's fault plan: hosts and what their libraries started.
 QList<qint64> LibraryProcessesLeft()
 {
-    QList<qint64> left;
-#if !defined(_WIN32)
-    const QByteArray mark = "K4_FAULT_PLAN=" + qgetenv("K4_FAULT_PLAN") + '\0';
-    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (processes.hasNext()) {
-        bool number = false;
-        const qint64 id = processes.next().section(u'/', -1).toLongLong(&number);
-        if (!number || id == QCoreApplication::applicationPid())
-            continue;
-        QFile environment(processes.filePath() + QStringLiteral("/environ"));
-        if (environment.open(QIODevice::ReadOnly) &&
-            ('\0' + environment.readAll()).contains('\0' + mark))
-            left << id;
-    }
+#if defined(_WIN32)
+    return {};
+#else
+    return ProcessesInheriting("K4_FAULT_PLAN=" + qgetenv("K4_FAULT_PLAN"));
 #endif
-    return left;
 }
 
 QWidget *ShownMainWindow()
@@ -259,6 +247,15 @@ void LibraryHostTest::misbehavingCallEndsThePressInOneBox_data()
     QTest::newRow("the spare byte")
         << QByteArray("db_read_ex6 delay 700 spare")
         << QStringList{"db_read_ex6 wrote 1 byte " + offered} << false << false << false;
+    QTest::newRow("4 bytes more through the amount")
+        << QByteArray("db_read_ex6 delay 700 scalar 8")
+        << QStringList{"db_read_ex6 wrote 4 bytes beyond the 4 bytes offered for its amount",
+                       "nothing it returned is used"}
+        << false << false << false;
+    QTest::newRow("an answer forged into the host's pipe")
+        << QByteArray("db_read_ex6 delay 700 forge")
+        << QStringList{"db_read_ex6 did not complete", "a protocol fault: it answered call"} + gone
+        << true << false << false;
 
     // Before the buffer: into the check bytes there, measured exactly; beyond them, trapped.
     const QString before = QStringLiteral("before the 1024 bytes offered for its buffer");
@@ -607,6 +604,11 @@ void LibraryHostTest::hostThatEndsOutsideACallIsToldAtOnce_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("a thread of the library crashes 100 ms after its call returned")
         << QByteArray("LoadConnection_ex6 crash-later 100") << kCrash;
+    QTest::newRow("the library writes into the record 100 ms after its call returned")
+        << QByteArray("LoadConnection_ex6 late 100")
+        << QStringLiteral("stopped where the library wrote into memory lent to "
+                          "LoadConnection_ex6 after that call had returned; exit status %1")
+               .arg(k4::host::kLateWriteExit);
     QTest::newRow("killed from outside") << QByteArray() << kKilled;
 }
 

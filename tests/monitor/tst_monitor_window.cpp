@@ -258,7 +258,8 @@ private Q_SLOTS:
     void followingPicksUpLinesThatAnotherProcessAppends();
     void aReplayMarksTheCallsOfAChangedLibrary();
     void aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox();
-    void aCrashDuringAWatchGivesOneBoxAndStopsTheWatch();
+    void aFaultDuringAWatchGivesOneBoxAndStopsTheWatch_data();
+    void aFaultDuringAWatchGivesOneBoxAndStopsTheWatch();
     void theSessionTraceHasItsRunAndRestartLinesAndReplays();
     void aSessionTraceThatCannotBeOpenedIsOneBoxAndNoLibrary();
     void aSessionTraceThatCannotBeWrittenIsToldOnceAndTheWatchGoesOn();
@@ -945,10 +946,26 @@ void MonitorWindowTest::aReplayedCallThatDoesNotCompleteEndsTheReplayWithABox()
         QCOMPARE(Cell(table, row, CallTable::Replayed), QString());
 }
 
-void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
+// Each row: the fault of the watched bit test, and a word of its box. The host ends with a
+// crash or a forged answer; it lives on after a write beyond the value.
+void MonitorWindowTest::aFaultDuringAWatchGivesOneBoxAndStopsTheWatch_data()
 {
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("crash") << QByteArray("mb_bittest_ex6 crash\n") << kCrash;
+    QTest::newRow("4 bytes beyond the value")
+        << QByteArray("mb_bittest_ex6 scalar 5\n")
+        << QStringLiteral("wrote 4 bytes beyond the 1 byte offered for its value");
+    QTest::newRow("an answer forged into the host's pipe")
+        << QByteArray("mb_bittest_ex6 forge\n") << QStringLiteral("a protocol fault");
+}
+
+void MonitorWindowTest::aFaultDuringAWatchGivesOneBoxAndStopsTheWatch()
+{
+    QFETCH(QByteArray, faults);
+    QFETCH(QString, word);
     QTemporaryDir folder;
-    k4::HostClient::Outcome host = MisbehavingHost(folder, "mb_bittest_ex6 crash\n");
+    k4::HostClient::Outcome host = MisbehavingHost(folder, faults);
     QVERIFY2(host.client, qPrintable(host.failure));
     MonitorBench bench(*host.client);
     for (const char *call : {"as_zustand_ex6", "mb_bittest_ex6 mbn=1 bn=1"}) {
@@ -959,8 +976,9 @@ void MonitorWindowTest::aCrashDuringAWatchGivesOneBoxAndStopsTheWatch()
     Operator::Click(bench.control<QPushButton>("btnStart"));
     QTRY_COMPARE(bench.presenter.boxes.size(), std::size_t(1));
     QVERIFY(!bench.window.watch().running());
-    QVERIFY2(bench.presenter.boxes[0].text.contains(QStringLiteral("mb_bittest_ex6")),
-             qPrintable(bench.presenter.boxes[0].text));
+    for (const QString &part : {QStringLiteral("mb_bittest_ex6"), word})
+        QVERIFY2(bench.presenter.boxes[0].text.contains(part),
+                 qPrintable(bench.presenter.boxes[0].text));
     QCOMPARE(bench.presenter.boxes[0].title, k4::kApplicationTitle);
     QTest::qWait(200);
     QCOMPARE(bench.presenter.boxes.size(), std::size_t(1));

@@ -1,5 +1,6 @@
 // k4call's repeated calls and --stats, run as a process against the simulated controller.
 #include "K4CallRun.h"
+#include "LibraryProcesses.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,12 +14,7 @@
 
 #if !defined(Q_OS_WIN)
 #include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char **environ;
 #endif
 
 namespace {
@@ -387,25 +383,9 @@ void K4CallRepeatTest::memoryStaysFlatOverHostRestarts()
     QTemporaryDir folder;
     PlanFaults(folder, "as_zustand_ex6 crash-later 1\n");
     // The peak resident memory of k4call over so many restarts of its library's process, in KB.
-    const auto peak = [](int restarts) -> long {
-        const QByteArray program = K4CALL_PATH, library = K4_MISBEHAVING_PATH,
-                         count = QByteArray::number(restarts);
-        const char *arguments[] = {
-            program.constData(), "--library",       library.constData(), "--every", "5",
-            "--count",           count.constData(), "as_zustand_ex6",    nullptr};
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execve(arguments[0], const_cast<char **>(arguments), environ);
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
-            return -1;
-        return usage.ru_maxrss;
+    const auto peak = [](int restarts) {
+        return PeakKilobytes({K4CALL_PATH, "--library", K4_MISBEHAVING_PATH, "--every", "5",
+                              "--count", QByteArray::number(restarts), "as_zustand_ex6"});
     };
     const long few = peak(20), many = peak(200);
     qunsetenv("K4_FAULT_PLAN");
