@@ -4,6 +4,7 @@
 // gave, and that line read back makes the same frame again (TraceRoundTrip.h). The line number
 // of a refusal is the script reader's, which ends k4call, and is tested there (tst_k4call).
 #include "CallWords.h"
+#include "CommandNumber.h"
 #include "FuzzRequire.h"
 #include "NameText.h"
 #include "TraceRoundTrip.h"
@@ -30,11 +31,20 @@ void RequireWordsWritten(const CallFrame &frame, const QStringList &words,
             continue; // the bytes of a buffer to be filled are not written
         const QJsonValue written = inputs.value(k4::NameText(param.name));
         if (param.isScalar()) {
-            // A number as given, or the code of the name given.
+            // A number as given, decimal or 0x hex, or the code of the name given.
             bool decimal = false;
             const qlonglong number = value.toLongLong(&decimal);
+            const int bits = param.width * 8;
+            const std::int64_t min = param.isSigned ? -(std::int64_t(1) << (bits - 1)) : 0;
+            const std::int64_t max = param.isSigned ? (std::int64_t(1) << (bits - 1)) - 1
+                                                    : (std::int64_t(1) << bits) - 1;
+            const std::optional<std::int64_t> hex =
+                value.contains(u'x', Qt::CaseInsensitive)
+                    ? CommandNumber(value, min, max, param.isSigned ? bits : 0)
+                    : std::nullopt;
             QString why;
             FUZZ_REQUIRE(decimal ? written.toInteger() == number
+                         : hex   ? written.toInteger() == *hex
                                  : NamedCode(param, value, why) == written.toInteger());
         } else if (param.kind == k4::ParamKind::Text) {
             // The characters, through the library's code page and back.
