@@ -2,7 +2,7 @@
 // controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
-//   ENTRY|* [delay MS] [child FILE | daemon FILE] [block-term] [handler]
+//   ENTRY|* [delay MS] [child FILE | daemon FILE] [block-term] [handler] [hosts FILE]
 //           [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL | tkill SIGNAL | memset N |
 //            loop N | before N | spare | close | crash-later MS | scalar N | input | late MS |
 //            forge | garbage | quit STATUS | unload-exit STATUS | fail CODE | text]
@@ -18,7 +18,8 @@
 // crashes MS milliseconds later; late returns, and a thread writes into the first buffer,
 // record or variable of the call MS milliseconds later. forge writes an answer to the call
 // into every pipe of the process that it may write (a call number guessed: its own count of
-// calls), garbage a line of text.
+// calls), garbage a line of text. hosts FILE: the first call in a process appends a line with
+// the process's id to FILE, so that the processes started are counted (ids may be reused).
 // What a front end shows of the library, and how a process ends: quit STATUS calls exit()
 // during the call (unlike exit, the process's own exit handlers run); unload-exit STATUS
 // returns, and the library's destructor at unload (or at exit) ends the process with _exit;
@@ -66,6 +67,7 @@ struct Plan {
     long amount = 0;
     std::string signal;
     std::string childFile;
+    std::string hostsFile;
     bool daemon = false;
     bool blockTerm = false;
     bool handler = false;
@@ -86,9 +88,11 @@ Plan PlanFor(std::string_view entry)
             continue;
         for (std::string word; words >> word;) {
             const bool option = word == "delay" || word == "child" || word == "daemon" ||
-                                word == "block-term" || word == "handler";
+                                word == "block-term" || word == "handler" || word == "hosts";
             if (word == "delay")
                 words >> plan.delay;
+            else if (word == "hosts")
+                words >> plan.hostsFile;
             else if (word == "child" || word == "daemon")
                 words >> plan.childFile;
             else if (word == "exit" || word == "memset" || word == "loop" || word == "before" ||
@@ -317,11 +321,22 @@ std::uint8_t *FirstVariable(const k4::EntryInfo &info, k4::Arguments arguments)
 
 std::atomic<std::uint32_t> g_calls{0};
 
+long ProcessId()
+{
+#if defined(_WIN32)
+    return long(GetCurrentProcessId());
+#else
+    return long(getpid());
+#endif
+}
+
 std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
     const std::uint32_t number = ++g_calls;
     const Plan plan = PlanFor(info.name);
+    if (number == 1 && !plan.hostsFile.empty())
+        std::ofstream(plan.hostsFile, std::ios::app) << ProcessId() << std::endl;
     if (plan.blockTerm)
         BlockTerm();
     if (plan.handler)

@@ -342,24 +342,47 @@ void K4CallRepeatTest::showPrintsEachCallOrItsChanges()
 void K4CallRepeatTest::hostEndsBetweenCallsAreCounted()
 {
     QTemporaryDir folder;
-    // The library's process crashes a millisecond after each call returned.
-    PlanFaults(folder, "as_zustand_ex6 crash-later 1\n");
+    // The library's process crashes a millisecond after each call returned; each process that
+    // the library is loaded in adds a line to `hosts` at its first call.
+    const QString hosts = folder.filePath(QStringLiteral("hosts"));
+    PlanFaults(folder, "as_zustand_ex6 crash-later 1 hosts " + QFile::encodeName(hosts) + '\n');
+    const auto started = [&hosts] {
+        QFile file(hosts);
+        const int count = file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+        file.remove();
+        return count;
+    };
+    // Every process but the last ended before the next one started, and k4call saw each end:
+    // between calls, or as the call it ended not completing. Which of the two, and whether a
+    // process still answered a call after the one that set its crash off (the call came at
+    // once because starting a process made it late), is up to timing; the last process's
+    // crash may come after the last call.
+    const auto accounted = [](int processes, int between, int notCompleted) {
+        const int ends = between + notCompleted;
+        return processes >= 2 && ends >= processes - 1 && ends <= processes;
+    };
     const Run json = K4Call(
         kMisbehaving + QStringList{"--json", "--every", "100", "--count", "5", "as_zustand_ex6"});
+    const int jsonHosts = started();
     const Run text =
         K4Call(kMisbehaving + QStringList{"--every", "100", "--count", "5", "as_zustand_ex6"});
+    const int textHosts = started();
     qunsetenv("K4_FAULT_PLAN");
     QCOMPARE(json.status, 3);
     const QJsonObject statistics = Object(Lines(json.out).last());
     QCOMPARE(statistics.value("calls").toInt(), 5);
-    // Each call that returned is followed by a crash, seen before the next call or, when it
-    // comes late, as that call not completing; only the crash after the last call goes unseen.
-    const int between = statistics.value("endedBetweenCalls").toInt();
-    const int notCompleted = statistics.value("notCompleted").toInt();
-    QVERIFY2(between > 0 && between + notCompleted >= 5 - notCompleted - 1,
-             qPrintable(Lines(json.out).last()));
+    QVERIFY2(
+        accounted(jsonHosts, statistics.value("endedBetweenCalls").toInt(),
+                  statistics.value("notCompleted").toInt()),
+        qPrintable(QStringLiteral("%1 processes: %2").arg(jsonHosts).arg(Lines(json.out).last())));
     QCOMPARE(text.status, 3);
-    QVERIFY2(text.out.contains(QStringLiteral(" ended between calls")), qPrintable(text.out));
+    const QRegularExpressionMatch counts =
+        QRegularExpression(
+            QStringLiteral(" (\\d+) not completed(?:, (\\d+) ended between calls)?, "))
+            .match(text.out);
+    QVERIFY2(counts.hasMatch() &&
+                 accounted(textHosts, counts.captured(2).toInt(), counts.captured(1).toInt()),
+             qPrintable(QStringLiteral("%1 processes: %2").arg(textHosts).arg(text.out)));
 
     // --stats counts the restarts of a trace alike.
     const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
