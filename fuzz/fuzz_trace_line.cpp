@@ -107,15 +107,17 @@ void CheckResult(const k4::TraceLine &read, const QJsonObject &line)
     FUZZ_REQUIRE(frame.prepare(error));
     // Not completed before missing, as a line that says both is read.
     const k4::CallResult result =
-        !read.notCompleted.isEmpty() ? k4::CallResult::notCompleted(read.notCompleted.toStdString())
-        : read.missing               ? k4::CallResult::missing(read.entry->name.data())
-                                     : k4::CallResult(read.code.value_or(0));
+        !read.notCompleted.isEmpty()
+            ? k4::CallResult::notCompleted(read.notCompleted.toStdString(), read.cause)
+        : read.missing ? k4::CallResult::missing(read.entry->name.data())
+                       : k4::CallResult(read.code.value_or(0));
     const k4::TraceLine again =
         Reread(k4::ResultLine(read.sequence, *read.entry, result, frame.arguments(),
                               frame.offered(), read.durationMicros.value_or(0)),
                k4::TraceLine::Event::Result);
     FUZZ_REQUIRE(again.sequence == read.sequence && again.entry == read.entry);
     FUZZ_REQUIRE(again.notCompleted == read.notCompleted);
+    FUZZ_REQUIRE(again.cause == read.cause);
     // A call that did not complete has no code, whether the entry was missing or not.
     FUZZ_REQUIRE(again.missing == (read.missing && read.notCompleted.isEmpty()));
     FUZZ_REQUIRE(again.code == (read.notCompleted.isEmpty() ? read.code : std::nullopt));

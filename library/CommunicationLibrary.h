@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CallCause.h"
 #include "EntryPoints.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdint.h>
 #include <string>
 #include <type_traits>
@@ -13,7 +15,8 @@ namespace k4 {
 // What one call of an entry point gave back, in one of three states: the library returned a
 // code; the loaded library lacks the entry point, so no call was made; or the call did not
 // complete (the library's process ended, or it wrote beyond what was offered), and neither a
-// code nor any output holds a result. CallResultText (ResultReporting.h) says which in words.
+// code nor any output holds a result, but its cause does. CallResultText (ResultReporting.h)
+// says which in words.
 class CallResult {
 public:
     enum class State : std::uint8_t { Returned, Missing, NotCompleted };
@@ -31,12 +34,15 @@ public:
         result.m_missingEntryPoint = entryPoint;
         return result;
     }
-    // `reason` is the operator's text.
-    static CallResult notCompleted(std::string reason)
+    // `reason` is the operator's text; a result without a cause is one read from a trace of
+    // an older version, or made by a test.
+    static CallResult notCompleted(std::string reason,
+                                   std::optional<CallCause> cause = std::nullopt)
     {
         CallResult result;
         result.m_state = State::NotCompleted;
         result.m_reason = std::move(reason);
+        result.m_cause = std::move(cause);
         return result;
     }
 
@@ -48,12 +54,15 @@ public:
     const char *missingEntryPoint() const { return m_missingEntryPoint; }
     // Why the call did not complete; empty in the other states.
     const std::string &reason() const { return m_reason; }
+    // Why, as fields; none in the other states.
+    const std::optional<CallCause> &cause() const { return m_cause; }
 
 private:
     State m_state = State::Returned;
     std::int32_t m_code = 0;
     const char *m_missingEntryPoint = nullptr;
     std::string m_reason;
+    std::optional<CallCause> m_cause;
 };
 
 // The library's entry points (EntryPoints.def), the only way a dialog reaches the controller.

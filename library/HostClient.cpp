@@ -1,12 +1,12 @@
 #include "HostClient.h"
 
+#include "CallCauseText.h"
 #include "NameText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -14,14 +14,22 @@ namespace k4 {
 
 namespace {
 
-QString Bytes(std::uint32_t count)
+CallResult NotCompleted(const QString &text, const CallCause &cause)
 {
-    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+    return CallResult::notCompleted(text.toStdString(), cause);
 }
 
-CallResult NotCompleted(const QString &text)
+CallResult NotCompleted(const k4::EntryInfo &entry, const CallCause &cause)
 {
-    return CallResult::notCompleted(text.toStdString());
+    return NotCompleted(NotCompletedText(k4::NameText(entry.name), cause), cause);
+}
+
+CallCause Cause(CallCause::Kind kind, const QString &detail = {})
+{
+    CallCause cause;
+    cause.kind = kind;
+    cause.detail = detail.toStdString();
+    return cause;
 }
 
 } // namespace
@@ -45,35 +53,58 @@ std::unique_ptr<HostClient> HostClient::begin(const QString &host, const Library
         new HostClient(host, search.find().file, std::move(watcher), events));
     client->m_search = search;
     client->m_timeoutMs = timeoutMs;
-    client->m_starting = true;
-    client->m_begun = client->startProcess(client->m_startFailure) == Launch::Loaded;
+    client->m_state = State::Starting;
+    QString why;
+    if (client->startProcess(why) != Launch::Loaded)
+        client->m_startFailure = Cause(CallCause::Kind::HostNotStarted, why);
     return client;
 }
 
 QString HostClient::waitUntilReady()
 {
-    if (!std::exchange(m_starting, false))
-        return m_startFailure;
-    if (!m_begun)
-        return m_startFailure; // the host itself could not be started
+    const auto failure = [this] {
+        return QString::fromStdString(m_startFailure.detail);
+    };
+    if (m_state != State::Starting)
+        return failure();
+    // The host itself could not be started.
+    if (!m_process) {
+        m_state = idleState();
+        return failure();
+    }
+    m_state = State::Calling;
     QString why;
-    switch (launch(why)) {
+    const Launch launched = launch(why, true);
+    m_state = idleState();
+    switch (launched) {
     case Launch::Loaded:
-        m_startFailure.clear();
+        m_startFailure = {};
         break;
     case Launch::NotLoaded:
-        m_startFailure = m_search.failureText(m_file, why);
+        m_startFailure = Cause(CallCause::Kind::HostNotStarted, m_search.failureText(m_file, why));
         break;
     case Launch::NoHost:
+        m_startFailure = Cause(CallCause::Kind::HostNotStarted, why);
+        break;
     case Launch::OtherBuild:
-        m_startFailure = why;
+        m_startFailure = Cause(CallCause::Kind::OtherBuild, why);
         break;
     case Launch::Ended:
-        m_startFailure = m_search.failureText(
-            m_file, QStringLiteral("the library's process ended while loading it (%1)").arg(why));
+        m_startFailure = Cause(
+            CallCause::Kind::HostNotStarted,
+            m_search.failureText(
+                m_file,
+                QStringLiteral("the library's process ended while loading it (%1)").arg(why)));
         break;
     }
-    return m_startFailure;
+    return failure();
+}
+
+HostClient::State HostClient::idleState() const
+{
+    if (running())
+        return State::Ready;
+    return m_hostsStarted > 0 ? State::Ended : State::NotRunning;
 }
 
 HostClient::HostClient(QString host, QString file, std::unique_ptr<CallWatcher> watcher,
@@ -140,10 +171,10 @@ HostClient::Launch HostClient::startProcess(QString &why)
     return Launch::Loaded;
 }
 
-HostClient::Launch HostClient::launch(QString &why)
+HostClient::Launch HostClient::launch(QString &why, bool begun)
 {
     // A host begun early is already loading; any other is started now.
-    if (!std::exchange(m_begun, false)) {
+    if (!begun) {
         if (const Launch started = startProcess(why); started != Launch::Loaded)
             return started;
     }
@@ -158,7 +189,7 @@ HostClient::Launch HostClient::launch(QString &why)
         } else if (const k4::host::HostBuild build = k4::host::ReadyBuild(payload);
                    build != k4::host::kThisBuild) {
             // Not one frame more is understood: its frames may be laid out otherwise.
-            endProcess(false);
+            endProcess(std::nullopt);
             m_process->waitForFinished(-1);
             forget();
             why = QStringLiteral("The library host %1 is of another build of K4 Test: it speaks "
@@ -171,14 +202,14 @@ HostClient::Launch HostClient::launch(QString &why)
             breakOff(QStringLiteral("its Ready message does not fit the protocol"));
         }
     }
-    if (!frame || m_broken) {
-        why = endReason();
+    if (!frame || broken()) {
+        why = HowEndedText(endCause());
         return Launch::Ended;
     }
     const QString path = fileFromHost(ready.text);
     if (!ready.loaded) {
         why = path; // the loader's reason
-        endProcess(false);
+        endProcess(std::nullopt);
         m_process->waitForFinished(-1);
         forget();
         return Launch::NotLoaded;
@@ -188,23 +219,22 @@ HostClient::Launch HostClient::launch(QString &why)
     m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
                                   [this] { noticeEnd(); });
     if (m_events)
-        m_events->hostStarted({m_process->processId(), m_path, m_launchedBefore});
-    m_launchedBefore = true;
+        m_events->hostStarted({m_process->processId(), m_path, m_hostsStarted > 0});
+    ++m_hostsStarted;
     return Launch::Loaded;
 }
 
 CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 {
-    if (m_inCall)
-        return NotCompleted(
-            QStringLiteral("%1 was not called: another call was still waiting for the library.")
-                .arg(k4::NameText(k4::Info(entry).name)));
+    const k4::EntryInfo &info = k4::Info(entry);
+    if (m_state == State::Calling)
+        return NotCompleted(info, Cause(CallCause::Kind::Busy));
     lookForEnd();
-    CallResult result;
-    {
-        const QScopedValueRollback inCall(m_inCall, true);
-        result = makeCall(entry, arguments);
-    }
+    if (m_state == State::Starting && !waitUntilReady().isEmpty())
+        return NotCompleted(info, m_startFailure);
+    m_state = State::Calling;
+    const CallResult result = makeCall(entry, arguments);
+    m_state = idleState();
     // The host may have ended right after it answered, while the call still waited for events.
     noticeEnd();
     return result;
@@ -214,23 +244,19 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
 {
     const k4::EntryInfo &info = k4::Info(entry);
     const QString name = k4::NameText(info.name);
-    if (m_starting) {
-        if (const QString failure = waitUntilReady(); !failure.isEmpty())
-            return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, failure));
-    }
     if (!running()) {
         QString why;
-        const Launch launched = launch(why);
+        const Launch launched = launch(why, false);
         if (launched == Launch::NotLoaded)
             why = QStringLiteral("it could not load %1: %2")
                       .arg(QDir::toNativeSeparators(m_file), why);
         else if (launched == Launch::OtherBuild)
-            return NotCompleted(QStringLiteral("%1 was not called: %2").arg(name, why));
-        if (launched != Launch::Loaded)
-            return NotCompleted(
-                QStringLiteral("%1 was not called: the library's process could not be started "
-                               "again (%2).")
-                    .arg(name, why));
+            return NotCompleted(info, Cause(CallCause::Kind::OtherBuild, why));
+        if (launched != Launch::Loaded) {
+            CallCause cause = Cause(CallCause::Kind::HostNotStarted, why);
+            cause.again = true;
+            return NotCompleted(info, cause);
+        }
     }
 
     m_callBefore = std::exchange(m_lastCall, name);
@@ -238,14 +264,14 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
     m_received += m_process->readAllStandardOutput();
     if (!m_received.isEmpty())
         breakOff(QStringLiteral("it sent %1 while no call was waiting for an answer")
-                     .arg(Bytes(std::uint32_t(m_received.size()))));
+                     .arg(BytesText(std::uint32_t(m_received.size()))));
     m_request.clear();
     k4::host::Offered offered{};
     k4::host::EncodeCall(++m_callNumber, info, arguments, m_request, offered);
-    if (!m_broken)
+    if (!broken())
         m_process->write(reinterpret_cast<const char *>(m_request.data()),
                          qint64(m_request.size()));
-    const std::optional<Frame> frame = m_broken ? std::nullopt : awaitFrame(name);
+    const std::optional<Frame> frame = broken() ? std::nullopt : awaitFrame(name);
     if (frame && answersCall(*frame, info)) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
                                  std::size_t(frame->payload.size()));
@@ -260,12 +286,10 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
         }
         breakOff(QStringLiteral("its answer does not fit the call"));
     }
-    const QString how = endReason();
-    const QString text =
-        QStringLiteral("%1 did not complete: the library's process ended (%2).\n\n%3")
-            .arg(name, how, gone());
-    tellEnded(how, text, false);
-    return NotCompleted(text);
+    const CallCause cause = endCause();
+    const QString text = NotCompletedText(name, cause);
+    tellEnded(cause, text, false);
+    return NotCompleted(text, cause);
 }
 
 bool HostClient::answersCall(const Frame &frame, const k4::EntryInfo &entry)
@@ -297,34 +321,32 @@ bool HostClient::answersCall(const Frame &frame, const k4::EntryInfo &entry)
 
 void HostClient::breakOff(const QString &why)
 {
-    if (!m_broken)
+    if (!broken())
         m_brokenWhy = why;
-    m_broken = true;
 }
 
 CallResult HostClient::overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun)
 {
-    if (overrun.input)
-        return NotCompleted(
-            QStringLiteral("%1 wrote into its input %2; nothing it returned is used.")
-                .arg(k4::NameText(entry.name), k4::NameText(entry.params[overrun.parameter].name)));
-    const QString what =
-        QStringLiteral("%1 the %2 offered for its %3")
-            .arg(overrun.before ? QStringLiteral("before") : QStringLiteral("beyond"),
-                 Bytes(overrun.offered), k4::NameText(entry.params[overrun.parameter].name));
+    CallCause cause;
+    cause.parameter = std::string(entry.params[overrun.parameter].name);
+    if (overrun.input) {
+        cause.kind = CallCause::Kind::WroteInput;
+        return NotCompleted(entry, cause);
+    }
+    cause.kind = CallCause::Kind::Overran;
+    cause.bytes = overrun.beyond;
+    cause.offered = overrun.offered;
+    cause.before = overrun.before;
+    cause.trapped = overrun.trapped;
     if (!overrun.trapped)
-        return NotCompleted(QStringLiteral("%1 wrote %2 %3; nothing it returned is used.")
-                                .arg(k4::NameText(entry.name), Bytes(overrun.beyond), what));
+        return NotCompleted(entry, cause);
     // The host ends right after it has said so.
     if (!m_process->waitForFinished(2000))
-        endProcess(false);
+        endProcess(std::nullopt);
     forget();
-    const QString text = QStringLiteral("%1 went at least %2 %3 and was stopped there; "
-                                        "nothing it returned is used.\n\nThe library's process "
-                                        "has ended. %4")
-                             .arg(k4::NameText(entry.name), Bytes(overrun.beyond), what, gone());
-    tellEnded(QStringLiteral("stopped where it wrote outside what it was offered"), text, false);
-    return NotCompleted(text);
+    const QString text = NotCompletedText(k4::NameText(entry.name), cause);
+    tellEnded(cause, text, false);
+    return NotCompleted(text, cause);
 }
 
 std::optional<HostClient::Frame> HostClient::takeFrame()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallCause.h"
 #include "CallWatcher.h"
 #include "CommunicationLibrary.h"
 #include "HostMessages.h"
@@ -27,6 +28,15 @@ namespace k4 {
 // host.
 class HostClient final : public CommunicationLibrary {
 public:
+    // Where the client stands with its host, as QProcess::ProcessState.
+    enum class State {
+        NotRunning, // no host yet, or none could be started
+        Starting,   // begun: the host loads the library, its Ready not yet waited for
+        Ready,      // the host runs, the library loaded, no call under way
+        Calling,    // a call, or the wait for a host's Ready, is under way
+        Ended,      // a host ended (or none could be started after it); the next call starts one
+    };
+
     struct Outcome {
         std::unique_ptr<HostClient> client; // null when no library could be loaded
         QString failure;                    // then: why, as the search says it
@@ -67,6 +77,7 @@ public:
     // Tells an end of the host that no event loop has told yet (k4call runs none between its
     // calls), so that it comes before what the caller writes of its next call.
     void lookForEnd();
+    State state() const { return m_state; }
 
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;
@@ -83,9 +94,13 @@ private:
 
     // The process and its frames (HostClient.cpp).
     Launch startProcess(QString &why);
-    Launch launch(QString &why);
+    // Waits for the Ready of a host started by begin() (`begun`), else starts one first.
+    Launch launch(QString &why, bool begun);
     CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
+    // The state between calls: Ready while the host runs.
+    State idleState() const;
+    bool broken() const { return !m_brokenWhy.isEmpty(); }
     std::optional<Frame> takeFrame();
     // An answer that names another call than the one sent: the host is out of step.
     bool answersCall(const Frame &frame, const k4::EntryInfo &entry);
@@ -97,15 +112,14 @@ private:
     // How the host ended (HostClientEnd.cpp).
     // Why the host ended (or ends it now when it still runs but cannot be trusted), and forgets
     // it.
-    QString endReason();
-    QString howEnded() const;
+    CallCause endCause();
+    CallCause howEnded() const;
     // A host that ended while no call waited for it: told at once, and forgotten.
     void noticeEnd();
-    void tellEnded(const QString &how, const QString &text, bool outsideCall) const;
-    void endProcess(bool byOperator);
+    void tellEnded(const CallCause &cause, const QString &text, bool outsideCall) const;
+    // Ends the host; `why` (when given) is how its end is told.
+    void endProcess(std::optional<CallCause> why);
     void forget();
-    // What every end of the host takes with it, as the boxes say.
-    static QString gone();
 
     // What differs per platform (HostClient_unix.cpp, HostClient_win.cpp).
     // Starts the host as the leader of a process group (on Windows the host makes its job).
@@ -115,8 +129,8 @@ private:
     void endGroup();
     // The environment that marks the host and everything its library starts.
     static QString tagVariable();
-    // The fault that ended the host, named; empty when it ended by itself.
-    QString faultName() const;
+    // The signal or exception that ended the host; none when it ended by itself.
+    std::optional<CallCause> crash() const;
     // The host's file names are the system's own bytes; on Windows it turns them into UTF-8.
     static QString fileFromHost(const std::string &name);
 
@@ -127,16 +141,18 @@ private:
     const LibraryEvents *m_events;
     QMetaObject::Connection m_endWatch;
     int m_timeoutMs = 0;
-    bool m_endedByTimeout = false;
-    bool m_launchedBefore = false;
+    State m_state = State::NotRunning;
+    // The hosts that loaded the library: each after the first is started again.
+    int m_hostsStarted = 0;
     std::unique_ptr<QProcess> m_process;
     qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
     QString m_path;
     k4::FoundExports m_exportNames;
-    bool m_endedByOperator = false;
-    // The host sent what does not fit: it is ended, nothing more from it is read; why.
-    bool m_broken = false;
+    // Why the client ended the host it runs (the operator, the time limit); none when it did not.
+    std::optional<CallCause> m_ending;
+    // The host sent what does not fit: it is ended, nothing more from it is read; why (empty:
+    // it did not).
     QString m_brokenWhy;
     // Every call sent has a number of its own, which its answer must name.
     std::uint32_t m_callNumber = 0;
@@ -146,11 +162,9 @@ private:
     QString m_callBefore;
     // The value of tagVariable() that the running host inherited.
     QString m_tag;
-    bool m_inCall = false;
-    // Between begin() and waitUntilReady(): the host started (m_begun) and loading.
-    bool m_starting = false;
-    bool m_begun = false;
-    QString m_startFailure;
+    // Why the host begun could not load the library (HostNotStarted or OtherBuild, with the
+    // text); an empty detail when it could.
+    CallCause m_startFailure;
     LibrarySearch m_search;
     std::vector<std::uint8_t> m_request;
 };

@@ -1,62 +1,47 @@
 // How the library host ended, told once, and what is forgotten with it; what differs per
-// platform lies in HostClient_unix.cpp and HostClient_win.cpp.
+// platform lies in HostClient_unix.cpp and HostClient_win.cpp, the texts in CallCauseText.cpp.
 #include "HostClient.h"
+
+#include "CallCauseText.h"
 
 #include <QProcess>
 
 namespace k4 {
 
-QString HostClient::gone()
+CallCause HostClient::endCause()
 {
-    return QStringLiteral("Connections that the library held are gone; the next call starts it "
-                          "again.");
-}
-
-QString HostClient::endReason()
-{
-    QString reason;
+    CallCause cause;
     if (m_process->state() != QProcess::NotRunning) {
-        reason = m_broken ? QStringLiteral("a protocol fault: %1, so nothing more it sends can be "
-                                           "trusted, and it was ended")
-                                .arg(m_brokenWhy)
-                          : QStringLiteral("it closed its pipe");
-        endProcess(false);
+        cause.kind = broken() ? CallCause::Kind::ProtocolFault : CallCause::Kind::PipeClosed;
+        cause.detail = m_brokenWhy.toStdString();
+        endProcess(std::nullopt);
         m_process->waitForFinished(-1);
     } else {
-        reason = howEnded();
+        cause = howEnded();
     }
     forget();
-    return reason;
+    return cause;
 }
 
-QString HostClient::howEnded() const
+CallCause HostClient::howEnded() const
 {
-    if (m_endedByOperator)
-        return QStringLiteral("ended by the operator");
-    if (m_endedByTimeout)
-        return QStringLiteral("ended after the %1 s allowed for a call")
-            .arg(QString::number(m_timeoutMs / 1000.0));
-    if (const QString fault = faultName(); !fault.isEmpty())
-        return fault;
-    if (m_process->exitCode() == k4::host::kLateWriteExit) {
+    if (m_ending)
+        return *m_ending;
+    if (std::optional<CallCause> crashed = crash())
+        return *crashed;
+    CallCause cause;
+    cause.status = m_process->exitCode();
+    if (cause.status == k4::host::kLateWriteExit) {
+        cause.kind = CallCause::Kind::WroteAfterReturn;
         // Stopped during a call, the write was into the memory of the call before it.
-        const QString after = m_inCall ? m_callBefore : m_lastCall;
-        return QStringLiteral("stopped where the library wrote into memory lent to %1 after that "
-                              "call had returned; exit status %2")
-            .arg(after.isEmpty() ? QStringLiteral("a call") : after)
-            .arg(m_process->exitCode());
+        cause.call = (m_state == State::Calling ? m_callBefore : m_lastCall).toStdString();
     }
-    if (m_process->exitCode() == k4::host::kPipeClosedExit)
-        return QStringLiteral("the library closed the pipe through which its process answers "
-                              "the tool, as closing its standard streams or every descriptor "
-                              "does; exit status %1")
-            .arg(m_process->exitCode());
-    return QStringLiteral("exit status %1").arg(m_process->exitCode());
+    return cause;
 }
 
 void HostClient::lookForEnd()
 {
-    if (m_inCall || m_starting || !m_process)
+    if (m_state == State::Calling || m_state == State::Starting || !m_process)
         return;
     m_process->waitForFinished(0);
     noticeEnd();
@@ -65,32 +50,31 @@ void HostClient::lookForEnd()
 void HostClient::noticeEnd()
 {
     // A host still loading is told by its start.
-    if (m_inCall || m_starting || !m_process || m_process->state() != QProcess::NotRunning)
+    if (m_state == State::Calling || m_state == State::Starting || !m_process ||
+        m_process->state() != QProcess::NotRunning)
         return;
-    const QString how = howEnded();
+    const CallCause cause = howEnded();
     QObject::disconnect(m_endWatch);
     // This may run in the process object's own signal: it goes once control is back in the
     // event loop.
     m_process.release()->deleteLater();
     forget();
-    tellEnded(how,
-              QStringLiteral("The library's process ended (%1) while no call was waiting for "
-                             "it.\n\n%2")
-                  .arg(how, gone()),
-              true);
+    m_state = idleState();
+    tellEnded(cause, EndedOutsideCallText(cause), true);
 }
 
-void HostClient::tellEnded(const QString &how, const QString &text, bool outsideCall) const
+void HostClient::tellEnded(const CallCause &cause, const QString &text, bool outsideCall) const
 {
     if (m_events)
-        m_events->hostEnded({how, text, outsideCall});
+        m_events->hostEnded({HowEndedText(cause), text, outsideCall, cause});
 }
 
-void HostClient::endProcess(bool byOperator)
+void HostClient::endProcess(std::optional<CallCause> why)
 {
     if (!running())
         return;
-    m_endedByOperator = byOperator;
+    if (why)
+        m_ending = std::move(why);
     endGroup();
     m_process->kill();
 }
@@ -102,12 +86,10 @@ void HostClient::forget()
     m_group = 0;
     m_process.reset();
     m_received.clear();
-    m_broken = false;
     m_brokenWhy.clear();
     m_lastCall.clear();
     m_callBefore.clear();
-    m_endedByOperator = false;
-    m_endedByTimeout = false;
+    m_ending.reset();
 }
 
 } // namespace k4

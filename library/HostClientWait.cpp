@@ -86,13 +86,13 @@ private:
 std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
 {
     std::optional<Frame> frame = takeFrame();
-    if (frame || m_broken)
+    if (frame || broken())
         return frame;
     // No event is handled meanwhile: a quick answer neither paints nor takes input.
     QElapsedTimer quick;
     quick.start();
     const auto waiting = [&] {
-        return !frame && !m_broken && running();
+        return !frame && !broken() && running();
     };
     // The first moments by looking without sleeping: most calls end within them, and a
     // sleeping tool wakes late.
@@ -115,7 +115,7 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     indicator.setSingleShot(true);
     QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
         frame = takeFrame();
-        if (frame || m_broken)
+        if (frame || broken())
             loop.quit();
     });
     QObject::connect(m_process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
@@ -131,7 +131,11 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
         if (!m_watcher)
             return;
         shown = true;
-        m_watcher->waitShown(what, [this] { endProcess(true); });
+        m_watcher->waitShown(what, [this] {
+            CallCause stopped;
+            stopped.kind = CallCause::Kind::Stopped;
+            endProcess(stopped);
+        });
         nextSecond();
     });
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
@@ -143,14 +147,20 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, [this] {
-        endProcess(false);
-        m_endedByTimeout = true;
+        endProcess(std::nullopt);
+        // Unless the operator ended it first.
+        if (!m_ending) {
+            CallCause timedOut;
+            timedOut.kind = CallCause::Kind::TimedOut;
+            timedOut.limitMs = m_timeoutMs;
+            m_ending = timedOut;
+        }
     });
     if (m_timeoutMs > 0)
         limit.start(int(std::max<qint64>(0, m_timeoutMs - quick.elapsed())));
     // Paints and timers run; the input that comes meanwhile is dropped.
     loop.exec();
-    if (!frame && !m_broken)
+    if (!frame && !broken())
         frame = takeFrame(); // the last bytes may have come with the end of the process
     if (shown)
         m_watcher->waitEnded();

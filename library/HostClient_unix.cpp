@@ -1,5 +1,5 @@
-// The library host's process on Unix: its file, its process group, the names of the signals
-// that end it, the bytes of the file names it reports.
+// The library host's process on Unix: its file, its process group, the signals that end it,
+// the bytes of the file names it reports.
 #include "HostClient.h"
 
 #include <QCoreApplication>
@@ -14,32 +14,6 @@
 #include <unistd.h>
 
 namespace k4 {
-
-namespace {
-
-QString CrashName(int signal)
-{
-    switch (signal) {
-    case SIGSEGV:
-        return QStringLiteral("segmentation fault");
-    case SIGBUS:
-        return QStringLiteral("bus error");
-    case SIGILL:
-        return QStringLiteral("illegal instruction");
-    case SIGFPE:
-        return QStringLiteral("arithmetic fault");
-    case SIGABRT:
-        return QStringLiteral("aborted");
-    case SIGKILL:
-        return QStringLiteral("killed");
-    case SIGTERM:
-        return QStringLiteral("terminated");
-    default:
-        return QStringLiteral("signal %1").arg(signal);
-    }
-}
-
-} // namespace
 
 QString HostClient::hostBeside(const QString &executableFolder)
 {
@@ -81,11 +55,14 @@ QString HostClient::tagVariable()
     return QStringLiteral("K4_HOST_TAG");
 }
 
-QString HostClient::faultName() const
+std::optional<CallCause> HostClient::crash() const
 {
     if (m_process->exitStatus() != QProcess::CrashExit)
-        return {};
-    return CrashName(m_process->exitCode());
+        return std::nullopt;
+    CallCause cause;
+    cause.kind = CallCause::Kind::Crashed;
+    cause.signal = m_process->exitCode();
+    return cause;
 }
 
 QString HostClient::fileFromHost(const std::string &name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CallCause.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,6 +24,7 @@ public:
         QString how;              // as the box says it: "segmentation fault", "exit status 3", ...
         QString text;             // the whole message for the operator
         bool outsideCall = false; // no call was waiting: nobody else tells it
+        CallCause cause{};        // why, as fields
         // It ended before this program's run began (a session's library, while another k4call
         // held it or none did): told, but no fault of this run's calls.
         bool beforeRun = false;

@@ -136,6 +136,60 @@ QByteArray ValuesText(const EntryInfo &entry, Arguments arguments, const Offered
     return text;
 }
 
+// The names of the causes in a result line, in the order of CallCause::Kind.
+constexpr std::array<const char *, 12> kCauseNames = {
+    "crashed",    "exited",           "pipeClosed",    "timedOut",       "stopped",    "overran",
+    "wroteInput", "wroteAfterReturn", "protocolFault", "hostNotStarted", "otherBuild", "busy"};
+
+QByteArray NumberField(const char *key, std::int64_t number)
+{
+    return QByteArrayLiteral(",\"") + key + QByteArrayLiteral("\":") + QByteArray::number(number);
+}
+
+// The cause's fields, after its "notCompleted": what a replay and the monitor filter on. Its
+// detail is words already in "notCompleted".
+QByteArray CauseFields(const CallCause &cause)
+{
+    using Kind = CallCause::Kind;
+    QByteArray fields =
+        QByteArrayLiteral(",\"cause\":\"") + kCauseNames[std::size_t(cause.kind)] + '"';
+    switch (cause.kind) {
+    case Kind::Crashed:
+        if (cause.exception != 0)
+            return fields + NumberField("exception", cause.exception);
+        return fields + NumberField("signal", cause.signal);
+    case Kind::Exited:
+        return fields + NumberField("status", cause.status);
+    case Kind::TimedOut:
+        return fields + NumberField("limitMs", cause.limitMs);
+    case Kind::Overran:
+        return fields + QByteArrayLiteral(",\"parameter\":") +
+               JsonString(QString::fromStdString(cause.parameter)) +
+               QByteArrayLiteral(",\"side\":") +
+               (cause.before ? QByteArrayLiteral("\"before\"") : QByteArrayLiteral("\"beyond\"")) +
+               NumberField("bytes", cause.bytes) + NumberField("offered", cause.offered) +
+               QByteArrayLiteral(",\"trapped\":") +
+               (cause.trapped ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+    case Kind::WroteInput:
+        return fields + QByteArrayLiteral(",\"parameter\":") +
+               JsonString(QString::fromStdString(cause.parameter));
+    case Kind::WroteAfterReturn:
+        fields += NumberField("status", cause.status);
+        if (!cause.call.empty())
+            fields +=
+                QByteArrayLiteral(",\"call\":") + JsonString(QString::fromStdString(cause.call));
+        return fields;
+    case Kind::PipeClosed:
+    case Kind::Stopped:
+    case Kind::ProtocolFault:
+    case Kind::HostNotStarted:
+    case Kind::OtherBuild:
+    case Kind::Busy:
+        break;
+    }
+    return fields;
+}
+
 } // namespace
 
 QJsonObject CallOutputs(const EntryInfo &entry, Arguments arguments, const OfferedSizes &offered)
@@ -179,6 +233,8 @@ QByteArray ResultLine(std::int64_t sequence, const EntryInfo &entry, const CallR
         const QByteArray reason = Compact(
             QJsonObject{{QStringLiteral("notCompleted"), QString::fromStdString(result.reason())}});
         line += ',' + reason.mid(1, reason.size() - 2);
+        if (result.cause())
+            line += CauseFields(*result.cause());
         break;
     }
     case CallResult::State::Missing:
@@ -521,6 +577,158 @@ bool ReadRun(const QJsonObject &object, TraceLine &read, QString &error)
     return true;
 }
 
+// A whole number field of a cause, from `least` to `most`; `what` names what it is.
+std::optional<qint64> CauseNumber(const QJsonObject &object, const char *key, qint64 least,
+                                  qint64 most, const QString &cause, const char *what,
+                                  QString &error)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    const std::optional<qint64> number = WholeNumber(value, least);
+    if (number && *number <= most)
+        return number;
+    error = value.isUndefined()
+                ? QStringLiteral("a %1 cause without its \"%2\"").arg(cause, QLatin1String(key))
+                : QStringLiteral("\"%1\" is %2, not %3 (%4 to %5)")
+                      .arg(QLatin1String(key),
+                           value.isDouble() ? NumberWritten(value) : QStringLiteral("no number"),
+                           QLatin1String(what))
+                      .arg(least)
+                      .arg(most);
+    return std::nullopt;
+}
+
+// The parameter of a cause: one of the entry's.
+std::optional<std::string> CauseParameter(const QJsonObject &object, const EntryInfo &entry,
+                                          const QString &cause, QString &error)
+{
+    const QJsonValue value = object.value(QStringLiteral("parameter"));
+    const QString name = value.toString();
+    for (const ParamInfo &param : entry.params) {
+        if (value.isString() && NameText(param.name) == name)
+            return std::string(param.name);
+    }
+    error = value.isString() ? QStringLiteral("\"parameter\": %1 has no parameter %2")
+                                   .arg(NameText(entry.name), QuotedWord(name))
+                             : QStringLiteral("a %1 cause without its \"parameter\"").arg(cause);
+    return std::nullopt;
+}
+
+// The cause that a result line gives with its "notCompleted"; none in a line written before
+// causes were recorded.
+bool ReadCause(const QJsonObject &object, const EntryInfo &entry, std::optional<CallCause> &read,
+               QString &error)
+{
+    using Kind = CallCause::Kind;
+    const QJsonValue value = object.value(QStringLiteral("cause"));
+    if (value.isUndefined())
+        return true;
+    const QString name = value.toString();
+    const auto known = std::find_if(kCauseNames.begin(), kCauseNames.end(), [&](const char *cause) {
+        return value.isString() && name == QLatin1String(cause);
+    });
+    if (known == kCauseNames.end()) {
+        QStringList names;
+        for (const char *cause : kCauseNames)
+            names << QLatin1String(cause);
+        error = QStringLiteral("\"cause\" is %1, not one of %2")
+                    .arg(value.isString() ? QuotedWord(name) : QStringLiteral("no text"),
+                         names.join(QStringLiteral(", ")));
+        return false;
+    }
+    CallCause cause;
+    cause.kind = Kind(known - kCauseNames.begin());
+    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    switch (cause.kind) {
+    case Kind::Crashed: {
+        const bool exception = object.contains(QStringLiteral("exception"));
+        if (exception && object.contains(QStringLiteral("signal"))) {
+            error = QStringLiteral("a \"crashed\" cause with both a \"signal\" and an "
+                                   "\"exception\"");
+            return false;
+        }
+        const auto number = exception ? CauseNumber(object, "exception", 1, UINT32_MAX, quoted,
+                                                    "an exception code", error)
+                                      : CauseNumber(object, "signal", 1, INT32_MAX, quoted,
+                                                    "a signal number", error);
+        if (!number)
+            return false;
+        if (exception)
+            cause.exception = std::uint32_t(*number);
+        else
+            cause.signal = int(*number);
+        break;
+    }
+    case Kind::Exited:
+    case Kind::WroteAfterReturn: {
+        const auto status =
+            CauseNumber(object, "status", INT32_MIN, INT32_MAX, quoted, "an exit status", error);
+        if (!status)
+            return false;
+        cause.status = int(*status);
+        if (cause.kind == Kind::WroteAfterReturn) {
+            if (const QJsonValue call = object.value(QStringLiteral("call")); !call.isUndefined()) {
+                const EntryInfo *before = FindEntry(call.toString().toStdString());
+                if (!before) {
+                    error = QStringLiteral("\"call\" is %1, no entry point")
+                                .arg(call.isString() ? QuotedWord(call.toString())
+                                                     : QStringLiteral("no text"));
+                    return false;
+                }
+                cause.call = std::string(before->name);
+            }
+        }
+        break;
+    }
+    case Kind::TimedOut: {
+        const auto limit =
+            CauseNumber(object, "limitMs", 1, kMostExact, quoted, "a time limit in ms", error);
+        if (!limit)
+            return false;
+        cause.limitMs = *limit;
+        break;
+    }
+    case Kind::Overran:
+    case Kind::WroteInput: {
+        const auto parameter = CauseParameter(object, entry, quoted, error);
+        if (!parameter)
+            return false;
+        cause.parameter = *parameter;
+        if (cause.kind == Kind::WroteInput)
+            break;
+        const QJsonValue side = object.value(QStringLiteral("side"));
+        const QJsonValue trapped = object.value(QStringLiteral("trapped"));
+        if (side.toString() != QStringLiteral("before") &&
+            side.toString() != QStringLiteral("beyond")) {
+            error =
+                QStringLiteral("\"side\" of an \"overran\" cause is %1, not \"before\" "
+                               "or \"beyond\"")
+                    .arg(side.isString() ? QuotedWord(side.toString()) : QStringLiteral("no text"));
+            return false;
+        }
+        if (!trapped.isBool()) {
+            error = QStringLiteral("\"trapped\" of an \"overran\" cause is not true or false");
+            return false;
+        }
+        const auto bytes =
+            CauseNumber(object, "bytes", 1, UINT32_MAX, quoted, "a count of bytes", error);
+        const auto offered =
+            bytes ? CauseNumber(object, "offered", 0, UINT32_MAX, quoted, "a count of bytes", error)
+                  : std::nullopt;
+        if (!offered)
+            return false;
+        cause.before = side.toString() == QStringLiteral("before");
+        cause.trapped = trapped.toBool();
+        cause.bytes = std::uint32_t(*bytes);
+        cause.offered = std::uint32_t(*offered);
+        break;
+    }
+    default: // the causes without fields (CauseFields lists them)
+        break;
+    }
+    read = std::move(cause);
+    return true;
+}
+
 bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
 {
     const QJsonValue notCompleted = object.value(QStringLiteral("notCompleted"));
@@ -544,7 +752,11 @@ bool ReadResult(const QJsonObject &object, TraceLine &read, QString &error)
             return false;
         }
         read.notCompleted = notCompleted.toString();
-        return true;
+        return ReadCause(object, *read.entry, read.cause, error);
+    }
+    if (object.contains(QStringLiteral("cause"))) {
+        error = QStringLiteral("a result with a \"cause\" but not \"notCompleted\"");
+        return false;
     }
     if (object.value(QStringLiteral("missing")).toBool()) {
         read.missing = true;

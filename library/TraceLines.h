@@ -19,7 +19,12 @@
 // pointer after the call, and the bytes offered to be filled as the library left them, as a hex
 // string. A call the library lacks has "missing":true in place of the code and outputs; a call
 // that did not complete (the library's process ended, or it wrote beyond what it was offered)
-// has "notCompleted" with the reason.
+// has "notCompleted" with the reason, and after it the cause as fields (none in older traces):
+//   "cause":"crashed","signal":11 (on Windows "exception":3221225477), "cause":"exited","status":3,
+//   "cause":"timedOut","limitMs":2000, "cause":"overran","parameter":"pBuffer","side":"beyond",
+//   "bytes":4,"offered":100,"trapped":false, "cause":"wroteInput","parameter":"...",
+//   "cause":"wroteAfterReturn","status":123,"call":"...", and without fields "pipeClosed",
+//   "stopped", "protocolFault", "hostNotStarted", "otherBuild", "busy".
 
 #include "CommunicationLibrary.h"
 #include "EntryPoints.h"
@@ -103,9 +108,10 @@ struct TraceLine {
     // The inputs of a call (outputs of a result) that the line lacks, as lines written before
     // the parameter was added to its entry lack it; the caller takes each at its default.
     QStringList lacking;
-    std::optional<std::int32_t> code;           // a result's code; none when the entry was missing
-    bool missing = false;                       // a result: the library lacked the entry point
-    QString notCompleted;                       // a result that did not complete: why
+    std::optional<std::int32_t> code; // a result's code; none when the entry was missing
+    bool missing = false;             // a result: the library lacked the entry point
+    QString notCompleted;             // a result that did not complete: why
+    std::optional<CallCause> cause;   // and why as fields; none in traces written before them
     std::optional<std::int64_t> durationMicros; // a result's
     TraceRun run;                               // a run line's (its time is in `time`)
     QString reason;                             // a restart line's

@@ -58,7 +58,9 @@ void SessionLibrary::tellEnded(const std::string &how, const std::string &, bool
          QStringLiteral("The library's process of session %1 ended (%2); the connections it "
                         "held are gone, and the next call starts it again.")
              .arg(m_name, named),
-         true, beforeRun});
+         true,
+         {},
+         beforeRun});
 }
 
 void SessionLibrary::lookForEnd()

@@ -9,6 +9,7 @@
 #include "Program.h"
 #include "TestBench.h"
 #include "TestConnection.h"
+#include "TraceLines.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,6 +109,16 @@ void KillFromOutside(qint64 processId)
 #else
     ::kill(pid_t(processId), SIGKILL);
 #endif
+}
+
+// The fields of a call's cause, as its result line in a trace gives them after the reason.
+QByteArray CauseFields(const k4::CallResult &result, const QByteArray &entry)
+{
+    const QByteArray line =
+        k4::ResultLine(1, *k4::FindEntry(entry.toStdString()), result, nullptr, {}, 0);
+    const qsizetype from = line.indexOf(R"(,"cause":)");
+    const qsizetype to = line.indexOf(R"(,"durationMicros")");
+    return from < 0 ? QByteArray() : line.mid(from + 1, to - from - 1);
 }
 
 // One call of the entry point, with room for what it returns.
@@ -707,49 +718,68 @@ void LibraryHostTest::startUpCallThatEndsTheHostIsToldInOneBox()
                  qPrintable(presenter.boxes[0].text + QStringLiteral(" lacks ") + word));
 }
 
-// Each row: the fault, the call it is planned for, what the reason says, and whether the host
-// ends with it. None passes as a result.
+// Each row: the fault, the call it is planned for, what the reason says, whether the host
+// ends with it, and its cause as a trace records it. None passes as a result.
 void LibraryHostTest::faultOfACallIsToldAndTheNextCallWorks_data()
 {
     QTest::addColumn<QByteArray>("faults");
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<bool>("hostEnds");
+    QTest::addColumn<QByteArray>("cause");
 
     const QString unused = QStringLiteral("; nothing it returned is used.");
     QTest::newRow("4 bytes more through the amount")
         << QByteArray("db_read_ex6 scalar 8") << QByteArray("db_read_ex6")
         << QStringList{"db_read_ex6 wrote 4 bytes beyond the 4 bytes offered for its amount" +
                        unused}
-        << false;
+        << false
+        << QByteArray(R"("cause":"overran","parameter":"amount","side":"beyond","bytes":4,)"
+                      R"("offered":4,"trapped":false)");
     // The variable's check bytes end at its next 16 bytes; the trapping memory follows.
     QTest::newRow("200 bytes through the amount")
         << QByteArray("db_read_ex6 scalar 200") << QByteArray("db_read_ex6")
         << QStringList{"db_read_ex6 went at least 13 bytes beyond the 4 bytes offered for its "
                        "amount and was stopped there",
                        "process has ended"}
-        << true;
+        << true
+        << QByteArray(R"("cause":"overran","parameter":"amount","side":"beyond","bytes":13,)"
+                      R"("offered":4,"trapped":true)");
     QTest::newRow("2 bytes through the state")
         << QByteArray("as_zustand_ex6 scalar 2") << QByteArray("as_zustand_ex6")
         << QStringList{"as_zustand_ex6 wrote 1 byte beyond the 1 byte offered for its state" +
                        unused}
-        << false;
+        << false
+        << QByteArray(R"("cause":"overran","parameter":"state","side":"beyond","bytes":1,)"
+                      R"("offered":1,"trapped":false)");
     QTest::newRow("into the input buffer")
         << QByteArray("db_write_ex6 input") << QByteArray("db_write_ex6")
-        << QStringList{"db_write_ex6 wrote into its input buffer" + unused} << false;
+        << QStringList{"db_write_ex6 wrote into its input buffer" + unused} << false
+        << QByteArray(R"("cause":"wroteInput","parameter":"buffer")");
     QTest::newRow("into the access point's name")
         << QByteArray("LoadConnection_ex6 input") << QByteArray("LoadConnection_ex6")
-        << QStringList{"LoadConnection_ex6 wrote into its input accessPointName" + unused} << false;
+        << QStringList{"LoadConnection_ex6 wrote into its input accessPointName" + unused} << false
+        << QByteArray(R"("cause":"wroteInput","parameter":"accessPointName")");
     QTest::newRow("an answer forged into the host's pipe")
         << QByteArray("db_read_ex6 forge") << QByteArray("db_read_ex6")
         << QStringList{"db_read_ex6 did not complete", "a protocol fault: it answered call",
                        "(db_read_ex6) while call", "was ended"}
-        << true;
+        << true << QByteArray(R"("cause":"protocolFault")");
     QTest::newRow("a line of text into the host's pipe")
         << QByteArray("db_read_ex6 garbage") << QByteArray("db_read_ex6")
         << QStringList{"db_read_ex6 did not complete",
                        "a protocol fault: it sent bytes that begin no message"}
-        << true;
+        << true << QByteArray(R"("cause":"protocolFault")");
+    QTest::newRow("a crash") << QByteArray("db_read_ex6 crash") << QByteArray("db_read_ex6")
+                             << QStringList{"db_read_ex6 did not complete", kCrash} << true
+#if defined(_WIN32)
+                             << QByteArray(R"("cause":"crashed","exception":3221225477)");
+#else
+                             << QByteArray(R"("cause":"crashed","signal":11)");
+#endif
+    QTest::newRow("an exit") << QByteArray("db_read_ex6 exit 3") << QByteArray("db_read_ex6")
+                             << QStringList{"db_read_ex6 did not complete", "(exit status 3)"}
+                             << true << QByteArray(R"("cause":"exited","status":3)");
 }
 
 void LibraryHostTest::faultOfACallIsToldAndTheNextCallWorks()
@@ -758,6 +788,7 @@ void LibraryHostTest::faultOfACallIsToldAndTheNextCallWorks()
     QFETCH(QByteArray, entry);
     QFETCH(QStringList, words);
     QFETCH(bool, hostEnds);
+    QFETCH(QByteArray, cause);
 
     plan({});
     {
@@ -770,7 +801,14 @@ void LibraryHostTest::faultOfACallIsToldAndTheNextCallWorks()
         const QString reason = QString::fromStdString(result.reason());
         for (const QString &word : words)
             QVERIFY2(reason.contains(word), qPrintable(reason + QStringLiteral(" lacks ") + word));
+        QCOMPARE(CauseFields(result, entry), cause);
         QCOMPARE(bench.client->running(), !hostEnds);
+        QCOMPARE(bench.client->state(),
+                 hostEnds ? k4::HostClient::State::Ended : k4::HostClient::State::Ready);
+        // A host that ended is told with the same cause.
+        QCOMPARE(bench.ended.size(), std::size_t(hostEnds));
+        if (hostEnds)
+            QVERIFY(bench.ended[0].cause == result.cause());
 
         plan({});
         QCOMPARE(bench.openConnection(), 0);

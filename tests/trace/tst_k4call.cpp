@@ -658,21 +658,31 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("reason"); // on standard error and in the trace
+    QTest::addColumn<QJsonObject>("cause");  // the trace's fields of it
 
     const QStringList host;
+#if defined(_WIN32)
+    const QJsonObject crashed{{"cause", "crashed"}, {"exception", qint64(3221225477)}};
+#else
+    const QJsonObject crashed{{"cause", "crashed"}, {"signal", 11}};
+#endif
     QTest::newRow("the second call crashes")
         << QByteArray("db_read_ex6 crash") << host << 3
-        << QStringList{"db_read_ex6 did not complete", kCrash, "Connections"};
+        << QStringList{"db_read_ex6 did not complete", kCrash, "Connections"} << crashed;
     QTest::newRow("the second call writes past its buffer")
         << QByteArray("db_read_ex6 memset 1") << host << 3
-        << QStringList{"db_read_ex6 wrote 1 byte beyond the 1024 bytes offered for its buffer"};
+        << QStringList{"db_read_ex6 wrote 1 byte beyond the 1024 bytes offered for its buffer"}
+        << QJsonObject{{"cause", "overran"}, {"parameter", "buffer"}, {"side", "beyond"},
+                       {"bytes", 1},         {"offered", 1024},       {"trapped", false}};
     QTest::newRow("--timeout 1, the second call sleeps 20 s")
         << QByteArray("db_read_ex6 delay 20000") << QStringList{"--timeout", "1"} << 3
-        << QStringList{"db_read_ex6 did not complete", "ended after the 1 s allowed"};
+        << QStringList{"db_read_ex6 did not complete", "ended after the 1 s allowed"}
+        << QJsonObject{{"cause", "timedOut"}, {"limitMs", 1000}};
 #if !defined(_WIN32) // where Wine would start its debugger for k4call itself
     // Its own process ends, but what it printed before is there.
     QTest::newRow("in process, the second call crashes")
-        << QByteArray("db_read_ex6 crash") << QStringList{"--in-process"} << -1 << QStringList{};
+        << QByteArray("db_read_ex6 crash") << QStringList{"--in-process"} << -1 << QStringList{}
+        << QJsonObject{};
 #endif
 }
 
@@ -682,6 +692,7 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QStringList, reason);
+    QFETCH(QJsonObject, cause);
     const QString trace = planFaults(faults);
 
     QElapsedTimer took;
@@ -707,6 +718,8 @@ void K4CallTest::aCallThatDoesNotCompleteEndsTheScript()
         QVERIFY2(run.err.contains(word), qPrintable(run.err + QStringLiteral(" lacks ") + word));
         QVERIFY2(recorded.contains(word), qPrintable(recorded + QStringLiteral(" lacks ") + word));
     }
+    for (auto field = cause.begin(); field != cause.end(); ++field)
+        QCOMPARE(lines[3].value(field.key()), field.value());
 }
 
 void K4CallTest::aHostThatEndsBetweenCallsIsToldAndStartedAgain()

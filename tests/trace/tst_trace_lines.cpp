@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(k4::CallCause)
+
 class TraceLinesTest : public QObject {
     Q_OBJECT
 
@@ -16,6 +18,10 @@ private Q_SLOTS:
     void aLineThatReadsTwoWaysIsRefused();
     void sessionRunIsReadAndWrittenAgain_data();
     void sessionRunIsReadAndWrittenAgain();
+    void causeIsWrittenAsFieldsAndReadBack_data();
+    void causeIsWrittenAsFieldsAndReadBack();
+    void causeIsReadOrRefusedNamingItsField_data();
+    void causeIsReadOrRefusedNamingItsField();
 };
 
 // Each row: what a result line holds after its entry, and the code and duration read, or (when
@@ -229,6 +235,156 @@ void TraceLinesTest::sessionRunIsReadAndWrittenAgain()
     k4::TraceRun run = read->run;
     run.time = std::chrono::system_clock::time_point(std::chrono::seconds(1'799'056'800));
     QCOMPARE(k4::RunLine(run).trimmed(), line);
+}
+
+namespace {
+
+k4::CallCause CauseOf(k4::CallCause::Kind kind)
+{
+    k4::CallCause cause;
+    cause.kind = kind;
+    return cause;
+}
+
+} // namespace
+
+// Each row: a cause and the fields its result line gives after the reason. Read back, the line
+// gives the cause again, but for the words that are the reason's alone.
+void TraceLinesTest::causeIsWrittenAsFieldsAndReadBack_data()
+{
+    using Kind = k4::CallCause::Kind;
+    QTest::addColumn<k4::CallCause>("cause");
+    QTest::addColumn<QByteArray>("fields");
+
+    k4::CallCause crashed = CauseOf(Kind::Crashed);
+    crashed.signal = 11;
+    QTest::newRow("crashed by a signal")
+        << crashed << QByteArray(R"("cause":"crashed","signal":11)");
+    crashed.signal = 0;
+    crashed.exception = 0xC0000005;
+    QTest::newRow("crashed by an exception")
+        << crashed << QByteArray(R"("cause":"crashed","exception":3221225477)");
+    k4::CallCause exited = CauseOf(Kind::Exited);
+    exited.status = -3;
+    QTest::newRow("exited") << exited << QByteArray(R"("cause":"exited","status":-3)");
+    k4::CallCause timedOut = CauseOf(Kind::TimedOut);
+    timedOut.limitMs = 1500;
+    QTest::newRow("timed out") << timedOut << QByteArray(R"("cause":"timedOut","limitMs":1500)");
+    k4::CallCause overran = CauseOf(Kind::Overran);
+    overran.parameter = "buffer";
+    overran.bytes = 17;
+    overran.offered = 1024;
+    overran.trapped = true;
+    QTest::newRow("overran, trapped")
+        << overran
+        << QByteArray(R"("cause":"overran","parameter":"buffer","side":"beyond","bytes":17,)"
+                      R"("offered":1024,"trapped":true)");
+    overran.parameter = "amount";
+    overran.before = true;
+    overran.trapped = false;
+    QTest::newRow("overran before")
+        << overran
+        << QByteArray(R"("cause":"overran","parameter":"amount","side":"before","bytes":17,)"
+                      R"("offered":1024,"trapped":false)");
+    k4::CallCause input = CauseOf(Kind::WroteInput);
+    input.parameter = "blockNumber";
+    QTest::newRow("wrote into an input")
+        << input << QByteArray(R"("cause":"wroteInput","parameter":"blockNumber")");
+    k4::CallCause late = CauseOf(Kind::WroteAfterReturn);
+    late.status = 123;
+    QTest::newRow("wrote after a call, not known which")
+        << late << QByteArray(R"("cause":"wroteAfterReturn","status":123)");
+    late.call = "as_zustand_ex6";
+    QTest::newRow("wrote after a call")
+        << late << QByteArray(R"("cause":"wroteAfterReturn","status":123,"call":"as_zustand_ex6")");
+    for (const auto &[kind, name] : {std::pair{Kind::PipeClosed, "pipeClosed"},
+                                     {Kind::Stopped, "stopped"},
+                                     {Kind::ProtocolFault, "protocolFault"},
+                                     {Kind::HostNotStarted, "hostNotStarted"},
+                                     {Kind::OtherBuild, "otherBuild"},
+                                     {Kind::Busy, "busy"}})
+        QTest::newRow(name) << CauseOf(kind) << QByteArray(R"("cause":")") + name + '"';
+}
+
+void TraceLinesTest::causeIsWrittenAsFieldsAndReadBack()
+{
+    QFETCH(k4::CallCause, cause);
+    QFETCH(QByteArray, fields);
+    const QByteArray line = k4::ResultLine(
+        4, k4::Info(k4::Entry::db_read_ex6),
+        k4::CallResult::notCompleted("db_read_ex6 did not complete", cause), nullptr, {}, 9);
+    QVERIFY2(line.contains(R"("notCompleted":"db_read_ex6 did not complete",)" + fields +
+                           R"(,"durationMicros":9})"),
+             line.constData());
+    QString error;
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line.chopped(1), 1, error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->notCompleted, QStringLiteral("db_read_ex6 did not complete"));
+    QVERIFY(read->cause == cause);
+}
+
+// Each row: the fields of a result of db_read_ex6 after its reason, and (when not empty) the
+// words of the refusal, which names the field that is wrong.
+void TraceLinesTest::causeIsReadOrRefusedNamingItsField_data()
+{
+    QTest::addColumn<QByteArray>("members");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray ended = R"("notCompleted":"ended",)";
+    QTest::newRow("no cause, as older lines") << ended << QString();
+    QTest::newRow("a cause there is not") << ended + R"("cause":"fell",)"
+                                          << "\"cause\" is \"fell\", not one of crashed, exited,";
+    QTest::newRow("a cause that is no text") << ended + R"("cause":3,)"
+                                             << "\"cause\" is no text, not one of";
+    QTest::newRow("a cause without a reason")
+        << QByteArray(R"("code":0,"outputs":{},"cause":"busy",)")
+        << "a result with a \"cause\" but not \"notCompleted\"";
+    QTest::newRow("crashed without its signal") << ended + R"("cause":"crashed",)"
+                                                << "a \"crashed\" cause without its \"signal\"";
+    QTest::newRow("crashed by a signal that is a text")
+        << ended + R"("cause":"crashed","signal":"11",)"
+        << "\"signal\" is no number, not a signal number";
+    QTest::newRow("crashed by both")
+        << ended + R"("cause":"crashed","signal":11,"exception":5,)"
+        << "a \"crashed\" cause with both a \"signal\" and an \"exception\"";
+    QTest::newRow("an exception beyond 32 bits")
+        << ended + R"("cause":"crashed","exception":4294967296,)"
+        << "\"exception\" is 4294967296, not an exception code (1 to 4294967295)";
+    QTest::newRow("exited with a fraction") << ended + R"("cause":"exited","status":1.5,)"
+                                            << "\"status\" is 1.5, not an exit status";
+    QTest::newRow("timed out after 0 ms") << ended + R"("cause":"timedOut","limitMs":0,)"
+                                          << "\"limitMs\" is 0, not a time limit";
+    QTest::newRow("overran a parameter the entry has not")
+        << ended + R"("cause":"overran","parameter":"state","side":"beyond","bytes":1,)"
+                   R"("offered":1,"trapped":false,)"
+        << "\"parameter\": db_read_ex6 has no parameter \"state\"";
+    QTest::newRow("overran on no side")
+        << ended + R"("cause":"overran","parameter":"buffer","side":"after","bytes":1,)"
+                   R"("offered":1,"trapped":false,)"
+        << "\"side\" of an \"overran\" cause is \"after\"";
+    QTest::newRow("overran without its bytes")
+        << ended + R"("cause":"overran","parameter":"buffer","side":"before","offered":1,)"
+                   R"("trapped":false,)"
+        << "a \"overran\" cause without its \"bytes\"";
+    QTest::newRow("wrote into no input") << ended + R"("cause":"wroteInput",)"
+                                         << "a \"wroteInput\" cause without its \"parameter\"";
+    QTest::newRow("wrote after a call there is not")
+        << ended + R"("cause":"wroteAfterReturn","status":123,"call":"db_lesen",)"
+        << "\"call\" is \"db_lesen\", no entry point";
+}
+
+void TraceLinesTest::causeIsReadOrRefusedNamingItsField()
+{
+    QFETCH(QByteArray, members);
+    QFETCH(QString, refusal);
+    const QByteArray line =
+        R"({"seq":2,"event":"result","entry":"db_read_ex6",)" + members + R"("durationMicros":1})";
+    QString error;
+    const std::optional<k4::TraceLine> read = k4::ReadTraceLine(line, 1, error);
+    QVERIFY2(error.startsWith(refusal), qPrintable(error));
+    QCOMPARE(read.has_value(), refusal.isEmpty());
+    if (read)
+        QVERIFY(!read->cause);
 }
 
 QTEST_GUILESS_MAIN(TraceLinesTest)
