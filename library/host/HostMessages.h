@@ -5,8 +5,8 @@
 // are in the machine's own byte order (both ends run on the same machine).
 //   Ready     host → tool, once, after loading: u32 kReadyMark, u32 protocol version, u64 the
 //             description's hash (the two say which build the host is of; a host of protocol 1
-//             sent neither), u8 loaded, text (the file loaded, or the loader's reason why not); when loaded, per
-//             entry point in order a text: the name it is exported by, or empty
+//             sent neither), u8 loaded, text (the file loaded, or the loader's reason why not);
+//             when loaded, per entry point in order a text: the name it is exported by, or empty
 //   Call      tool → host: u32 call number, u8 entry, then per parameter in order: a scalar's
 //             `width` bytes (the value, or the value behind its pointer), a text as u8 present
 //             + text, a buffer or record as u32 bytes offered + those bytes
