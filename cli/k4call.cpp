@@ -361,9 +361,9 @@ bool PrintResult(const CallFrame &frame, const k4::CallResult &result,
                          k4::NameText(entry.name);
     QString errorText;
     if (result.returned() && !entry.succeeded(result.code())) {
-        const k4::ErrorTextLookup error = k4::LookUpErrorText(library, result.code());
-        lookup = error.lookup;
-        errorText = ShownErrorText(error);
+        const k4::FailureSummary failure = k4::SummarizeFailure(library, result.code());
+        lookup = failure.lookup;
+        errorText = failure.text;
     }
     Output(ResultText(name, frame, result, errorText).toUtf8(), lacking);
     return result.returned() && entry.succeeded(result.code());
