@@ -3,6 +3,7 @@
 // the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "EntryUsage.h"
 #include "LibraryInfo.h"
 #include "ProcessEnd.h"
 #include "Prompt.h"
@@ -168,8 +169,9 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
             continue;
         QString error;
         Repetition repetition;
-        const auto frame =
-            TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
+        const auto frame = TakeRepetition(words, repetition, error)
+                               ? FrameOf(words, error, kEntriesListed)
+                               : nullptr;
         if (!frame)
             wrong(error);
         else if (wrongLines == 0)
@@ -506,7 +508,7 @@ int main(int argc, char *argv[])
     }
     // A call given on the command line is checked before anything is opened.
     std::unique_ptr<CallFrame> single;
-    if (!words.isEmpty() && !(single = FrameOf(words, error)))
+    if (!words.isEmpty() && !(single = FrameOf(words, error, kEntriesListed)))
         Refuse(error);
 
     std::unique_ptr<QFile> traceFile;

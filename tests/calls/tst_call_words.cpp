@@ -23,7 +23,8 @@ QString Held(const CallFrame &frame, const QString &name)
         }
         // The bytes given; the frame holds as many more as their length offers.
         const auto bytes = frame.heldBytes(param.name);
-        const auto given = std::min<std::size_t>(bytes.size(), std::size_t(frame.scalar(param.length)));
+        const auto given =
+            std::min<std::size_t>(bytes.size(), std::size_t(frame.scalar(param.length)));
         return name + u'=' +
                QString::fromLatin1(
                    QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(given))
@@ -56,9 +57,9 @@ void TestCallWords::frameOrRefusal_data()
         QTest::newRow(name) << QByteArray(line) << QStringList() << refusal;
     };
 
-    accepted("full names", "db_read_ex6 blockNumber=5 amount=4",
-             {"blockNumber=5", "amount=4"});
-    accepted("short names, hex", "db_read_ex6 bn=0x10 sn=0x7fff", {"blockNumber=16", "startNumber=32767"});
+    accepted("full names", "db_read_ex6 blockNumber=5 amount=4", {"blockNumber=5", "amount=4"});
+    accepted("short names, hex", "db_read_ex6 bn=0x10 sn=0x7fff",
+             {"blockNumber=16", "startNumber=32767"});
     accepted("lowest of a signed width", "db_read_ex6 bn=-32768", {"blockNumber=-32768"});
     accepted("an entry by its beginning", "db_r bn=1", {"blockNumber=1"});
     accepted("a code by its name, any case", "db_read_ex6 dtc=dword", {"dataTypeCode=6"});
@@ -68,13 +69,13 @@ void TestCallWords::frameOrRefusal_data()
              {"fieldTypeCode=122"});
     accepted("a text with a blank, quoted", "LoadConnection_ex6 accessPointName=\"A B\"",
              {"accessPointName=412042"});
-    accepted("a text in the code page beyond ASCII", "LoadConnection_ex6 accessPointName=\xc3\xa4\xe2\x82\xac",
-             {"accessPointName=e480"});
+    accepted("a text in the code page beyond ASCII",
+             "LoadConnection_ex6 accessPointName=\xc3\xa4\xe2\x82\xac", {"accessPointName=e480"});
     accepted("bytes in as hex", "db_write_ex6 bufferLength=2 buffer=0aFF",
              {"bufferLength=2", "buffer=0aff"});
     accepted("a comment ends the words", "db_read_ex6 bn=2 #bn=3", {"blockNumber=2"});
 
-    refused("no entry point", "bogus", QStringLiteral("no entry point \"bogus\" (--help lists them)"));
+    refused("no entry point", "bogus", QStringLiteral("no entry point \"bogus\""));
     refused("a beginning of several", "db_",
             QStringLiteral("\"db_\" begins more than one entry point: db_read_ex6, db_write_ex6, "
                            "db_buch_ex6"));
