@@ -3,6 +3,7 @@
 #include "CallFrame.h"
 #include "CallWords.h"
 #include "EntryHelp.h"
+#include "EntryUsage.h"
 #include "Repeat.h"
 #include "StandardInput.h"
 #include "TraceLines.h"
@@ -89,7 +90,7 @@ bool RunPrompt(PromptInput &input, const PromptHooks &hooks)
                 hooks.output(PromptHelp(input).toUtf8(), QStringLiteral("the help"));
             } else if (words.size() > 2) {
                 Tell(QStringLiteral("help takes one entry point"));
-            } else if (const k4::EntryInfo *entry = EntryNamed(words[1], error)) {
+            } else if (const k4::EntryInfo *entry = EntryNamed(words[1], error, kEntriesListed)) {
                 hooks.output(EntryHelp(*entry).toUtf8(),
                              QStringLiteral("the help of %1").arg(words[1]));
             } else {
@@ -99,8 +100,9 @@ bool RunPrompt(PromptInput &input, const PromptHooks &hooks)
         }
         QString error;
         Repetition repetition;
-        const auto frame =
-            TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
+        const auto frame = TakeRepetition(words, repetition, error)
+                               ? FrameOf(words, error, kEntriesListed)
+                               : nullptr;
         if (!frame) {
             Tell(error);
             continue;

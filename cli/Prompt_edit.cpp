@@ -4,6 +4,7 @@
 
 #include "CallWords.h"
 #include "CompletionWords.h"
+#include "EntryUsage.h"
 #include "PromptHistory.h"
 
 #include <QStringList>

@@ -16,20 +16,6 @@ QString Escaped(const QString &text)
 
 } // namespace
 
-QString ShownErrorText(const k4::ErrorTextLookup &lookup)
-{
-    // A lookup that did not complete says why, on one line.
-    if (!lookup.lookup.returned())
-        return lookup.text.simplified();
-    if (!lookup.text.isEmpty())
-        return lookup.text;
-    const k4::EntryInfo &entry = k4::Info(k4::Entry::GetErrorMessage_ex6);
-    if (!entry.succeeded(lookup.lookup.code()))
-        return QStringLiteral("(its text could not be read: %1 gave %2)")
-            .arg(k4::NameText(entry.name), k4::ResultCodeTitle(lookup.lookup.code()));
-    return QStringLiteral("(the library gives no text for it)");
-}
-
 QString ResultText(const QString &name, const CallFrame &frame, const k4::CallResult &result,
                    const QString &errorText)
 {

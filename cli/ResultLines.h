@@ -13,10 +13,6 @@ class CallFrame;
 
 inline constexpr QStringView kTextIndent = u"    ";
 
-// The library's text for a failure's code as the lookup gave it, not yet escaped; when it gives
-// none, why: the lookup failed (its code) or the library has no text for the code.
-QString ShownErrorText(const k4::ErrorTextLookup &lookup);
-
 // The result as the dialogs show it, `name` first ("2: db_read_ex6"): "OK" and the values, or
 // the failure's title and `errorText`, or why the call did not complete; each line ended.
 QString ResultText(const QString &name, const CallFrame &frame, const k4::CallResult &result,

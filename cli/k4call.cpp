@@ -3,6 +3,7 @@
 // the replay of a call trace.
 #include "CallFrame.h"
 #include "CallWords.h"
+#include "EntryUsage.h"
 #include "LibraryInfo.h"
 #include "ProcessEnd.h"
 #include "Prompt.h"
@@ -169,8 +170,9 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
             continue;
         QString error;
         Repetition repetition;
-        const auto frame =
-            TakeRepetition(words, repetition, error) ? FrameOf(words, error) : nullptr;
+        const auto frame = TakeRepetition(words, repetition, error)
+                               ? FrameOf(words, error, kEntriesListed)
+                               : nullptr;
         if (!frame)
             wrong(error);
         else if (wrongLines == 0)
@@ -394,9 +396,9 @@ bool PrintResult(const CallFrame &frame, const k4::CallResult &result,
                          k4::NameText(entry.name);
     QString errorText;
     if (result.returned() && !entry.succeeded(result.code())) {
-        const k4::ErrorTextLookup error = k4::LookUpErrorText(library, result.code());
-        lookup = error.lookup;
-        errorText = ShownErrorText(error);
+        const k4::FailureSummary failure = k4::SummarizeFailure(library, result.code());
+        lookup = failure.lookup;
+        errorText = failure.text;
     }
     Output(ResultText(name, frame, result, errorText).toUtf8(), lacking);
     return result.returned() && entry.succeeded(result.code());
@@ -554,7 +556,7 @@ int main(int argc, char *argv[])
     }
     // A call given on the command line is checked before anything is opened.
     std::unique_ptr<CallFrame> single;
-    if (!words.isEmpty() && !(single = FrameOf(words, error)))
+    if (!words.isEmpty() && !(single = FrameOf(words, error, kEntriesListed)))
         Refuse(error);
 
     std::unique_ptr<QFile> traceFile;

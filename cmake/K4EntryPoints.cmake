@@ -1,6 +1,6 @@
 # The names of the library's entry points, read from their one description, for the lists that
 # a linker needs (the shared library's version script, a Windows module definition).
-set(K4_ENTRY_POINTS_DEF ${PROJECT_SOURCE_DIR}/library/EntryPoints.def)
+set(K4_ENTRY_POINTS_DEF ${PROJECT_SOURCE_DIR}/library/entries/EntryPoints.def)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${K4_ENTRY_POINTS_DEF})
 file(STRINGS ${K4_ENTRY_POINTS_DEF} k4_entry_lines REGEX "^K4_ENTRY\\(")

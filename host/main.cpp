@@ -8,6 +8,7 @@
 // never asked), and reports in its Ready message the file loaded or the loader's reason why
 // not; --version answers a person.
 #include "CallMemory.h"
+#include "CommandLine.h"
 #include "CommunicationLibrary.h"
 #include "FaultWatch.h"
 #include "HostMessages.h"
@@ -24,12 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
-#endif
 
 namespace {
 
@@ -66,29 +61,6 @@ bool WriteAll(const void *from, std::size_t count)
         count -= std::size_t(put);
     }
     return true;
-}
-
-// The arguments after the program's name: UTF-8 on Windows, the system's bytes elsewhere.
-std::vector<std::string> CommandLineArguments(int argc, char *argv[])
-{
-#if defined(_WIN32)
-    (void)argc;
-    (void)argv;
-    int count = 0;
-    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> converted;
-    for (int i = 1; wide && i < count; ++i) {
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(std::size_t(bytes > 0 ? bytes - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
-        converted.push_back(std::move(text));
-    }
-    LocalFree(wide);
-    return converted;
-#else
-    return std::vector<std::string>(argv + 1, argv + argc);
-#endif
 }
 
 // The library, or null with the loader's reason in `text`; else `text` is the file loaded.

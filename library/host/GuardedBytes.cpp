@@ -1,19 +1,19 @@
 #include "GuardedBytes.h"
 
+#include "GuardedPages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace k4 {
+
+using pages::MapGuarded;
+using pages::PageSize;
+using pages::Protect;
+using pages::Unmap;
 
 namespace {
 
@@ -21,17 +21,6 @@ std::uint8_t PatternAt(std::size_t index)
 {
     // Neither 0 nor 0xFF nor a run of one value: the bytes a library is likeliest to write.
     return std::uint8_t(0xA5 ^ (index * 0x3B));
-}
-
-std::size_t PageSize()
-{
-#if defined(_WIN32)
-    SYSTEM_INFO system{};
-    GetSystemInfo(&system);
-    return system.dwPageSize;
-#else
-    return std::size_t(sysconf(_SC_PAGESIZE));
-#endif
 }
 
 std::size_t RoundUp(std::size_t value, std::size_t step)
@@ -69,56 +58,6 @@ const CheckImages &Images()
 {
     static const CheckImages images;
     return images;
-}
-
-// Memory with trapping pages at both ends; null when the system gives none.
-std::uint8_t *MapGuarded(std::size_t mapped, std::size_t guardBytes)
-{
-    const std::size_t afterGuard = mapped - guardBytes;
-#if defined(_WIN32)
-    void *base = VirtualAlloc(nullptr, mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!base)
-        return nullptr;
-    auto *bytes = static_cast<std::uint8_t *>(base);
-    DWORD previous = 0;
-    if (!VirtualProtect(bytes, guardBytes, PAGE_NOACCESS, &previous) ||
-        !VirtualProtect(bytes + afterGuard, guardBytes, PAGE_NOACCESS, &previous)) {
-        VirtualFree(bytes, 0, MEM_RELEASE);
-        return nullptr;
-    }
-#else
-    void *base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return nullptr;
-    auto *bytes = static_cast<std::uint8_t *>(base);
-    if (mprotect(bytes, guardBytes, PROT_NONE) != 0 ||
-        mprotect(bytes + afterGuard, guardBytes, PROT_NONE) != 0) {
-        munmap(bytes, mapped);
-        return nullptr;
-    }
-#endif
-    return bytes;
-}
-
-// Opens or closes the pages between the trapping ones.
-void Protect(std::uint8_t *from, std::size_t count, bool open)
-{
-#if defined(_WIN32)
-    DWORD previous = 0;
-    VirtualProtect(from, count, open ? PAGE_READWRITE : PAGE_NOACCESS, &previous);
-#else
-    mprotect(from, count, open ? PROT_READ | PROT_WRITE : PROT_NONE);
-#endif
-}
-
-void Unmap(std::uint8_t *base, std::size_t mapped)
-{
-#if defined(_WIN32)
-    (void)mapped;
-    VirtualFree(base, 0, MEM_RELEASE);
-#else
-    munmap(base, mapped);
-#endif
 }
 
 // Memory given back, kept for the next of its size: tests and fuzzers make a call's memory anew

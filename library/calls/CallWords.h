@@ -12,8 +12,9 @@
 // The calls of the command line and of a trace, turned into frames.
 
 // The entry of this name, or the one entry whose name begins with it; null with `error` saying
-// why when there is none or more than one.
-const k4::EntryInfo *EntryNamed(const QString &word, QString &error);
+// why when there is none or more than one, and for none where the front end lists them
+// (`listed`: "--help lists them") when it gives that.
+const k4::EntryInfo *EntryNamed(const QString &word, QString &error, QStringView listed = {});
 
 // The parameter's short name on the command line: the initials of its name (bufferLength: bl),
 // when no other parameter of its entry has the same; else empty.
@@ -31,8 +32,9 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
 QStringList ScriptWords(const QByteArray &line);
 
 // The call that the words give (an entry point, then name=value words; at least one word),
-// prepared; null with `error` saying why when they give none.
-std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error);
+// prepared; null with `error` saying why when they give none (`listed` as for EntryNamed).
+std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error,
+                                   QStringView listed = {});
 
 // The code that `word` names for a code parameter (dataTypeCode, fieldTypeCode, blockTypeCode):
 // a name of its dialog's combo box in any case, or a beginning that no other name has. Nothing,
@@ -47,9 +49,3 @@ QStringList NamesOfCodes(const k4::ParamInfo &param);
 // Sets the parameters that a trace's call line recorded, as ReadTraceLine checked them; those it
 // lacks stay at the frame's defaults.
 void ApplyInputs(CallFrame &frame, const k4::TraceLine &call);
-
-// The entry points with their parameters, for --help.
-QString EntryUsage();
-// "--help ENTRY": the entry's parameters, each with what k4call passes when it is not given (its
-// profile's default, as the dialogs start); `error` set for a word that names no one entry.
-QString EntryHelp(const QString &word, QString &error);

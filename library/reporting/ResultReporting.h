@@ -30,6 +30,19 @@ struct ErrorTextLookup {
 };
 ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t code);
 
+// The library's text for a failure's code as the lookup gave it, not yet escaped; when it gives
+// none, why: the lookup failed (its code) or the library has no text for the code.
+QString ShownErrorText(const ErrorTextLookup &lookup);
+
+// A failure's code summed up as a front end without a box shows it: the report's title and the
+// library's text (ShownErrorText), with the lookup's own result.
+struct FailureSummary {
+    QString title;
+    QString text;
+    CallResult lookup;
+};
+FailureSummary SummarizeFailure(CommunicationLibrary &library, std::int32_t code);
+
 // How every dialog ends a library call: the code goes into lastResult, then the dialog shows
 // its data or hands the code to ReportLibraryError, which shows the library's own error text.
 class ResultReporting final {

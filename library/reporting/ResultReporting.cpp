@@ -2,6 +2,7 @@
 
 #include "ByteText.h"
 #include "LibraryExports.h"
+#include "NameText.h"
 #include "OfferedBuffer.h"
 
 #include <algorithm>
@@ -74,6 +75,26 @@ k4::ErrorTextLookup LookUpErrorText(CommunicationLibrary &library, std::int32_t 
     if (!lookup.returned())
         return {lookup, k4::CallResultText(lookup)};
     return {lookup, k4::TextBeforeFirstZero(k4::BufferToText(errorBuffer, 200))};
+}
+
+QString ShownErrorText(const ErrorTextLookup &lookup)
+{
+    // A lookup that did not complete says why, on one line.
+    if (!lookup.lookup.returned())
+        return lookup.text.simplified();
+    if (!lookup.text.isEmpty())
+        return lookup.text;
+    const EntryInfo &entry = Info(Entry::GetErrorMessage_ex6);
+    if (!entry.succeeded(lookup.lookup.code()))
+        return QStringLiteral("(its text could not be read: %1 gave %2)")
+            .arg(NameText(entry.name), ResultCodeTitle(lookup.lookup.code()));
+    return QStringLiteral("(the library gives no text for it)");
+}
+
+FailureSummary SummarizeFailure(CommunicationLibrary &library, std::int32_t code)
+{
+    const ErrorTextLookup error = LookUpErrorText(library, code);
+    return {ResultCodeTitle(code), ShownErrorText(error), error.lookup};
 }
 
 void ResultReporting::ReportLibraryError(std::int32_t code)

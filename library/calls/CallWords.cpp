@@ -193,7 +193,7 @@ bool Apply(CallFrame &frame, std::size_t index, const QString &value, QString &e
 
 } // namespace
 
-const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
+const k4::EntryInfo *EntryNamed(const QString &word, QString &error, QStringView listed)
 {
     QStringList matches;
     const k4::EntryInfo *found = nullptr;
@@ -209,7 +209,9 @@ const k4::EntryInfo *EntryNamed(const QString &word, QString &error)
     if (matches.size() == 1)
         return found;
     error = matches.isEmpty()
-                ? QStringLiteral("no entry point %1 (--help lists them)").arg(k4::QuotedWord(word))
+                ? QStringLiteral("no entry point %1%2")
+                      .arg(k4::QuotedWord(word),
+                           listed.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(listed))
                 : QStringLiteral("%1 begins more than one entry point: %2")
                       .arg(k4::QuotedWord(word), matches.join(QStringLiteral(", ")));
     return nullptr;
@@ -284,9 +286,9 @@ QStringList ScriptWords(const QByteArray &line)
     return QProcess::splitCommand(text);
 }
 
-std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error)
+std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error, QStringView listed)
 {
-    const k4::EntryInfo *entry = EntryNamed(words.first(), error);
+    const k4::EntryInfo *entry = EntryNamed(words.first(), error, listed);
     if (!entry)
         return nullptr;
     auto frame = std::make_unique<CallFrame>(*entry);
@@ -331,85 +333,4 @@ void ApplyInputs(CallFrame &frame, const k4::TraceLine &call)
         else
             frame.setBytes(i, Bytes(*k4::BytesFromHex(value.toString())));
     }
-}
-
-QString EntryUsage()
-{
-    QString usage = QStringLiteral("Entry points and their parameters (short names in "
-                                   "brackets; a number in decimal or as 0x and hex digits; "
-                                   "the bytes of buffers and records as hex digits; a code also "
-                                   "by the name its dialog shows, in any case or by a beginning "
-                                   "that no other name has; --help ENTRY shows what each "
-                                   "parameter is when not given):\n");
-    for (const k4::EntryInfo &entry : k4::kEntries) {
-        // Two blanks after the name, as after an option: one entry a paragraph in the manual.
-        usage += QStringLiteral("  ") + k4::NameText(entry.name) + u' ';
-        for (std::size_t i = 0; i < entry.params.size(); ++i) {
-            const k4::ParamInfo &param = entry.params[i];
-            usage += u' ' + k4::NameText(param.name);
-            const QString alias = ShortName(entry, i);
-            if (!alias.isEmpty())
-                usage += u'(' + alias + u')';
-            if (param.isScalar()) {
-                usage += QStringLiteral("=%1%2")
-                             .arg(QChar(param.isSigned ? u'S' : u'U'))
-                             .arg(param.width * 8);
-                // Blanks between the names: a manual page breaks its lines there.
-                if (const CodeNames *codes = CodeNamesOf(param))
-                    usage +=
-                        QStringLiteral(" (or %1)").arg(codes->names().join(QStringLiteral(", ")));
-            } else if (param.kind == k4::ParamKind::Text)
-                usage += QStringLiteral("=text");
-            else
-                usage += param.direction == k4::Direction::In ? QStringLiteral("=bytes")
-                                                              : QStringLiteral("=bytes(out)");
-        }
-        usage += u'\n';
-    }
-    return usage;
-}
-
-QString EntryHelp(const QString &word, QString &error)
-{
-    const k4::EntryInfo *entry = EntryNamed(word, error);
-    if (!entry)
-        return {};
-    const CallFrame defaults(*entry);
-    QString text = QStringLiteral("%1: each parameter, and what k4call passes when it is not "
-                                  "given (as the dialogs start)\n")
-                       .arg(k4::NameText(entry->name));
-    for (std::size_t i = 0; i < entry->params.size(); ++i) {
-        const k4::ParamInfo &param = entry->params[i];
-        QString name = k4::NameText(param.name);
-        if (const QString alias = ShortName(*entry, i); !alias.isEmpty())
-            name += u'(' + alias + u')';
-        QString value;
-        if (param.isScalar()) {
-            const std::int64_t number = defaults.scalar(param.name);
-            value = QString::number(number);
-            if (const CodeNames *codes = CodeNamesOf(param)) {
-                for (const QString &code : codes->names()) {
-                    if (codes->code(code) == number)
-                        value += QStringLiteral(" (%1)").arg(code);
-                }
-            }
-        } else if (param.kind == k4::ParamKind::Text) {
-            const std::string &given = defaults.text(i);
-            value = QStringLiteral("\"%1\"").arg(
-                QString::fromLatin1(given.data(), qsizetype(given.size())));
-        } else if (param.direction == k4::Direction::Out) {
-            value = QStringLiteral("%1 bytes to be filled (%2)")
-                        .arg(defaults.scalar(param.length))
-                        .arg(k4::NameText(param.length));
-        } else {
-            const auto bytes = defaults.heldBytes(param.name);
-            const auto offered =
-                std::size_t(std::max<std::int64_t>(0, defaults.scalar(param.length)));
-            const auto shown = std::min<std::size_t>({bytes.size(), offered, 8});
-            value = k4::HexText(bytes.first(shown)) +
-                    (offered > shown ? QStringLiteral("… (%1 bytes)").arg(offered) : QString());
-        }
-        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(value);
-    }
-    return text;
 }
