@@ -30,16 +30,6 @@ namespace {
 
 const QString kMisbehaving = QStringLiteral(K4_MISBEHAVING_PATH);
 
-QList<QJsonObject> JsonLines(const QByteArray &text)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : text.split('\n')) {
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    }
-    return objects;
-}
-
 QByteArray Contents(const QString &path)
 {
     QFile file(path);

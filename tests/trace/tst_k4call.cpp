@@ -47,16 +47,6 @@ const QStringList kScript{QStringLiteral("--script"), QStringLiteral("-")};
 
 const QString kLibraryFile = k4::LibrarySearch::fileName();
 
-QList<QJsonObject> JsonLines(const QByteArray &text)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray &line : text.split('\n')) {
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    }
-    return objects;
-}
-
 // The trace's lines without the run lines.
 QList<QJsonObject> CallLines(const QByteArray &text)
 {
