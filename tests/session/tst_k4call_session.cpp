@@ -460,8 +460,9 @@ void K4CallSessionTest::anotherUserIsRefused()
         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
             ::_exit(11);
-        if (::write(socket, hello.data(), hello.size()) != ssize_t(hello.size()))
-            ::_exit(12);
+        // The session may refuse before it reads the hello: then the write finds it gone, and
+        // its refusal waits to be read all the same.
+        (void)::send(socket, hello.data(), hello.size(), MSG_NOSIGNAL);
         char answer[4096];
         ssize_t got = 0;
         for (ssize_t n; (n = ::read(socket, answer + got, sizeof answer - std::size_t(got))) > 0;)
