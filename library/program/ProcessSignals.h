@@ -8,7 +8,10 @@ namespace k4 {
 // fail (and the writer say so) instead of ending the process; with `endBetweenLines`, SIGTERM,
 // SIGINT and SIGHUP end the process as before, but never while a WholeLine is held: there the
 // signal waits until the line is written. A signal that the program handles itself, or ignores,
-// is left alone. Nothing on Windows, which has neither.
+// is left alone. Without it (the library host), a write into a pipe whose reader is gone fails
+// instead of ending the process, so that no write of the library's can end the host before the
+// host tells what the library did (a forged answer, for one). Nothing on Windows, which has
+// neither.
 void PrepareProcessSignals(bool endBetweenLines = true);
 
 // Held while one line of evidence is written: a SIGTERM, SIGINT or SIGHUP that comes meanwhile

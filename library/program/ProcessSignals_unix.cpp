@@ -53,8 +53,10 @@ void Deferred(int signal)
 void PrepareProcessSignals(bool endBetweenLines)
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    if (!endBetweenLines)
+    if (!endBetweenLines) {
+        std::signal(SIGPIPE, SIG_IGN);
         return;
+    }
     for (const int signal : kEnding) {
         struct sigaction now {};
         if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
