@@ -63,8 +63,8 @@ QString EntryHelp(const QString &word, QString &error)
             for (const QString &code : NamesOfCodes(param)) {
                 QString unused;
                 if (NamedCode(param, code, unused) == number)
-                        value += QStringLiteral(" (%1)").arg(code);
-                }
+                    value += QStringLiteral(" (%1)").arg(code);
+            }
         } else if (param.kind == k4::ParamKind::Text) {
             const std::string &given = defaults.text(i);
             value = QStringLiteral("\"%1\"").arg(
