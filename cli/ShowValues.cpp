@@ -1,6 +1,6 @@
 #include "ShowValues.h"
 
-#include "ResultLines.h"
+#include "CallResultLines.h"
 
 #include "CallFrame.h"
 #include "CommunicationLibrary.h"

@@ -2,6 +2,7 @@
 // through the library host as K4 Test makes them, with the dialogs' number parser and texts; and
 // the replay of a call trace.
 #include "CallFrame.h"
+#include "CallResultLines.h"
 #include "CallWords.h"
 #include "EntryUsage.h"
 #include "LibraryInfo.h"
@@ -9,7 +10,6 @@
 #include "Prompt.h"
 #include "Repeat.h"
 #include "Replay.h"
-#include "ResultLines.h"
 #include "SessionCommand.h"
 #include "ShowValues.h"
 #include "StandardInput.h"

@@ -30,7 +30,7 @@ install(FILES ${k4_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(CODE "set(K4_README \"${PROJECT_SOURCE_DIR}/data/windows/README.txt\")")
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
                CALL install SCRIPT ${PROJECT_SOURCE_DIR}/cmake/K4WindowsReadme.cmake)
-get_property(k4_programs GLOBAL PROPERTY K4_PROGRAMS)
+k4_read_programs(k4_programs K4_PROGRAMS "the Windows deploy (cmake/K4Windows.cmake)")
 set(k4_program_files "")
 foreach(k4_program IN LISTS k4_programs)
     string(APPEND k4_program_files " \"$<TARGET_FILE:${k4_program}>\"")

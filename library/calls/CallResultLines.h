@@ -7,9 +7,10 @@
 
 class CallFrame;
 
-// What k4call's plain output says of a call, with every text of the library escaped and its
-// further lines indented by kTextIndent (k4::TerminalText), so that no such text passes for a
-// line of k4call's own; --json and the trace keep the exact bytes.
+// What a front end's plain output says of a call (k4call's, and any other that prints a call's
+// result), with every text of the library escaped and its further lines indented by kTextIndent
+// (k4::TerminalText), so that no such text passes for a line of the program's own; --json and
+// the trace keep the exact bytes.
 
 inline constexpr QStringView kTextIndent = u"    ";
 

@@ -1,4 +1,4 @@
-#include "ResultLines.h"
+#include "CallResultLines.h"
 
 #include "CallFrame.h"
 #include "CallProfiles.h"
