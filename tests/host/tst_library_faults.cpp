@@ -208,17 +208,19 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(ProcessesInheriting("K4_FAULT_PLAN=" + QFile::encodeName(plan)),
                               QList<qint64>(), 8000);
 
-    // Flat over repeats of the fault: what a hundred take beyond ten is no leak per call.
+    // Flat over repeats of the fault: what three hundred take beyond a hundred is no leak per
+    // call (the first hundred warm up what a process holds, which varies with the machine's
+    // load by some hundred kilobytes; the leak of a host restart was 11 KB each).
     if (!repeated.isEmpty()) {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer holds freed memory back, so a peak tells nothing of a leak");
 #endif
         qputenv("K4_FAULT_PLAN", QFile::encodeName(plan));
-        const long few = PeakOfRepeats(place, repeated, 10);
-        const long many = PeakOfRepeats(place, repeated, 100);
+        const long few = PeakOfRepeats(place, repeated, 100);
+        const long many = PeakOfRepeats(place, repeated, 300);
         qunsetenv("K4_FAULT_PLAN");
         QVERIFY(few > 0 && many > 0);
-        QVERIFY2(many - few < 512,
+        QVERIFY2(many - few < 1024,
                  qPrintable(QStringLiteral("%1 KB, then %2 KB").arg(few).arg(many)));
         QTRY_COMPARE_WITH_TIMEOUT(ProcessesInheriting("K4_FAULT_PLAN=" + QFile::encodeName(plan)),
                                   QList<qint64>(), 8000);

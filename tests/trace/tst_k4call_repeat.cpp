@@ -119,15 +119,19 @@ void K4CallRepeatTest::theIntervalRunsFromStartToStart()
 {
     QTemporaryDir folder;
     const QString trace = folder.filePath(QStringLiteral("trace.jsonl"));
+    // Each call takes 20 ms, half the interval: start to start, ten calls span nine intervals;
+    // end to start they would span nine intervals and nine calls.
+    PlanFaults(folder, "as_zustand_ex6 delay 20\n");
     QElapsedTimer took;
     took.start();
-    const Run run = K4Call(kSimulator + QStringList{"--trace", trace, "--json", "--every", "40",
-                                                    "--count", "10", "as_zustand_ex6"});
+    const Run run = K4Call(kMisbehaving + QStringList{"--trace", trace, "--json", "--every", "40",
+                                                      "--count", "10", "as_zustand_ex6"});
     const qint64 elapsed = took.elapsed();
-    QCOMPARE(Object(Lines(run.out).last()).value("calls").toInt(), 10);
+    qunsetenv("K4_FAULT_PLAN");
+    const QJsonObject statistics = Object(Lines(run.out).last());
+    QCOMPARE(statistics.value("calls").toInt(), 10);
     // Nine intervals between ten starts, plus the process's own start and end.
     QVERIFY2(elapsed >= 360, qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < 360 + 2000, qPrintable(QString::number(elapsed)));
     QFile file(trace);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QList<QDateTime> starts;
@@ -138,12 +142,13 @@ void K4CallRepeatTest::theIntervalRunsFromStartToStart()
                 QDateTime::fromString(object.value("time").toString(), Qt::ISODateWithMs));
     }
     QCOMPARE(starts.size(), 10);
-    // On the grid: every call takes a grid point of its own, so the tenth starts at least seven
-    // intervals after the third. From the third: the first call's line is written once the
-    // library's process is ready (the run line before it names what it loaded), so its time and
-    // the second call's may come late by the host's start; the grid stays where it was.
-    const qint64 span = starts[2].msecsTo(starts.last());
-    QVERIFY2(span >= 7 * 40 - 2 && span < 7 * 40 + 2000, qPrintable(QString::number(span)));
+    // From the second call on (the first call's line is written once the library's process is
+    // ready, after the grid's first point): eight intervals, not eight intervals and eight
+    // calls (8 * 60 ms); a call that came late moves the grid by whole intervals, and says so.
+    const qint64 span = starts[1].msecsTo(starts.last());
+    const qint64 late = statistics.value("late").toInt();
+    QVERIFY2(span < 8 * 40 + 30 + late * 40,
+             qPrintable(QStringLiteral("%1 ms, %2 late").arg(span).arg(late)));
 }
 
 void K4CallRepeatTest::aScriptLineBeginsWithItsRepetition()
