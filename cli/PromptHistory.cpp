@@ -11,8 +11,8 @@ namespace {
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
-// Makes each missing folder of `path` readable by its owner only, as the base folders of the
-// XDG specification are made.
+// Makes each missing folder of `path` readable by its owner only, as the desktop's base folders
+// for a user's state are made.
 bool MakeFolders(const QString &path)
 {
     const QFileInfo folder(path);
@@ -27,7 +27,7 @@ bool MakeFolders(const QString &path)
 
 QString PromptHistory::defaultPath(QString &why)
 {
-    // The specification takes an absolute path only.
+    // XDG_STATE_HOME counts only when it is an absolute path; a relative one is passed over.
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!QDir::isAbsolutePath(state)) {
         const QString home = qEnvironmentVariable("HOME");
