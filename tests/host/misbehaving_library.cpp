@@ -142,7 +142,12 @@ void StartChild(const std::string &file, bool daemon)
         !CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, flags, nullptr, nullptr,
                         &startup, &child))
         return;
-    std::ofstream(file) << child.dwProcessId << '\n';
+    // With the time it was made: its id may soon be another process's once it ended.
+    FILETIME created{}, ended{}, kernel{}, user{};
+    GetProcessTimes(child.hProcess, &created, &ended, &kernel, &user);
+    std::ofstream(file) << child.dwProcessId << ' '
+                        << ((std::uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime)
+                        << '\n';
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
 }

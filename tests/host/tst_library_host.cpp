@@ -445,47 +445,113 @@ void LibraryHostTest::writeBeforeARecordOrALargeBufferIsMeasured()
 
 namespace {
 
+#if defined(_WIN32)
+// A process as the system knows it: its id with the time it was made, since Wine hands an
+// ended process's id to the next one soon after.
+struct ProcessMark {
+    qint64 id = 0;
+    quint64 created = 0;
+    QString name = {};
+};
+
+quint64 CreationOf(HANDLE process)
+{
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user))
+        return 0;
+    return (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Whether the process is gone: no longer there, ended, or its id now another process's.
+bool ProcessGone(const ProcessMark &mark)
+{
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(mark.id));
+    if (!process)
+        return true;
+    const bool ended =
+        CreationOf(process) != mark.created || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+// Every process below `id`, found by the parents the system keeps for them (also once a
+// parent is gone). One made before its supposed parent is an orphan of that id's earlier
+// owner, no descendant.
+QList<ProcessMark> DescendantsOf(qint64 id)
+{
+    struct Known {
+        qint64 id;
+        QString name;
+    };
+    QMultiHash<qint64, Known> children;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        children.insert(entry.th32ParentProcessID,
+                        {entry.th32ProcessID, QString::fromWCharArray(entry.szExeFile)});
+    CloseHandle(snapshot);
+    const auto creation = [](qint64 process) {
+        const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(process));
+        const quint64 created = handle ? CreationOf(handle) : 0;
+        if (handle)
+            CloseHandle(handle);
+        return created;
+    };
+    QList<ProcessMark> found;
+    QList<ProcessMark> next{{id, creation(id)}};
+    while (!next.isEmpty()) {
+        const ProcessMark parent = next.takeFirst();
+        for (const Known &child : children.values(parent.id)) {
+            const ProcessMark mark{child.id, creation(child.id), child.name};
+            if (mark.created != 0 && mark.created >= parent.created) {
+                found << mark;
+                next << mark;
+            }
+        }
+    }
+    return found;
+}
+
+// The process the library wrote into `file`: its id, and on Windows the time it was made.
+ProcessMark ProcessOfFile(const QString &file)
+{
+    QFile read(file);
+    const QList<QByteArray> words = read.open(QIODevice::ReadOnly)
+                                        ? read.readAll().simplified().split(' ')
+                                        : QList<QByteArray>();
+    return {words.value(0).toLongLong(), words.value(1).toULongLong()};
+}
+
+// The ids of those of `marks` that are still there, for a failure's message.
+QString Survivors(const QList<ProcessMark> &marks)
+{
+    QStringList left;
+    for (const ProcessMark &mark : marks) {
+        if (!ProcessGone(mark))
+            left << QStringLiteral("%1 (%2)").arg(mark.id).arg(mark.name);
+    }
+    return QStringLiteral("still running: ") + left.join(u' ');
+}
+#else
 // Whether the process is gone: no longer there, or only a zombie left for its parent to reap.
 bool ProcessGone(qint64 id)
 {
-#if defined(_WIN32)
-    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(id));
-    if (!process)
-        return true;
-    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-    CloseHandle(process);
-    return ended;
-#else
     QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
     if (!stat.open(QIODevice::ReadOnly))
         return true;
     const QByteArray line = stat.readAll();
     const qsizetype afterName = line.lastIndexOf(')');
     return afterName < 0 || line.mid(afterName + 2, 1) == "Z";
-#endif
 }
 
-#if defined(_WIN32)
-// Every process below `id`, found by the parents the system keeps for them (also once a
-// parent is gone).
-QList<qint64> DescendantsOf(qint64 id)
+qint64 ProcessOfFile(const QString &file)
 {
-    QMultiHash<qint64, qint64> children;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry))
-        children.insert(entry.th32ParentProcessID, entry.th32ProcessID);
-    CloseHandle(snapshot);
-    QList<qint64> found;
-    QList<qint64> next{id};
-    while (!next.isEmpty()) {
-        const QList<qint64> below = children.values(next.takeFirst());
-        found += below;
-        next += below;
-    }
-    return found;
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll().simplified().split(' ')[0].toLongLong()
+                                          : 0;
 }
 #endif
 
@@ -522,10 +588,12 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
     const k4::CallResult result =
         bench.client->db_read_ex6(1, 2, 0, &amount, &length, buffer.data(), &spare);
     QCOMPARE(result.reason().empty(), fault.isEmpty());
-    QFile file(childFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const qint64 child = file.readAll().trimmed().toLongLong();
+    const auto child = ProcessOfFile(childFile);
+#if defined(_WIN32)
+    QVERIFY(child.id > 0 && child.created > 0);
+#else
     QVERIFY(child > 0);
+#endif
     if (fault.isEmpty()) {
         QVERIFY(!ProcessGone(child));
         bench.client.reset();
@@ -925,7 +993,7 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(childFile).size() > 0, 10000);
 #if defined(_WIN32)
     // No environment of another process to read: the host and the daemon by their parents.
-    const QList<qint64> library = DescendantsOf(k4call.processId());
+    const QList<ProcessMark> library = DescendantsOf(k4call.processId());
     QVERIFY(library.size() >= 2);
 #else
     QVERIFY(LibraryProcessesLeft().size() >= 2); // the host and the daemon
@@ -934,7 +1002,10 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
     QVERIFY(k4call.waitForFinished());
     // The host's own end is given its grace first.
 #if defined(_WIN32)
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(library.begin(), library.end(), ProcessGone), 8000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::all_of(library.begin(), library.end(),
+                    [](const ProcessMark &mark) { return ProcessGone(mark); }),
+        qPrintable(Survivors(library)), 8000);
 #else
     QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 8000);
 #endif
