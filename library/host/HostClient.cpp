@@ -36,9 +36,11 @@ CallCause Cause(CallCause::Kind kind, const QString &detail = {})
 
 HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &search,
                                       std::unique_ptr<CallWatcher> watcher,
-                                      const LibraryEvents *events, int timeoutMs)
+                                      const LibraryEvents *events, int timeoutMs,
+                                      std::unique_ptr<CallWait> wait)
 {
-    std::unique_ptr<HostClient> client = begin(host, search, std::move(watcher), events, timeoutMs);
+    std::unique_ptr<HostClient> client =
+        begin(host, search, std::move(watcher), events, timeoutMs, std::move(wait));
     const QString failure = client->waitUntilReady();
     if (!failure.isEmpty())
         return {nullptr, failure};
@@ -47,10 +49,13 @@ HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &
 
 std::unique_ptr<HostClient> HostClient::begin(const QString &host, const LibrarySearch &search,
                                               std::unique_ptr<CallWatcher> watcher,
-                                              const LibraryEvents *events, int timeoutMs)
+                                              const LibraryEvents *events, int timeoutMs,
+                                              std::unique_ptr<CallWait> wait)
 {
     std::unique_ptr<HostClient> client(
         new HostClient(host, search.find().file, std::move(watcher), events));
+    if (wait)
+        client->m_wait = std::move(wait);
     client->m_search = search;
     client->m_timeoutMs = timeoutMs;
     client->m_state = State::Starting;

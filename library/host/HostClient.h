@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallCause.h"
+#include "CallWait.h"
 #include "CallWatcher.h"
 #include "CommunicationLibrary.h"
 #include "HostMessages.h"
@@ -22,8 +23,8 @@ class QProcess;
 namespace k4 {
 
 // The communication library in a process of its own, the library host (k4host): each call is
-// sent to it and waited for, synchronously for the dialog, while every window keeps painting
-// and takes no input. A call during which the host ends, or in which the library wrote beyond
+// sent to it and waited for, synchronously for the caller, by the wait the front end installs
+// (CallWait). A call during which the host ends, or in which the library wrote beyond
 // what was offered, comes back as not completed with the reason; the next call starts a new
 // host.
 class HostClient final : public CommunicationLibrary {
@@ -50,16 +51,19 @@ public:
     // that cannot be loaded ends the search, with the loader's reason). `watcher` (may be null)
     // shows the waits; `events` (may be null, else outlives the client) hears of each host started
     // and ended. A wait longer than `timeoutMs` (0: none), the loading's included, ends the host.
+    // `wait` (null: a BlockingCallWait) waits for an answer that is not quick.
     static Outcome start(const QString &host, const LibrarySearch &search,
                          std::unique_ptr<CallWatcher> watcher,
-                         const LibraryEvents *events = nullptr, int timeoutMs = 0);
+                         const LibraryEvents *events = nullptr, int timeoutMs = 0,
+                         std::unique_ptr<CallWait> wait = nullptr);
     // start() in two halves, so that the host loads the library while the tool goes on
     // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
     // call) waits for it and gives why the library could not be loaded, empty when it was.
     static std::unique_ptr<HostClient> begin(const QString &host, const LibrarySearch &search,
                                              std::unique_ptr<CallWatcher> watcher,
                                              const LibraryEvents *events = nullptr,
-                                             int timeoutMs = 0);
+                                             int timeoutMs = 0,
+                                             std::unique_ptr<CallWait> wait = nullptr);
     QString waitUntilReady();
 
     ~HostClient() override;
@@ -138,6 +142,7 @@ private:
     QString m_file; // the file the search found, empty when none
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
+    std::unique_ptr<CallWait> m_wait = std::make_unique<BlockingCallWait>();
     const LibraryEvents *m_events;
     QMetaObject::Connection m_endWatch;
     int m_timeoutMs = 0;
