@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 bool IsInput(QEvent::Type type)
@@ -68,49 +70,46 @@ private:
 
 } // namespace
 
-k4::CallWait::Ended ModalCallWait::wait(const Waiting &waiting)
+void ModalCallWait::wait(Waiting &waiting)
 {
-    if (waiting.done())
-        return Ended::Done;
-    Ended ended = Ended::Done;
-    const InputDrop drop(waiting.watcher);
-    QEventLoop loop;
+    if (waiting.over())
+        return;
+    k4::CallWatcher *const watcher = waiting.watcher();
+    const InputDrop drop(watcher);
     bool shown = false;
-    QTimer indicator;
-    QTimer tick;
-    indicator.setSingleShot(true);
-    QTimer limit;
-    k4::WatchWaitOver(loop, waiting, limit, [&](Ended how) {
-        // The time limit holds even when the host's end comes in the same pass of the loop.
-        if (how == Ended::TimedOut)
-            ended = how;
-        loop.quit();
-    });
-    // The seconds count from the call's start, not from the indicator's: each tick comes at the
-    // next whole second of the call.
-    tick.setSingleShot(true);
-    tick.setTimerType(Qt::PreciseTimer);
-    const auto nextSecond = [&] {
-        tick.start(int(1000 - waiting.since.elapsed() % 1000));
-    };
-    QObject::connect(&indicator, &QTimer::timeout, &loop, [&] {
-        if (!waiting.watcher)
-            return;
-        shown = true;
-        waiting.watcher->waitShown(waiting.what, waiting.stop);
-        nextSecond();
-    });
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        // Rounded: a timer may fire a moment before its second.
-        waiting.watcher->waited(int((waiting.since.elapsed() + 500) / 1000));
-        nextSecond();
-    });
-    indicator.start(k4::kWatcherAfterMs);
-    // Paints and timers run; the input that comes meanwhile is dropped.
-    loop.exec();
+    {
+        QEventLoop loop;
+        QTimer indicator;
+        QTimer tick;
+        indicator.setSingleShot(true);
+        // The client moves the step on from the loop's events, and says when it is over.
+        waiting.onOver([&loop] { loop.quit(); });
+        // The seconds count from the call's start, not from the indicator's: each tick comes at
+        // the next whole second of the call.
+        tick.setSingleShot(true);
+        tick.setTimerType(Qt::PreciseTimer);
+        const auto nextSecond = [&] {
+            tick.start(int(1000 - waiting.since().elapsed() % 1000));
+        };
+        QObject::connect(&indicator, &QTimer::timeout, &loop, [&] {
+            if (!watcher)
+                return;
+            shown = true;
+            watcher->waitShown(waiting.what(), [&waiting] { waiting.stop(); });
+            nextSecond();
+        });
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            // Rounded: a timer may fire a moment before its second.
+            watcher->waited(int((waiting.since().elapsed() + 500) / 1000));
+            nextSecond();
+        });
+        indicator.start(int(std::max<qint64>(0, k4::kWatcherAfterMs - waiting.since().elapsed())));
+        // Paints and timers run; the input that comes meanwhile is dropped.
+        loop.exec();
+        waiting.onOver(nullptr);
+    }
     if (shown)
-        waiting.watcher->waitEnded();
-    return ended;
+        watcher->waitEnded();
 }
 
 #include "ModalCallWait.moc"

@@ -7,5 +7,5 @@
 // after half a second and counts the call's seconds.
 class ModalCallWait final : public k4::CallWait {
 public:
-    Ended wait(const Waiting &waiting) override;
+    void wait(Waiting &waiting) override;
 };

@@ -1,9 +1,9 @@
 // A wait for the library host with no event loop: the host's output is waited for in short
-// slices, and at each the watcher, its seconds and the time limit are asked.
+// slices, and at each the watcher is told of the wait and its seconds, and asked whether the
+// operator stops it.
 #include "CallWait.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <algorithm>
 
@@ -16,43 +16,32 @@ constexpr qint64 kSliceMs = 50;
 
 } // namespace
 
-CallWait::Ended BlockingCallWait::wait(const Waiting &waiting)
+void BlockingCallWait::wait(Waiting &waiting)
 {
+    CallWatcher *const watcher = waiting.watcher();
     bool shown = false;
     int secondsTold = 0;
-    Ended ended = Ended::Done;
-    while (!waiting.done()) {
-        const qint64 elapsed = waiting.since.elapsed();
-        if (waiting.limitMs > 0 && elapsed >= waiting.limitMs) {
-            ended = Ended::TimedOut;
-            break;
-        }
-        if (waiting.watcher) {
+    while (!waiting.over()) {
+        const qint64 elapsed = waiting.since().elapsed();
+        if (watcher) {
             if (!shown && elapsed >= kWatcherAfterMs) {
                 shown = true;
-                waiting.watcher->waitShown(waiting.what, waiting.stop);
+                watcher->waitShown(waiting.what(), [&waiting] { waiting.stop(); });
             }
             if (shown && elapsed / 1000 > secondsTold) {
                 secondsTold = int(elapsed / 1000);
-                waiting.watcher->waited(secondsTold);
+                watcher->waited(secondsTold);
             }
             if (shown)
-                waiting.watcher->stillWaiting();
+                watcher->stillWaiting();
         }
-        if (waiting.done())
-            break;
         qint64 slice = kSliceMs;
-        if (waiting.limitMs > 0)
-            slice = std::min(slice, waiting.limitMs - elapsed);
-        if (waiting.watcher && !shown)
+        if (watcher && !shown)
             slice = std::min(slice, kWatcherAfterMs - elapsed);
-        // A host that ended is told by the same wait: it returns at once then.
-        if (waiting.host.state() != QProcess::NotRunning)
-            waiting.host.waitForReadyRead(int(std::max<qint64>(1, slice)));
+        waiting.block(int(std::max<qint64>(1, slice)));
     }
     if (shown)
-        waiting.watcher->waitEnded();
-    return ended;
+        watcher->waitEnded();
 }
 
 } // namespace k4

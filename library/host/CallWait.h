@@ -7,44 +7,51 @@
 #include <functional>
 
 class QElapsedTimer;
-class QObject;
-class QProcess;
-class QTimer;
 
 namespace k4 {
 
-// How a front end waits for the library host once the client's quick look found no answer: the
-// client sends a call and asks its wait to return when the answer came or the host ended, or
-// when the call's time ran out. k4test's waits run a nested event loop that drops input
-// (shell/ModalCallWait); BlockingCallWait runs none, for k4call and whatever installs no wait.
+// How a caller that wants a call's result before it goes on waits for the library host, once
+// the client's quick look found no answer. The client moves the call on by the host's events
+// (its output, its end, the time limit) in whatever event loop runs, or by Waiting::block()
+// without one; a wait only decides how the program passes the time meanwhile and what the
+// operator sees. k4test and k4monitor wait in a nested event loop that drops input
+// (shell/ModalCallWait); BlockingCallWait runs no event loop, for k4call and whatever installs no
+// wait.
 class CallWait {
 public:
-    enum class Ended { Done, TimedOut };
+    // One step of a call that a wait waits for: the library's loading or the call's answer.
+    class Waiting {
+    public:
+        // The step's answer came, or the host ended, or its time ran out.
+        virtual bool over() const = 0;
+        // Waits at most `ms` for the host, without an event loop, and moves the step on; the
+        // call's time limit is held here too.
+        virtual void block(int ms) = 0;
+        // Called, from the event that ends the step, when it is over (null: none); for a wait
+        // that runs an event loop.
+        virtual void onOver(std::function<void()> over) = 0;
+        // Ends the host, as the operator asks.
+        virtual void stop() = 0;
+        // The step's start: the watcher's seconds count from it.
+        virtual const QElapsedTimer &since() const = 0;
+        // What is waited for, as the watcher names it ("db_read_ex6", "loading ...").
+        virtual QString what() const = 0;
+        virtual CallWatcher *watcher() const = 0; // may be null
 
-    struct Waiting {
-        QProcess &host;             // its output and its end wake the wait
-        std::function<bool()> done; // holds once the answer came, the host ended or broke off
-        const QElapsedTimer &since; // the call's start: the limit and the seconds count from it
-        int limitMs;                // the call's time limit from `since`; 0: none
-        QString what;               // what is waited for, as the watcher names it
-        CallWatcher *watcher;       // may be null
-        std::function<void()> stop; // ends the host as the operator asks
+    protected:
+        ~Waiting() = default;
     };
 
     virtual ~CallWait() = default;
-    virtual Ended wait(const Waiting &waiting) = 0;
+    // Returns once the step is over.
+    virtual void wait(Waiting &waiting) = 0;
 };
 
-// Waits in slices of the host's output without an event loop, asking the watcher at each slice.
+// Waits in slices of the host's output without an event loop, telling the watcher at each slice.
 class BlockingCallWait final : public CallWait {
 public:
-    Ended wait(const Waiting &waiting) override;
+    void wait(Waiting &waiting) override;
 };
-
-// For a wait that runs an event loop: `over` is called, within `context`, when the answer came
-// or the host ended (Done) or when `limit`, started here for the call's time limit, ran out.
-void WatchWaitOver(QObject &context, const CallWait::Waiting &waiting, QTimer &limit,
-                   const std::function<void(CallWait::Ended)> &over);
 
 // After this long without an answer the watcher is told of the wait.
 inline constexpr int kWatcherAfterMs = 500;
