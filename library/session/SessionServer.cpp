@@ -222,7 +222,8 @@ void Server::send(Client &client, const std::vector<std::uint8_t> &bytes)
 
 void Server::readFrom(Client *client)
 {
-    if (!find(client) || m_ending)
+    // An end held back by a call comes before anything more is read.
+    if (!find(client) || m_ending || !m_endAfterCall.isEmpty())
         return;
     const bool open = client->channel->fill();
     Frame frame;

@@ -4,14 +4,20 @@
 #include "SessionPlace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThread>
 
 namespace k4::session {
 
 namespace {
+
+// How long a state file held open by a reader is tried again, and how often.
+constexpr qint64 kReplaceForMs = 3000;
+constexpr unsigned long kReplaceAgainMs = 20;
 
 QString Time(const QDateTime &time)
 {
@@ -70,12 +76,25 @@ QByteArray StateText(const SessionState &state)
 
 bool WriteState(const QString &folder, const SessionState &state, QString &error)
 {
-    QSaveFile file(StatePath(folder, state.name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(StateText(state)) < 0 || !file.commit()) {
-        error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
-        return false;
+    // On Windows a file that another process has open (a k4call --sessions reading it, a virus
+    // scanner) cannot be replaced: "Access denied" while it reads, which takes a moment. The
+    // state is written again for a while rather than lost.
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        QSaveFile file(StatePath(folder, state.name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(StateText(state)) < 0) {
+            error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+        if (file.commit())
+            return true;
+        if (since.elapsed() >= kReplaceForMs) {
+            error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+        QThread::msleep(kReplaceAgainMs);
     }
-    return true;
 }
 
 std::optional<SessionState> ReadState(const QString &folder, const QString &name)
