@@ -102,7 +102,4 @@ QStringList PipeAccessList(const QString &folder, const QString &name);
 QString OwnUser();
 #endif
 
-// Whether a process of this id runs now.
-bool ProcessRuns(std::int64_t processId);
-
 } // namespace k4::session

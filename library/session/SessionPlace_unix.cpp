@@ -437,9 +437,4 @@ void TellReady(std::intptr_t handle, const std::string &line)
     ::close(int(handle));
 }
 
-bool ProcessRuns(std::int64_t processId)
-{
-    return processId > 0 && (::kill(pid_t(processId), 0) == 0 || errno == EPERM);
-}
-
 } // namespace k4::session

@@ -534,14 +534,4 @@ QString OwnUser()
     return SidText(OwnSid());
 }
 
-bool ProcessRuns(std::int64_t processId)
-{
-    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(processId));
-    if (!process)
-        return false;
-    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return runs;
-}
-
 } // namespace k4::session

@@ -46,19 +46,49 @@ void Write(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// A process that has ended (a zombie whose parent has gone counts: nobody may reap it here).
-bool Gone(qint64 pid)
-{
-    if (pid <= 0)
-        return true;
+// A process watched from the time it is known to run, until it has ended (a zombie whose parent
+// has gone counts: nobody may reap it here). On Windows by a handle held from the start, since
+// Wine gives an ended process's id to the next process soon after.
+class Watched {
+public:
+    explicit Watched(qint64 pid)
 #if defined(Q_OS_UNIX)
-    const QByteArray stat = Contents(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
+        : m_pid(pid)
 #else
-    return !k4::session::ProcessRuns(pid);
+        : m_process(pid > 0 ? OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)) : nullptr)
 #endif
-}
+    {
+    }
+    Watched(const Watched &) = delete;
+    Watched &operator=(const Watched &) = delete;
+    ~Watched()
+    {
+#if !defined(Q_OS_UNIX)
+        if (m_process)
+            CloseHandle(m_process);
+#endif
+    }
+
+    bool gone() const
+    {
+#if defined(Q_OS_UNIX)
+        if (m_pid <= 0)
+            return true;
+        const QByteArray stat = Contents(QStringLiteral("/proc/%1/stat").arg(m_pid));
+        const qsizetype close = stat.lastIndexOf(')');
+        return close < 0 || stat.mid(close + 2, 1) == "Z";
+#else
+        return !m_process || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
+#endif
+    }
+
+private:
+#if defined(Q_OS_UNIX)
+    qint64 m_pid;
+#else
+    HANDLE m_process;
+#endif
+};
 
 // The lines that k4call printed on a stream of a process that still runs, until `what` is among
 // them.
@@ -167,13 +197,15 @@ void K4CallSessionTest::open(const QString &name, const QStringList &library)
 void K4CallSessionTest::end(const QString &name)
 {
     const QJsonObject running = live(name);
+    const Watched session(running.value(u"pid").toInteger());
+    const Watched host(running.value(u"hostPid").toInteger());
     const Run ended = K4Call({QStringLiteral("--session"), name, QStringLiteral("--end")});
     QVERIFY2(ended.status == 0, qPrintable(ended.err));
     QVERIFY2(ended.err.contains(QStringLiteral("session %1 ended").arg(name)),
              qPrintable(ended.err));
     QVERIFY(state(name).value(u"endReason").toString().contains(u"--end"));
-    QTRY_VERIFY_WITH_TIMEOUT(Gone(running.value(u"pid").toInteger()), 20000);
-    QVERIFY(Gone(running.value(u"hostPid").toInteger()));
+    QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
+    QVERIFY(host.gone());
 }
 
 void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
@@ -250,12 +282,14 @@ void K4CallSessionTest::aSessionEndsWhenIdle()
     open(QStringLiteral("idle"), {QStringLiteral("--simulator")});
     qunsetenv("K4CALL_SESSION_IDLE_SECONDS");
     const QJsonObject running = state(QStringLiteral("idle"));
+    const Watched session(running.value(u"pid").toInteger());
+    const Watched host(running.value(u"hostPid").toInteger());
     QTRY_VERIFY_WITH_TIMEOUT(state(QStringLiteral("idle")).contains(QStringLiteral("endReason")),
                              30000);
     QCOMPARE(state(QStringLiteral("idle")).value(u"endReason").toString(),
              QStringLiteral("idle for 1 s"));
-    QTRY_VERIFY_WITH_TIMEOUT(Gone(running.value(u"pid").toInteger()), 20000);
-    QVERIFY(Gone(running.value(u"hostPid").toInteger()));
+    QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
+    QVERIFY(host.gone());
     const Run listed = K4Call({QStringLiteral("--sessions")});
     QVERIFY2(listed.out.contains(QStringLiteral("idle for 1 s")), qPrintable(listed.out));
 
@@ -295,6 +329,7 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
     const QString planFile = m_files.filePath(QStringLiteral("plan"));
     open(QStringLiteral("crash"), {QStringLiteral("--library"), kMisbehaving});
     const qint64 firstHost = live(QStringLiteral("crash")).value(u"hostPid").toInteger();
+    const Watched firstHostProcess(firstHost);
     Write(planFile, plan);
     const Run crashed = K4Call({QStringLiteral("--session"), QStringLiteral("crash"),
                                 QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
@@ -323,7 +358,7 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
     QCOMPARE(lines.value(2).value(u"event").toString(), QStringLiteral("call"));
     const qint64 secondHost = live(QStringLiteral("crash")).value(u"hostPid").toInteger();
     QVERIFY(secondHost > 0 && secondHost != firstHost);
-    QVERIFY(Gone(firstHost));
+    QVERIFY(firstHostProcess.gone());
     end(QStringLiteral("crash"));
 }
 
@@ -336,10 +371,12 @@ void K4CallSessionTest::aSessionWhoseProcessWasKilledStartsAgain()
 #else
     open(QStringLiteral("killed"), {QStringLiteral("--simulator")});
     const QJsonObject first = live(QStringLiteral("killed"));
+    const Watched session(first.value(u"pid").toInteger());
+    const Watched host(first.value(u"hostPid").toInteger());
     QVERIFY(::kill(pid_t(first.value(u"pid").toInteger()), SIGKILL) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Gone(first.value(u"pid").toInteger()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
     // Its library host ends when its input closes.
-    QTRY_VERIFY_WITH_TIMEOUT(Gone(first.value(u"hostPid").toInteger()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.gone(), 20000);
     const Run listed = K4Call({QStringLiteral("--sessions")});
     QVERIFY2(listed.out.contains(QStringLiteral("ended without a word")), qPrintable(listed.out));
     open(QStringLiteral("killed"), {QStringLiteral("--simulator")});
