@@ -132,6 +132,7 @@ private Q_SLOTS:
     void aSessionWhoseProcessWasKilledStartsAgain();
     void twoK4CallsTakeTurns();
     void aSessionAnswersWhileACallWaits();
+    void aCallThatHangsEndsAtItsTimeout();
     void aFolderOpenToOthersIsRefused();
     void anotherUserIsRefused();
 
@@ -502,6 +503,29 @@ void K4CallSessionTest::aSessionAnswersWhileACallWaits()
              qPrintable(secondErr));
     Write(m_files.filePath(QStringLiteral("plan")), {});
     end(QStringLiteral("slow"));
+}
+
+// The session holds each k4call's --timeout for its calls: a call that hangs ends its library's
+// process, and the next k4call's call starts it again.
+void K4CallSessionTest::aCallThatHangsEndsAtItsTimeout()
+{
+    Write(m_files.filePath(QStringLiteral("plan")), "db_read_ex6 hang\n");
+    m_sessions << QStringLiteral("late");
+    const Run hung =
+        K4Call({QStringLiteral("--library"), kMisbehaving, QStringLiteral("--session"),
+                QStringLiteral("late"), QStringLiteral("--timeout"), QStringLiteral("1"),
+                QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
+    Write(m_files.filePath(QStringLiteral("plan")), {});
+    QCOMPARE(hung.status, 3);
+    QVERIFY2(hung.err.contains(QStringLiteral("db_read_ex6 did not complete: the library's process "
+                                              "ended (ended after the 1 s allowed for a call)")),
+             qPrintable(hung.err));
+    const Run next = K4Call(
+        {QStringLiteral("--session"), QStringLiteral("late"), QStringLiteral("as_zustand_ex6")});
+    QVERIFY2(next.err.contains(QStringLiteral("session late ended")), qPrintable(next.err));
+    QVERIFY2(next.status != 3, qPrintable(next.err));
+    QVERIFY(live(QStringLiteral("late")).value(u"hostPid").toInteger() > 0);
+    end(QStringLiteral("late"));
 }
 
 void K4CallSessionTest::aFolderOpenToOthersIsRefused()
