@@ -10,6 +10,7 @@
 #include "Prompt.h"
 #include "Repeat.h"
 #include "Replay.h"
+#include "ScriptLine.h"
 #include "SessionCommand.h"
 #include "ShowValues.h"
 #include "StandardInput.h"
@@ -161,22 +162,11 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
     };
     QByteArray line;
     while (reader.next(line)) {
-        if (const qsizetype zero = line.indexOf('\0'); zero >= 0) {
-            wrong(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
-            continue;
-        }
-        QStringList words = ScriptWords(line);
-        if (words.isEmpty())
-            continue;
-        QString error;
-        Repetition repetition;
-        const auto frame = TakeRepetition(words, repetition, error)
-                               ? FrameOf(words, error, kEntriesListed)
-                               : nullptr;
-        if (!frame)
-            wrong(error);
-        else if (wrongLines == 0)
-            call(*frame, reader.lineNumber(), repetition);
+        const LineCall read = LineToCall(line);
+        if (!read.error.isEmpty())
+            wrong(read.error);
+        else if (read.frame && wrongLines == 0)
+            call(*read.frame, reader.lineNumber(), read.repetition);
     }
     // A line too long, or a device that fails, ends the reading there.
     if (!reader.error().isEmpty())
@@ -431,8 +421,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption script(
         QStringLiteral("script"),
         QStringLiteral("Make the calls of <file> (- for standard input), one a line, in one "
-                       "process; # begins a comment. A file is checked whole before its first "
-                       "call, standard input line by line."),
+                       "process; # begins a comment, and quotes, double or single, keep blanks in "
+                       "a value as in a shell. A file is checked whole before its first call, "
+                       "standard input line by line."),
         QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
