@@ -68,8 +68,8 @@ void TestScriptLines::lineToCall_data()
     call("blanks around and between", "  db_read_ex6\tbn=2   amount=4  ", "db_read_ex6",
          {"blockNumber=2", "amount=4"});
     QTest::newRow("repeated") << QByteArray("--every 20 --count 3 --show values db_r bn=1")
-                              << QStringLiteral("db_read_ex6") << QStringList{"blockNumber=1"}
-                              << 20 << 3 << int(Show::Values) << QString();
+                              << QStringLiteral("db_read_ex6") << QStringList{"blockNumber=1"} << 20
+                              << 3 << int(Show::Values) << QString();
     nothing("blank", "   ");
     nothing("a comment", "# LoadConnection_ex6 cn=1");
     call("a comment after the words", "db_read_ex6 bn=2 #bn=3", "db_read_ex6", {"blockNumber=2"});
@@ -83,8 +83,8 @@ void TestScriptLines::lineToCall_data()
          {"accessPointName=A B"});
     call("single quotes keep double ones", "LoadConnection_ex6 apn='say \"hi\"'",
          "LoadConnection_ex6", {"accessPointName=say \"hi\""});
-    call("double quotes keep a single one", "LoadConnection_ex6 apn=\"it's\"",
-         "LoadConnection_ex6", {"accessPointName=it's"});
+    call("double quotes keep a single one", "LoadConnection_ex6 apn=\"it's\"", "LoadConnection_ex6",
+         {"accessPointName=it's"});
     call("a quoted # is no comment", "LoadConnection_ex6 apn=\"A #1\" cn=2", "LoadConnection_ex6",
          {"accessPointName=A #1", "connectionNumber=2"});
     call("a single-quoted # is no comment", "LoadConnection_ex6 apn='#1'", "LoadConnection_ex6",
@@ -106,8 +106,7 @@ void TestScriptLines::lineToCall_data()
     wrong("an option of the command line only", "--trace t.jsonl db_read_ex6",
           QStringLiteral("--trace: a line may begin with --every MS, --count N and --show "
                          "values|changes only"));
-    wrong("a repetition without its value", "--count",
-          QStringLiteral("--count wants a value"));
+    wrong("a repetition without its value", "--count", QStringLiteral("--count wants a value"));
     wrong("a repetition without a call", "--count 2",
           QStringLiteral("no call after --every or --count"));
     wrong("a count that is no number", "--count 0x db_read_ex6",
