@@ -1,4 +1,5 @@
 #include "SessionCommand.h"
+#include "NumberText.h"
 
 #include "SessionPlace.h"
 #include "SessionServer.h"
@@ -173,9 +174,8 @@ std::optional<int> RunSessionCommand(const QCommandLineParser &parser,
             Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.message));
             return ended.timedOut ? 3 : 1;
         }
-        Print(
-            stderr,
-            QStringLiteral("k4call: session %1 ended after %2 calls\n").arg(name).arg(ended.calls));
+        Print(stderr, QStringLiteral("k4call: session %1 ended after %2\n")
+                          .arg(name, k4::CountText(ended.calls, u"call", u"calls")));
         return 0;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "CallWords.h"
 #include "EntryUsage.h"
 #include "LibraryInfo.h"
+#include "NumberText.h"
 #include "ProcessEnd.h"
 #include "Prompt.h"
 #include "Repeat.h"
@@ -172,9 +173,9 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
     if (!reader.error().isEmpty())
         wrong(reader.error());
     if (wrongLines > kMostWrongLinesTold)
-        Tell(QStringLiteral("%1: %2 more wrong lines")
-                 .arg(name)
-                 .arg(wrongLines - kMostWrongLinesTold));
+        Tell(QStringLiteral("%1: %2").arg(name,
+                                          k4::CountText(wrongLines - kMostWrongLinesTold,
+                                                        u"more wrong line", u"more wrong lines")));
     if (wrongLines > 0)
         Exit(int(ExitStatus::Usage));
 }

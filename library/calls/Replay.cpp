@@ -1,4 +1,5 @@
 #include "Replay.h"
+#include "NumberText.h"
 
 #include "CallWords.h"
 #include "NameText.h"
@@ -472,11 +473,12 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
             if (m_json)
                 m_report(QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n');
             else
-                m_report((m_differing == 0
-                              ? QStringLiteral("%1 calls replayed: all agree\n").arg(m_replayed)
-                              : QStringLiteral("%1 calls replayed: %2 differ\n")
-                                    .arg(m_replayed)
-                                    .arg(m_differing))
+                m_report(QStringLiteral("%1 replayed: %2\n")
+                             .arg(k4::CountText(m_replayed, u"call", u"calls"),
+                                  m_differing == 0 ? (m_replayed == 1 ? QStringLiteral("it agrees")
+                                                                      : QStringLiteral("all agree"))
+                                  : m_differing == 1 ? QStringLiteral("1 differs")
+                                                     : QStringLiteral("%1 differ").arg(m_differing))
                              .toUtf8());
             m_outcome = m_differing == 0 ? ReplayOutcome::Agrees : ReplayOutcome::Differs;
             return finish();
@@ -490,9 +492,7 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
 bool ReplayRun::changed(const QString &where)
 {
     return refuse(QStringLiteral("%1 changed while it was replayed (%2); %3 made")
-                      .arg(m_path, where,
-                           m_made == 1 ? QStringLiteral("1 call was")
-                                       : QStringLiteral("%1 calls were").arg(m_made)));
+                      .arg(m_path, where, k4::CountText(m_made, u"call was", u"calls were")));
 }
 
 QStringList ReplayRun::warnings() const

@@ -560,7 +560,7 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "complete when recorded (LoadConnection_ex6 did not "
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
-                                        "1 calls replayed: 1 differ\n"));
+                                        "1 call replayed: 1 differs\n"));
 }
 
 void K4CallTest::aFailureReportThatDoesNotCompleteEndsTheScript()
