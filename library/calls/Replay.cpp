@@ -219,6 +219,16 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
         m_pending->result = std::move(read);
         return handPending();
     case k4::TraceLine::Event::Call: {
+        // Such calls still replay, as one run in a fresh library; but the run line is what tells
+        // where a run began, so a trace cut from within a run replays without its first calls.
+        if (!m_runSeen) {
+            m_runSeen = true;
+            m_warnings.append(QStringLiteral("no run line before the call at line %1: the calls "
+                                             "up to the next run line are replayed as one run, "
+                                             "in a fresh library (a trace cut from within a run "
+                                             "lacks the calls that opened its connections)")
+                                  .arg(read.lineNumber));
+        }
         TraceCall call;
         call.frame = std::make_unique<CallFrame>(*read.entry);
         ApplyInputs(*call.frame, read);
@@ -233,8 +243,10 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
     }
     case k4::TraceLine::Event::Run:
     case k4::TraceLine::Event::Restart:
-        if (read.event == k4::TraceLine::Event::Run)
+        if (read.event == k4::TraceLine::Event::Run) {
             m_program = read.run.tool + u' ' + read.run.version;
+            m_runSeen = true;
+        }
         m_fresh = std::move(read);
         return Read::Fresh;
     }
