@@ -108,7 +108,9 @@ SessionCommandLine::SessionCommandLine()
                              "command's library options; it ends with --end or after --idle "
                              "minutes unused. A k4call holds the session for its whole run (a "
                              "script's lines are not interleaved with another's); --timeout "
-                             "also limits the wait for its turn."),
+                             "also limits the wait for its turn. What its library prints goes "
+                             "into <name>.log in the session folder, kept after the session "
+                             "ends and added to by the next of that name."),
               QStringLiteral("name"))
     , end(QStringLiteral("end"),
           QStringLiteral("With --session: end the session once the k4call that holds it is done; "
