@@ -192,6 +192,9 @@ void K4CallSessionTest::end(const QString &name)
     QVERIFY(state(name).value(u"endReason").toString().contains(u"--end"));
     QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
     QVERIFY(host.gone());
+    // Nothing of it is left but its log and its state, until --sessions has shown it.
+    QVERIFY(!QFile::exists(QDir(folder()).filePath(name + QStringLiteral(".lock"))));
+    QVERIFY(!QFile::exists(QDir(folder()).filePath(name + QStringLiteral(".socket"))));
 }
 
 void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
@@ -259,6 +262,14 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
     QCOMPARE(replayed.out, QStringLiteral("2 calls replayed: all agree\n"));
     QCOMPARE(replayed.status, 0);
     QCOMPARE(K4Call({QStringLiteral("--simulator"), QStringLiteral("--replay"), second}).status, 1);
+
+    // Its log stays, and the next session of its name adds to it.
+    const QString log = QDir(folder()).filePath(QStringLiteral("lab.log"));
+    const QByteArray ended = "k4call session: ended by k4call --end";
+    QCOMPARE(Contents(log).count(ended), 1);
+    open(QStringLiteral("lab"), {QStringLiteral("--simulator")});
+    end(QStringLiteral("lab"));
+    QCOMPARE(Contents(log).count(ended), 2);
 }
 
 void K4CallSessionTest::aSessionEndsWhenIdle()
