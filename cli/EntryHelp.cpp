@@ -47,62 +47,82 @@ QString BytesDefault(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-QString EntryHelp(const k4::EntryInfo &entry)
+std::vector<ParameterHelp> ParametersHelp(const k4::EntryInfo &entry)
 {
     CallFrame frame(entry);
     QString error;
     frame.prepare(error); // the defaults offer what the dialogs offer, never too much
-    QStringList names;
-    QStringList takes;
+    std::vector<ParameterHelp> help;
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const k4::ParamInfo &param = entry.params[i];
-        const QString alias = ShortName(entry, i);
-        names.append(k4::NameText(param.name) +
-                     (alias.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(alias)));
-        QString text;
+        ParameterHelp row;
+        row.name = k4::NameText(param.name);
+        row.shortName = ShortName(entry, i);
         switch (param.kind) {
         case k4::ParamKind::Value:
         case k4::ParamKind::InOut:
         case k4::ParamKind::Result:
         case k4::ParamKind::Spare: {
-            text = ScalarText(param);
+            row.takes = ScalarText(param);
             if (const QStringList codes = NamesOfCodes(param); !codes.isEmpty())
-                text += QStringLiteral(" or %1").arg(codes.join(QStringLiteral(", ")));
+                row.takes += QStringLiteral(" or %1").arg(codes.join(QStringLiteral(", ")));
             if (param.kind == k4::ParamKind::InOut)
-                text += QStringLiteral(", which the library may change");
+                row.takes += QStringLiteral(", which the library may change");
             else if (param.kind == k4::ParamKind::Result)
-                text += QStringLiteral(", read back after the call");
+                row.takes += QStringLiteral(", read back after the call");
             else if (param.kind == k4::ParamKind::Spare)
-                text += QStringLiteral(", an output that is never read");
-            text +=
-                QStringLiteral("; default %1").arg(ScalarDefault(param, frame.scalar(param.name)));
+                row.takes += QStringLiteral(", an output that is never read");
+            row.given = ScalarDefault(param, frame.scalar(param.name));
             break;
         }
         case k4::ParamKind::Text: {
             const std::vector<std::uint8_t> bytes = k4::Profile(entry.entry).defaultBytes(param);
-            text = QStringLiteral("text in the library's code page; default %1")
-                       .arg(bytes.empty() ? QStringLiteral("none")
-                                          : k4::QuotedWord(k4::BufferToText(
-                                                bytes, std::int32_t(bytes.size()) - 1)));
+            row.takes = QStringLiteral("text in the library's code page");
+            row.given =
+                bytes.empty()
+                    ? QStringLiteral("none")
+                    : k4::QuotedWord(k4::BufferToText(bytes, std::int32_t(bytes.size()) - 1));
             break;
         }
         case k4::ParamKind::Buffer:
         case k4::ParamKind::Record:
-            text = param.direction == k4::Direction::In
-                       ? QStringLiteral("bytes as hex digits, as many as %1 offers; default %2")
-                             .arg(k4::NameText(param.length),
-                                  BytesDefault(frame.offeredBytes(param.name)))
-                       : QStringLiteral("bytes that the library fills, as many as %1 offers")
-                             .arg(k4::NameText(param.length));
+            if (param.direction == k4::Direction::In) {
+                row.takes = QStringLiteral("bytes as hex digits, as many as %1 offers")
+                                .arg(k4::NameText(param.length));
+                row.given = BytesDefault(frame.offeredBytes(param.name));
+            } else {
+                row.takes = QStringLiteral("bytes that the library fills, as many as %1 offers")
+                                .arg(k4::NameText(param.length));
+                row.given = QStringLiteral("%1 bytes to be filled (%2)")
+                                .arg(frame.scalar(param.length))
+                                .arg(k4::NameText(param.length));
+                row.filledByLibrary = true;
+            }
             break;
         }
-        takes.append(text);
+        help.push_back(std::move(row));
     }
+    return help;
+}
+
+QString EntryHelp(const k4::EntryInfo &entry)
+{
+    const std::vector<ParameterHelp> rows = ParametersHelp(entry);
+    QStringList names;
+    for (const ParameterHelp &row : rows)
+        names.append(row.name + (row.shortName.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" (%1)").arg(row.shortName)));
     qsizetype width = 0;
     for (const QString &name : names)
         width = std::max(width, name.size());
     QString help = k4::NameText(entry.name) + u'\n';
-    for (qsizetype i = 0; i < names.size(); ++i)
-        help += QStringLiteral("  %1  %2\n").arg(names[i].leftJustified(width), takes[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ParameterHelp &row = rows[i];
+        help += QStringLiteral("  %1  %2%3\n")
+                    .arg(names[qsizetype(i)].leftJustified(width), row.takes,
+                         row.filledByLibrary ? QString()
+                                             : QStringLiteral("; default %1").arg(row.given));
+    }
     return help;
 }

@@ -1,8 +1,7 @@
 #include "EntryUsage.h"
 
-#include "ByteText.h"
-#include "CallFrame.h"
 #include "CallWords.h"
+#include "EntryHelp.h"
 #include "NameText.h"
 
 #include <algorithm>
@@ -47,41 +46,14 @@ QString EntryHelp(const QString &word, QString &error)
     const k4::EntryInfo *entry = EntryNamed(word, error, kEntriesListed);
     if (!entry)
         return {};
-    const CallFrame defaults(*entry);
     QString text = QStringLiteral("%1: each parameter, and what k4call passes when it is not "
                                   "given (as the dialogs start)\n")
                        .arg(k4::NameText(entry->name));
-    for (std::size_t i = 0; i < entry->params.size(); ++i) {
-        const k4::ParamInfo &param = entry->params[i];
-        QString name = k4::NameText(param.name);
-        if (const QString alias = ShortName(*entry, i); !alias.isEmpty())
-            name += u'(' + alias + u')';
-        QString value;
-        if (param.isScalar()) {
-            const std::int64_t number = defaults.scalar(param.name);
-            value = QString::number(number);
-            for (const QString &code : NamesOfCodes(param)) {
-                QString unused;
-                if (NamedCode(param, code, unused) == number)
-                    value += QStringLiteral(" (%1)").arg(code);
-            }
-        } else if (param.kind == k4::ParamKind::Text) {
-            const std::string &given = defaults.text(i);
-            value = QStringLiteral("\"%1\"").arg(
-                QString::fromLatin1(given.data(), qsizetype(given.size())));
-        } else if (param.direction == k4::Direction::Out) {
-            value = QStringLiteral("%1 bytes to be filled (%2)")
-                        .arg(defaults.scalar(param.length))
-                        .arg(k4::NameText(param.length));
-        } else {
-            const auto bytes = defaults.heldBytes(param.name);
-            const auto offered =
-                std::size_t(std::max<std::int64_t>(0, defaults.scalar(param.length)));
-            const auto shown = std::min<std::size_t>({bytes.size(), offered, 8});
-            value = k4::HexText(bytes.first(shown)) +
-                    (offered > shown ? QStringLiteral("… (%1 bytes)").arg(offered) : QString());
-        }
-        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(value);
+    for (const ParameterHelp &row : ParametersHelp(*entry)) {
+        const QString name = row.shortName.isEmpty()
+                                 ? row.name
+                                 : QStringLiteral("%1(%2)").arg(row.name, row.shortName);
+        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(row.given);
     }
     return text;
 }

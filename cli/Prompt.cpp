@@ -5,6 +5,7 @@
 #include "EntryHelp.h"
 #include "EntryUsage.h"
 #include "Repeat.h"
+#include "ScriptLine.h"
 #include "StandardInput.h"
 #include "TraceLines.h"
 
@@ -69,13 +70,17 @@ bool RunPrompt(PromptInput &input, const PromptHooks &hooks)
             return false;
         }
         ++lineNumber;
-        if (const qsizetype zero = line.indexOf('\0'); zero >= 0) {
-            Tell(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
+        LineCall read = LineToCall(line);
+        if (read.words.isEmpty()) {
+            if (read.error.isEmpty())
+                continue;
+            // A quote not closed is recalled to be mended; a NUL byte no history holds.
+            if (!line.contains('\0'))
+                input.remember(line);
+            Tell(read.error);
             continue;
         }
-        QStringList words = ScriptWords(line);
-        if (words.isEmpty())
-            continue;
+        const QStringList &words = read.words;
         const QString command = words.first();
         if (command == QStringLiteral("quit")) {
             if (words.size() == 1)
@@ -98,15 +103,10 @@ bool RunPrompt(PromptInput &input, const PromptHooks &hooks)
             }
             continue;
         }
-        QString error;
-        Repetition repetition;
-        const auto frame = TakeRepetition(words, repetition, error)
-                               ? FrameOf(words, error, kEntriesListed)
-                               : nullptr;
-        if (!frame) {
-            Tell(error);
+        if (!read.frame) {
+            Tell(read.error);
             continue;
         }
-        hooks.call(*frame, lineNumber, repetition);
+        hooks.call(*read.frame, lineNumber, read.repetition);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallStatistics.h"
+#include "ScriptLine.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -21,28 +22,6 @@ class QDateTime;
 namespace k4 {
 class CallResult;
 }
-
-// What the plain output shows of repeated calls besides their statistics (--show): nothing,
-// each call's result line, or only those that differ from the one before.
-enum class Show { Statistics, Values, Changes };
-
-// How often a call is made: every `everyMillis` from start to start, `count` times (without a
-// count, until Ctrl+C).
-struct Repetition {
-    std::optional<std::int64_t> everyMillis;
-    std::optional<std::int64_t> count;
-    Show show = Show::Statistics;
-
-    bool repeated() const { return everyMillis || count; }
-};
-
-// Takes "--every MS", "--count N" and "--show values|changes" from the start of a script line's
-// words. False, with `error` saying what is wrong, for a value that is no number of its range.
-bool TakeRepetition(QStringList &words, Repetition &repetition, QString &error);
-// The option's value: a whole number, at least 1 (the interval may be 0).
-std::optional<std::int64_t> RepetitionValue(const QString &text, bool mayBeZero, QString &error);
-// --show's value; nothing, with `error` naming the choices, for another word.
-std::optional<Show> ShowNamed(const QString &word, QString &error);
 
 // The statistics of the repeated calls.
 struct RepeatOutcome {

@@ -1,4 +1,5 @@
 #include "SessionCommand.h"
+#include "NumberText.h"
 
 #include "SessionPlace.h"
 #include "SessionServer.h"
@@ -107,7 +108,9 @@ SessionCommandLine::SessionCommandLine()
                              "command's library options; it ends with --end or after --idle "
                              "minutes unused. A k4call holds the session for its whole run (a "
                              "script's lines are not interleaved with another's); --timeout "
-                             "also limits the wait for its turn."),
+                             "also limits the wait for its turn. What its library prints goes "
+                             "into <name>.log in the session folder, kept after the session "
+                             "ends and added to by the next of that name."),
               QStringLiteral("name"))
     , end(QStringLiteral("end"),
           QStringLiteral("With --session: end the session once the k4call that holds it is done; "
@@ -173,9 +176,8 @@ std::optional<int> RunSessionCommand(const QCommandLineParser &parser,
             Print(stderr, QStringLiteral("k4call: %1\n").arg(ended.message));
             return ended.timedOut ? 3 : 1;
         }
-        Print(
-            stderr,
-            QStringLiteral("k4call: session %1 ended after %2 calls\n").arg(name).arg(ended.calls));
+        Print(stderr, QStringLiteral("k4call: session %1 ended after %2\n")
+                          .arg(name, k4::CountText(ended.calls, u"call", u"calls")));
         return 0;
     }
     return std::nullopt;

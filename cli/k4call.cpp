@@ -6,10 +6,12 @@
 #include "CallWords.h"
 #include "EntryUsage.h"
 #include "LibraryInfo.h"
+#include "NumberText.h"
 #include "ProcessEnd.h"
 #include "Prompt.h"
 #include "Repeat.h"
 #include "Replay.h"
+#include "ScriptLine.h"
 #include "SessionCommand.h"
 #include "ShowValues.h"
 #include "StandardInput.h"
@@ -161,30 +163,19 @@ void ReadScript(QIODevice &in, const QString &name, qint64 end, bool checkWhole,
     };
     QByteArray line;
     while (reader.next(line)) {
-        if (const qsizetype zero = line.indexOf('\0'); zero >= 0) {
-            wrong(QStringLiteral("a NUL byte (at byte %1)").arg(zero + 1));
-            continue;
-        }
-        QStringList words = ScriptWords(line);
-        if (words.isEmpty())
-            continue;
-        QString error;
-        Repetition repetition;
-        const auto frame = TakeRepetition(words, repetition, error)
-                               ? FrameOf(words, error, kEntriesListed)
-                               : nullptr;
-        if (!frame)
-            wrong(error);
-        else if (wrongLines == 0)
-            call(*frame, reader.lineNumber(), repetition);
+        const LineCall read = LineToCall(line);
+        if (!read.error.isEmpty())
+            wrong(read.error);
+        else if (read.frame && wrongLines == 0)
+            call(*read.frame, reader.lineNumber(), read.repetition);
     }
     // A line too long, or a device that fails, ends the reading there.
     if (!reader.error().isEmpty())
         wrong(reader.error());
     if (wrongLines > kMostWrongLinesTold)
-        Tell(QStringLiteral("%1: %2 more wrong lines")
-                 .arg(name)
-                 .arg(wrongLines - kMostWrongLinesTold));
+        Tell(QStringLiteral("%1: %2").arg(name,
+                                          k4::CountText(wrongLines - kMostWrongLinesTold,
+                                                        u"more wrong line", u"more wrong lines")));
     if (wrongLines > 0)
         Exit(int(ExitStatus::Usage));
 }
@@ -431,8 +422,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption script(
         QStringLiteral("script"),
         QStringLiteral("Make the calls of <file> (- for standard input), one a line, in one "
-                       "process; # begins a comment. A file is checked whole before its first "
-                       "call, standard input line by line."),
+                       "process; # begins a comment, and quotes, double or single, keep blanks in "
+                       "a value as in a shell. A file is checked whole before its first call, "
+                       "standard input line by line."),
         QStringLiteral("file"));
     const QCommandLineOption replay(
         QStringLiteral("replay"),

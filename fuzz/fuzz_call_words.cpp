@@ -61,11 +61,16 @@ void RequireWordsWritten(const CallFrame &frame, const QStringList &words,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QStringList words =
-        ScriptWords(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    QString error;
+    const std::optional<QStringList> read =
+        ScriptWords(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), error);
+    if (!read) {
+        FUZZ_REQUIRE(!error.isEmpty());
+        return 0;
+    }
+    const QStringList &words = *read;
     if (words.isEmpty())
         return 0;
-    QString error;
     const std::unique_ptr<CallFrame> frame = FrameOf(words, error);
     if (!frame) {
         FUZZ_REQUIRE(!error.isEmpty());

@@ -693,14 +693,10 @@ QVariant CallTable::headerData(int section, Qt::Orientation orientation, int rol
     return QString::fromUtf8(kHeaders[section]);
 }
 
-QString CallTable::rowsText(const std::vector<int> &rows, bool csv, bool withHeader)
+QString CallTable::rowsText(const std::vector<int> &rows, bool withHeader)
 {
-    const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
-    const auto line = [&](const QStringList &fields) {
-        QStringList out;
-        for (const QString &field : fields)
-            out.append(csv ? CsvField(field) : field);
-        return out.join(separator) + (csv ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    const auto line = [](const QStringList &fields) {
+        return CsvLine(fields, u'\t', u"\n");
     };
     QStringList header;
     for (int column = 0; column < kColumns; ++column)

@@ -91,8 +91,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The rows' shown texts, the header first when asked: tab-separated, or as CSV.
-    QString rowsText(const std::vector<int> &rows, bool csv, bool withHeader = true);
+    // The rows' shown texts as the copy holds them, the header first when asked: tab-separated,
+    // each field quoted by the export's rule where it holds a tab, a quote or a line end.
+    QString rowsText(const std::vector<int> &rows, bool withHeader = true);
 
 Q_SIGNALS:
     void filterProgressed();

@@ -45,9 +45,9 @@ QString ValueField(const QJsonValue &value)
 
 } // namespace
 
-QString CsvField(const QString &text)
+QString CsvField(const QString &text, QChar separator)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;
     QString quoted = text;
@@ -55,12 +55,12 @@ QString CsvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-QString CsvLine(const QStringList &fields)
+QString CsvLine(const QStringList &fields, QChar separator, QStringView end)
 {
     QStringList quoted;
     for (const QString &field : fields)
-        quoted.append(CsvField(field));
-    return quoted.join(u',') + QStringLiteral("\r\n");
+        quoted.append(CsvField(field, separator));
+    return quoted.join(separator) + end.toString();
 }
 
 CsvExport::CsvExport(CallTable &calls, const QString &path)

@@ -12,11 +12,12 @@
 
 class CallTable;
 
-// A field of a CSV line (RFC 4180): quoted when it holds a comma, a quote or a line end, its
-// quotes doubled.
-QString CsvField(const QString &text);
-// The fields as one CSV line, ended by CR LF.
-QString CsvLine(const QStringList &fields);
+// A field of a CSV line (RFC 4180): quoted when it holds the separator, a quote or a line end,
+// its quotes doubled. The one rule of the export (commas) and of the rows copied (tabs, which a
+// spreadsheet reads by the same rule).
+QString CsvField(const QString &text, QChar separator = u',');
+// The fields as one line, ended by `end`: CR LF in a CSV file.
+QString CsvLine(const QStringList &fields, QChar separator = u',', QStringView end = u"\r\n");
 
 // The rows of the call table as CSV with the values: the table's columns, then one column per
 // input and one per output that the exported calls have (inputs.NAME, outputs.NAME; for each

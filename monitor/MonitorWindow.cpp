@@ -455,7 +455,7 @@ void MonitorWindow::copyRows()
 {
     const std::vector<int> rows = selectedRows();
     if (!rows.empty())
-        QGuiApplication::clipboard()->setText(m_calls->rowsText(rows, false));
+        QGuiApplication::clipboard()->setText(m_calls->rowsText(rows));
 }
 
 void MonitorWindow::replay()

@@ -13,7 +13,6 @@
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -74,7 +73,10 @@ WatchTable::~WatchTable() = default;
 
 bool WatchTable::addRow(const QString &call, int intervalMillis, QString &error)
 {
-    const QStringList words = QProcess::splitCommand(call);
+    const std::optional<QStringList> read = ScriptWords(call.toUtf8(), error);
+    if (!read)
+        return false;
+    const QStringList &words = *read;
     if (words.isEmpty()) {
         error = QStringLiteral("a watch row needs a call, such as: db_read_ex6 blockNumber=1 "
                                "amount=4");

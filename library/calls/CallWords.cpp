@@ -9,11 +9,11 @@
 #include "NameText.h"
 
 #include <QJsonValue>
-#include <QProcess>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -274,16 +274,51 @@ bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error)
     return true;
 }
 
-QStringList ScriptWords(const QByteArray &line)
+std::optional<QStringList> ScriptWords(const QByteArray &line, QString &error)
 {
-    QString text = QString::fromUtf8(line);
-    for (qsizetype at = text.indexOf(u'#'); at >= 0; at = text.indexOf(u'#', at + 1)) {
-        if (at == 0 || text[at - 1].isSpace()) {
-            text.truncate(at);
+    const QString text = QString::fromUtf8(line);
+    QStringList words;
+    QString word;
+    // Double quotes as k4call has always read them: a run of three is one quote character, two
+    // are an empty run.
+    int quotes = 0;
+    bool inDouble = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c == u'"') {
+            if (++quotes == 3) {
+                quotes = 0;
+                word += c;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            inDouble = !inDouble;
+        quotes = 0;
+        if (inDouble) {
+            word += c;
+        } else if (c == u'\'') {
+            const qsizetype close = text.indexOf(u'\'', at + 1);
+            if (close < 0) {
+                error = QStringLiteral("the single quote at character %1 is not closed ('A B' "
+                                       "keeps a blank, \"it's\" a quote)")
+                            .arg(at + 1);
+                return std::nullopt;
+            }
+            word += QStringView(text).mid(at + 1, close - at - 1);
+            at = close;
+        } else if (c == u'#' && (at == 0 || text[at - 1].isSpace())) {
             break;
+        } else if (c.isSpace()) {
+            if (!word.isEmpty())
+                words.append(std::exchange(word, QString()));
+        } else {
+            word += c;
         }
     }
-    return QProcess::splitCommand(text);
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
 }
 
 std::unique_ptr<CallFrame> FrameOf(const QStringList &words, QString &error, QStringView listed)

@@ -27,9 +27,11 @@ QString ShortName(const k4::EntryInfo &entry, std::size_t index);
 // parameter, for anything else; the frame is then half set.
 bool ApplyWords(CallFrame &frame, const QStringList &words, QString &error);
 
-// The words of a script line: `#` at the start of a word begins a comment; quotes keep blanks
-// in a value, as in a shell.
-QStringList ScriptWords(const QByteArray &line);
+// The words of a call as k4call reads it (a script's line, the prompt's, a watch row): blanks
+// part them; double quotes keep blanks ("A B"; three in a row stand for a quote), single quotes
+// keep everything up to the next one as it is ('A "B"'), as in a shell; `#` at the start of a
+// word outside quotes begins a comment. Nothing, with `error`, for a single quote not closed.
+std::optional<QStringList> ScriptWords(const QByteArray &line, QString &error);
 
 // The call that the words give (an entry point, then name=value words; at least one word),
 // prepared; null with `error` saying why when they give none (`listed` as for EntryNamed).

@@ -1,4 +1,5 @@
 #include "Replay.h"
+#include "NumberText.h"
 
 #include "CallWords.h"
 #include "NameText.h"
@@ -218,6 +219,16 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
         m_pending->result = std::move(read);
         return handPending();
     case k4::TraceLine::Event::Call: {
+        // Such calls still replay, as one run in a fresh library; but the run line is what tells
+        // where a run began, so a trace cut from within a run replays without its first calls.
+        if (!m_runSeen) {
+            m_runSeen = true;
+            m_warnings.append(QStringLiteral("no run line before the call at line %1: the calls "
+                                             "up to the next run line are replayed as one run, "
+                                             "in a fresh library (a trace cut from within a run "
+                                             "lacks the calls that opened its connections)")
+                                  .arg(read.lineNumber));
+        }
         TraceCall call;
         call.frame = std::make_unique<CallFrame>(*read.entry);
         ApplyInputs(*call.frame, read);
@@ -232,8 +243,10 @@ std::optional<TraceCallReader::Read> TraceCallReader::take(k4::TraceLine read)
     }
     case k4::TraceLine::Event::Run:
     case k4::TraceLine::Event::Restart:
-        if (read.event == k4::TraceLine::Event::Run)
+        if (read.event == k4::TraceLine::Event::Run) {
             m_program = read.run.tool + u' ' + read.run.version;
+            m_runSeen = true;
+        }
         m_fresh = std::move(read);
         return Read::Fresh;
     }
@@ -472,11 +485,12 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
             if (m_json)
                 m_report(QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n');
             else
-                m_report((m_differing == 0
-                              ? QStringLiteral("%1 calls replayed: all agree\n").arg(m_replayed)
-                              : QStringLiteral("%1 calls replayed: %2 differ\n")
-                                    .arg(m_replayed)
-                                    .arg(m_differing))
+                m_report(QStringLiteral("%1 replayed: %2\n")
+                             .arg(k4::CountText(m_replayed, u"call", u"calls"),
+                                  m_differing == 0 ? (m_replayed == 1 ? QStringLiteral("it agrees")
+                                                                      : QStringLiteral("all agree"))
+                                  : m_differing == 1 ? QStringLiteral("1 differs")
+                                                     : QStringLiteral("%1 differ").arg(m_differing))
                              .toUtf8());
             m_outcome = m_differing == 0 ? ReplayOutcome::Agrees : ReplayOutcome::Differs;
             return finish();
@@ -490,9 +504,7 @@ bool ReplayRun::call(const std::function<bool()> &goOn)
 bool ReplayRun::changed(const QString &where)
 {
     return refuse(QStringLiteral("%1 changed while it was replayed (%2); %3 made")
-                      .arg(m_path, where,
-                           m_made == 1 ? QStringLiteral("1 call was")
-                                       : QStringLiteral("%1 calls were").arg(m_made)));
+                      .arg(m_path, where, k4::CountText(m_made, u"call was", u"calls were")));
 }
 
 QStringList ReplayRun::warnings() const

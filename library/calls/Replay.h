@@ -56,7 +56,8 @@ public:
     std::int64_t cutLine() const { return m_cutLine; }
     qint64 cutOffset() const { return m_cutOffset; }
     // One for each parameter that lines of one program's version lack, read at its default
-    // (calls) or not compared (results): "traces of k4call 1.0.0 lack input X of Y; ...".
+    // (calls) or not compared (results): "traces of k4call 1.0.0 lack input X of Y; ..."; and
+    // one when calls come before any run line.
     const QStringList &warnings() const { return m_warnings; }
 
 private:
@@ -75,6 +76,7 @@ private:
     k4::TraceLine m_fresh;
     QString m_error, m_reason;
     QString m_program; // of the last run line: "k4call 1.0.0"
+    bool m_runSeen = false;
     QSet<QString> m_warned;
     QStringList m_warnings;
     std::int64_t m_cutLine = 0;

@@ -1,6 +1,6 @@
 // A session on Unix: a socket in the user's runtime folder, the folder closed to others, the
 // peer's user checked on every connection (SO_PEERCRED on Linux), a lock file held by the
-// session's process for its life.
+// session's process for its life and removed at its end.
 #include "SessionPlace.h"
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -177,15 +178,19 @@ QString LockPath(const QString &folder, const QString &name)
 
 class SocketListener final : public Listener {
 public:
-    SocketListener(int socket, int lock)
+    SocketListener(int socket, int lock, QByteArray lockPath)
         : m_socket(socket)
         , m_lock(lock)
+        , m_lockPath(std::move(lockPath))
     {
     }
     ~SocketListener() override
     {
         ::close(m_socket);
-        // The lock goes last: a session started meanwhile finds the socket gone.
+        // The lock goes last: a session started meanwhile finds the socket gone. Its file is
+        // removed while held, so that none is left behind; a process that opened it before
+        // sees that it no longer lies there once it holds it (TakeLock).
+        ::unlink(m_lockPath.constData());
         ::close(m_lock);
     }
 
@@ -213,7 +218,41 @@ public:
 private:
     int m_socket;
     int m_lock;
+    QByteArray m_lockPath;
 };
+
+// Whether the lock held on `lock` is the one of the file that lies at `path` now: an ending
+// session removes its file before it lets go of it.
+bool LockLiesThere(int lock, const QByteArray &path)
+{
+    struct stat held {};
+    struct stat there {};
+    return ::fstat(lock, &held) == 0 && ::stat(path.constData(), &there) == 0 &&
+           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+// Opens the session's lock file, made when missing, and takes it. -1 with `taken` set when
+// another process holds it, or with `error` saying why it cannot be opened.
+int TakeLock(const QByteArray &path, bool &taken, QString &error)
+{
+    for (;;) {
+        const int lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0) {
+            error = QStringLiteral("the session's lock %1: %2")
+                        .arg(QFile::decodeName(path), SystemError());
+            return -1;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            taken = true;
+            return -1;
+        }
+        if (LockLiesThere(lock, path))
+            return lock;
+        // Taken from a session that removed it meanwhile: the next open makes a new one.
+        ::close(lock);
+    }
+}
 
 class SocketWatch final : public Watch {
 public:
@@ -302,17 +341,9 @@ std::unique_ptr<Listener> Listen(const QString &folder, const QString &name, boo
     if (!SocketAddress(folder, name, address, error))
         return nullptr;
     const QByteArray lockPath = QFile::encodeName(LockPath(folder, name));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) {
-        error = QStringLiteral("the session's lock %1: %2")
-                    .arg(QFile::decodeName(lockPath), SystemError());
+    const int lock = TakeLock(lockPath, taken, error);
+    if (lock < 0)
         return nullptr;
-    }
-    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lock);
-        taken = true;
-        return nullptr;
-    }
     // Held: a socket left there is that of a session process that is gone.
     ::unlink(address.sun_path);
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -326,12 +357,13 @@ std::unique_ptr<Listener> Listen(const QString &folder, const QString &name, boo
     if (!bound) {
         if (socket >= 0)
             ::close(socket);
+        ::unlink(lockPath.constData());
         ::close(lock);
         error = QStringLiteral("the session %1 cannot listen at %2: %3")
                     .arg(name, QFile::decodeName(address.sun_path), SystemError(why));
         return nullptr;
     }
-    return std::make_unique<SocketListener>(socket, lock);
+    return std::make_unique<SocketListener>(socket, lock, lockPath);
 }
 
 bool SessionHeld(const QString &folder, const QString &name)
@@ -367,8 +399,10 @@ bool StartDetached(const QString &program, QStringList arguments, const QString 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logName.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    // Added to, never emptied: it is the evidence of the sessions of this name before, and a
+    // start that finds the session running (taken) must not cut the log that it writes.
+    posix_spawn_file_actions_addopen(&actions, 1, logName.constData(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_adddup2(&actions, ready[1], kReadyFile);
     // Nothing else of k4call's: a pipe of its caller held open would keep that caller waiting.

@@ -420,9 +420,12 @@ bool StartDetached(const QString &program, QStringList arguments, const QString 
     SetHandleInformation(readyRead, HANDLE_FLAG_INHERIT, 0);
     const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      &inherited, OPEN_EXISTING, 0, nullptr);
+    // Added to, never emptied: it is the evidence of the sessions of this name before, and a
+    // start that finds the session running (taken) must not cut the log that it writes.
     const HANDLE output =
-        CreateFileW(reinterpret_cast<const wchar_t *>(log.utf16()), GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS, 0, nullptr);
+        CreateFileW(reinterpret_cast<const wchar_t *>(log.utf16()), FILE_APPEND_DATA | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited, OPEN_ALWAYS,
+                    0, nullptr);
     arguments << QStringLiteral("--ready")
               << QString::number(qulonglong(reinterpret_cast<std::uintptr_t>(readyWrite)));
     std::wstring commandLine;

@@ -86,7 +86,9 @@ private:
     // The call's result to its k4call; `later`: it came as an event, after makeCall() returned.
     void answer(std::uint32_t number, const k4::CallResult &result, bool later);
     bool asksOtherLibrary(const Hello &hello, QString &why) const;
-    void end(const QString &reason);
+    // `asked`, when given, is sent `answer` once the state says the session ended.
+    void end(const QString &reason, Client *asked = nullptr,
+             const std::vector<std::uint8_t> &answer = {});
     void saveState();
     void send(Client &client, const std::vector<std::uint8_t> &bytes);
     Client *find(Client *client);
@@ -335,10 +337,10 @@ void Server::promote()
             break;
         const Hello &hello = *next->hello;
         if (hello.purpose == Purpose::End) {
-            m_out.clear();
-            EncodeNumber(Kind::Ended, std::uint64_t(m_state.calls), m_out);
-            send(*next, m_out);
-            end(QStringLiteral("ended by k4call --end (process %1)").arg(hello.processId));
+            std::vector<std::uint8_t> ended;
+            EncodeNumber(Kind::Ended, std::uint64_t(m_state.calls), ended);
+            end(QStringLiteral("ended by k4call --end (process %1)").arg(hello.processId), next,
+                ended);
             return;
         }
         QString why;
@@ -448,12 +450,14 @@ void Server::saveState()
         Log(QStringLiteral("the state cannot be written: %1").arg(error));
 }
 
-void Server::end(const QString &reason)
+void Server::end(const QString &reason, Client *asked, const std::vector<std::uint8_t> &answer)
 {
     if (m_ending)
         return;
     // The library the call waits in stays until the call has come back.
     if (m_inCall) {
+        if (asked)
+            send(*asked, answer);
         m_endAfterCall = reason;
         return;
     }
@@ -467,6 +471,9 @@ void Server::end(const QString &reason)
     m_state.endReason = reason;
     m_state.ended = QDateTime::currentDateTimeUtc();
     saveState();
+    // Told only now, so that whatever the k4call that asked runs next finds the session ended.
+    if (asked)
+        send(*asked, answer);
     QFile::remove(QDir(m_options.folder).filePath(m_options.name + QStringLiteral(".socket")));
     for (const std::unique_ptr<Client> &client : m_clients)
         Forget(*client);

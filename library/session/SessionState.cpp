@@ -3,21 +3,26 @@
 #include "SessionMessages.h"
 #include "SessionPlace.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace k4::session {
 
 namespace {
 
-// How long a state file held open by a reader is tried again, and how often.
-constexpr qint64 kReplaceForMs = 3000;
-constexpr unsigned long kReplaceAgainMs = 20;
+#if defined(_WIN32)
+constexpr bool kStateWriteRetries = true;
+#else
+constexpr bool kStateWriteRetries = false;
+#endif
+constexpr int kStateWritePatienceMs = 3000;
 
 QString Time(const QDateTime &time)
 {
@@ -76,33 +81,30 @@ QByteArray StateText(const SessionState &state)
 
 bool WriteState(const QString &folder, const SessionState &state, QString &error)
 {
-    // On Windows a file that another process has open (a k4call --sessions reading it, a virus
-    // scanner) cannot be replaced: "Access denied" while it reads, which takes a moment. The
-    // state is written again for a while rather than lost.
-    QElapsedTimer since;
-    since.start();
-    for (;;) {
+    const QByteArray text = StateText(state);
+    // On Windows a file that another process has open (k4call --sessions reading it) cannot
+    // be replaced: the write is tried again for a while before it is told as failed.
+    QDeadlineTimer patience(kStateWritePatienceMs);
+    for (int attempt = 0;; ++attempt) {
         QSaveFile file(StatePath(folder, state.name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(StateText(state)) < 0) {
-            error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
-            return false;
-        }
-        if (file.commit())
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
             return true;
-        if (since.elapsed() >= kReplaceForMs) {
-            error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        if (!kStateWriteRetries || patience.hasExpired())
             return false;
-        }
-        QThread::msleep(kReplaceAgainMs);
+        QThread::msleep(std::min(1 + attempt, 20));
     }
 }
 
 std::optional<SessionState> ReadState(const QString &folder, const QString &name)
 {
-    QFile file(StatePath(folder, name));
+    // Closed at once: on Windows an open file holds up the session's next write of it.
+    const QString path = StatePath(folder, name);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     std::optional<SessionState> state = StateFromText(file.read(1 << 20));
+    file.close();
     if (!state || state->name != name)
         return std::nullopt;
     if (!state->endReason.isEmpty())
@@ -127,7 +129,7 @@ std::optional<SessionState> ReadState(const QString &folder, const QString &name
     if (!SessionHeld(folder, name)) {
         state->endReason =
             QStringLiteral("its process (%1) ended without a word").arg(state->processId);
-        state->ended = QFileInfo(file).lastModified();
+        state->ended = QFileInfo(path).lastModified();
         state->heldBy = 0;
     }
     return state;

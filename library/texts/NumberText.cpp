@@ -47,4 +47,9 @@ QString DecimalText(std::int64_t value)
     return QString::number(value);
 }
 
+QString CountText(std::int64_t count, QStringView one, QStringView many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
 } // namespace k4

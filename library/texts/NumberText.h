@@ -19,4 +19,7 @@ extern template std::optional<std::int32_t> ParseNumber<std::int32_t>(QStringVie
 // Decimal text: digits without leading zeros or blanks, "-" before a negative value.
 QString DecimalText(std::int64_t value);
 
+// A count with its noun, singular for one: "1 call", "3 calls".
+QString CountText(std::int64_t count, QStringView one, QStringView many);
+
 } // namespace k4

@@ -1,4 +1,5 @@
 #include "CallStatistics.h"
+#include "NumberText.h"
 
 #include "ResultReporting.h"
 
@@ -85,8 +86,8 @@ QString CallStatistics::text(bool withLate) const
         codes.append(QStringLiteral("missing entry point × %1").arg(m_missing));
     if (!codes.isEmpty())
         failed += QStringLiteral(" (%1)").arg(codes.join(QStringLiteral(", ")));
-    QString text = QStringLiteral("%1 calls, %2, %3 not completed")
-                       .arg(m_calls)
+    QString text = QStringLiteral("%1, %2, %3 not completed")
+                       .arg(k4::CountText(m_calls, u"call", u"calls"))
                        .arg(failed)
                        .arg(m_notCompleted);
     if (m_endedBetweenCalls > 0)

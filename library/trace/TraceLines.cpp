@@ -1,4 +1,5 @@
 #include "TraceLines.h"
+#include "NumberText.h"
 
 #include "ByteText.h"
 #include "LibraryExports.h"
@@ -938,8 +939,7 @@ QString CutShortText(std::int64_t lineNumber, std::int64_t callsBefore, const QS
     return QStringLiteral("line %1 is cut short: the program that wrote it ended while writing; "
                           "%2 before it %3")
         .arg(lineNumber)
-        .arg(callsBefore == 1 ? QStringLiteral("the 1 call")
-                              : QStringLiteral("the %1 calls").arg(callsBefore))
+        .arg(QStringLiteral("the ") + k4::CountText(callsBefore, u"call", u"calls"))
         .arg((callsBefore == 1 ? QStringLiteral("was ") : QStringLiteral("were ")) + done);
 }
 

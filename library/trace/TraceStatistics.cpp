@@ -1,4 +1,5 @@
 #include "TraceStatistics.h"
+#include "NumberText.h"
 
 #include "NameText.h"
 #include "TraceLines.h"
@@ -168,10 +169,11 @@ QString TraceStatistics::text() const
     if (m_runs.empty())
         text += QStringLiteral("no calls\n");
     if (m_skipped > 0)
-        text +=
-            QStringLiteral("%1 lines passed over that are no trace lines (the first: line %2)\n")
-                .arg(m_skipped)
-                .arg(m_firstSkipped);
+        text += QStringLiteral("%1 passed over that %2 no trace %3 (the first: line %4)\n")
+                    .arg(k4::CountText(m_skipped, u"line", u"lines"))
+                    .arg(m_skipped == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                    .arg(m_skipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                    .arg(m_firstSkipped);
     return text + notes();
 }
 

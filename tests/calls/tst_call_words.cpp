@@ -111,7 +111,7 @@ void TestCallWords::frameOrRefusal()
     QFETCH(QString, refusal);
 
     QString error;
-    const std::unique_ptr<CallFrame> frame = FrameOf(ScriptWords(line), error);
+    const std::unique_ptr<CallFrame> frame = FrameOf(*ScriptWords(line, error), error);
     QCOMPARE(error, refusal);
     QCOMPARE(bool(frame), refusal.isEmpty());
     for (const QString &expected : held)

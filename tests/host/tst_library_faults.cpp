@@ -200,7 +200,7 @@ void LibraryFaultsTest::everyFaultIsToldAndLeavesNothing()
     qunsetenv("K4_FAULT_PLAN");
     const Run replay = K4Call({"--replay", trace, "--library", QStringLiteral(K4_SIMULATOR_PATH)});
     QVERIFY2(replay.status == 0 || replay.status == 1, qPrintable(replay.out + replay.err));
-    QVERIFY2(replay.out.contains(QStringLiteral(" calls replayed: ")),
+    QVERIFY2(replay.out.contains(QStringLiteral(" replayed: ")),
              qPrintable(replay.out + replay.err));
 
 #if !defined(Q_OS_WIN)

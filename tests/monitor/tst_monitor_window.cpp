@@ -483,34 +483,42 @@ QStringList ColouredTexts(QPlainTextEdit &detail)
     return coloured;
 }
 
-// The fields of one CSV line as RFC 4180 reads them.
-QStringList CsvFields(const QString &line)
+// The records of a text as RFC 4180 reads them, with `separator` between the fields: a quoted
+// field holds separators, quotes (doubled) and line ends; a line end outside quotes (CR LF or
+// LF) ends the record.
+QList<QStringList> Records(const QString &text, QChar separator)
 {
+    QList<QStringList> records;
     QStringList fields(QString{});
     bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
-            fields.last() += line[++i];
-        else if (c == u'"')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted && c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+            fields.last() += text[++i];
+        } else if (c == u'"') {
             quoted = !quoted;
-        else if (c == u',' && !quoted)
+        } else if (!quoted && c == separator) {
             fields.append(QString());
-        else
+        } else if (!quoted && (c == u'\n' || (c == u'\r' && text.mid(i, 2) == u"\r\n"))) {
+            i += c == u'\r' ? 1 : 0;
+            records.append(std::exchange(fields, QStringList(QString{})));
+        } else {
             fields.last() += c;
+        }
     }
-    return fields;
+    return records;
 }
 
 void MonitorWindowTest::theCsvExportHoldsEveryValueWholeAndSaysWhereItWent()
 {
     FakeLibrary library;
     MonitorBench bench(library);
-    // A text with a comma, quotes and a line end, and 20 bytes handed in.
+    // A text with a comma, quotes, a tab and a line end, and 20 bytes handed in.
     bench.openTrace(
         "{\"seq\":1,\"event\":\"call\",\"time\":\"2026-12-22T10:00:00.000001Z\",\"entry\":"
-        "\"LoadConnection_ex6\",\"inputs\":{\"accessPointName\":{\"hex\":\"612c22620d0a\",\"text\":"
-        "\"a,\\\"b\\r\\n\"},\"connectionNumber\":1,\"record\":\"0102\",\"recordLength\":2}}\n"
+        "\"LoadConnection_ex6\",\"inputs\":{\"accessPointName\":{\"hex\":\"612c226209630d0a\","
+        "\"text\":\"a,\\\"b\\tc\\r\\n\"},\"connectionNumber\":1,\"record\":\"0102\","
+        "\"recordLength\":2}}\n"
         "{\"seq\":1,\"event\":\"result\",\"entry\":\"LoadConnection_ex6\",\"code\":0,\"outputs\":{}"
         ","
         "\"durationMicros\":10}\n"
@@ -528,24 +536,34 @@ void MonitorWindowTest::theCsvExportHoldsEveryValueWholeAndSaysWhereItWent()
     QVERIFY(!text.contains(u'…'));
     QVERIFY(text.endsWith(QStringLiteral("\r\n")));
     // Lines end in CR LF; the text's own line end stays inside its quotes.
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    lines.removeLast();
-    QCOMPARE(lines.size(), 4);
-    lines[1] += QStringLiteral("\r\n") + lines.takeAt(2);
-    const QStringList header = CsvFields(lines[0]);
+    QCOMPARE(text.count(QStringLiteral("\r\n")), 4);
+    const QList<QStringList> lines = Records(text, u',');
+    QCOMPARE(lines.size(), 3);
+    const QStringList &header = lines[0];
     QCOMPARE(header.mid(6),
              (QStringList{"inputs.connectionNumber", "inputs.accessPointName",
                           "inputs.recordLength", "inputs.record", "inputs.blockNumber",
                           "inputs.dataTypeCode", "inputs.startNumber", "inputs.amount",
                           "inputs.bufferLength", "inputs.buffer"}));
-    const QStringList first = CsvFields(lines[1]), second = CsvFields(lines[2]);
+    const QStringList &first = lines[1], &second = lines[2];
     QCOMPARE(first.size(), header.size());
     QCOMPARE(second.size(), header.size());
-    QCOMPARE(first[header.indexOf("inputs.accessPointName")], QStringLiteral("a,\"b\r\n"));
+    QCOMPARE(first[header.indexOf("inputs.accessPointName")], QStringLiteral("a,\"b\tc\r\n"));
     QCOMPARE(first[header.indexOf("inputs.record")], QStringLiteral("0102"));
     QCOMPARE(second[header.indexOf("inputs.buffer")],
              QStringLiteral("000102030405060708090a0b0c0d0e0f10111213"));
     QCOMPARE(second[header.indexOf("code")], QStringLiteral("the entry point is missing"));
+    // The rows copied, tab-separated, by the same rule: the text's tab and line end stay in
+    // their cell.
+    bench.control<QTableView>("tblCalls").selectAll();
+    Operator::Click(bench.control<QPushButton>("btnCopy"));
+    const QList<QStringList> copied = Records(QGuiApplication::clipboard()->text(), u'\t');
+    QCOMPARE(copied.size(), 3);
+    QCOMPARE(copied[1].size(), 7);
+    QCOMPARE(copied[1][CallTable::Inputs],
+             QStringLiteral("accessPointName=\"a,\"b\tc\r\n\" connectionNumber=1 record=0102 "
+                            "recordLength=2"));
+    QCOMPARE(copied[2][CallTable::EntryPoint], QStringLiteral("db_write_ex6"));
     QCOMPARE(bench.window.statusBar()->currentMessage(),
              QStringLiteral("2 calls exported to %1").arg(QDir::toNativeSeparators(csv)));
     QVERIFY(bench.presenter.boxes.empty());

@@ -19,7 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 [[ $(basename "$package") =~ ^k4test_[0-9][0-9.]*_$(dpkg --print-architecture)\.deb$ ]] \
     || fail "not named k4test_<version>_$(dpkg --print-architecture).deb"
 depends=$(dpkg-deb --field "$package" Depends)
-dpkg-deb --field "$package" Description | grep -q '\*\.jsonl' \
+# Read whole first: grep -q ends at its match, and with pipefail a writer cut off by it fails.
+description=$(dpkg-deb --field "$package" Description)
+grep -q '\*\.jsonl' <<<"$description" \
     || fail "its description does not say that it opens *.jsonl traces"
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libedit2; do
     grep -q "\b$library\b" <<<"$depends" || fail "does not depend on $library: $depends"

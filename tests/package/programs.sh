@@ -56,8 +56,11 @@ for name in $(dpkg-deb --contents "$package" | awk '{print $6}' | sed -n 's|^\./
         grep -q "^$section" "$log" || fail "the manual page of $name has no $section"
     done
     # Every name of the program's own --help shows exactly, umlauts included.
+    # (The page read whole first: grep -q ends at its match, and with pipefail a writer cut off
+    # by it fails.)
+    text=$(zcat "$page")
     for word in $(QT_QPA_PLATFORM=offscreen "$program" --help | LC_ALL=C.UTF-8 grep -oP '[^\s(),]*[^\x00-\x7F][^\s(),]*' | sort -u); do
-        zcat "$page" | grep -qF -- "$word" || fail "the manual page of $name lacks \"$word\" of its --help"
+        grep -qF -- "$word" <<<"$text" || fail "the manual page of $name lacks \"$word\" of its --help"
     done
     # The options come from the program's own --help.
     for option in $(QT_QPA_PLATFORM=offscreen "$program" --help | grep -o -- '^  .*--[a-z-]*' \
@@ -69,8 +72,8 @@ for name in k4test k4call k4monitor k4host; do
     [ -f "$pages/$name.1.gz" ] || fail "no manual page for $name"
 done
 for name in k4test k4call k4monitor; do
-    MANWIDTH=80 man -l "$pages/$name.1.gz" 2>/dev/null | grep -q '^EXIT STATUS' \
-        || fail "the manual page of $name has no EXIT STATUS"
+    shown=$(MANWIDTH=80 man -l "$pages/$name.1.gz" 2>/dev/null)
+    grep -q '^EXIT STATUS' <<<"$shown" || fail "the manual page of $name has no EXIT STATUS"
 done
 MANWIDTH=80 man -l "$pages/k4call.1.gz" >"$log" 2>/dev/null
 grep -q '^EXAMPLES' "$log" && grep -q 'db_read_ex6' "$log" \

@@ -127,6 +127,7 @@ private Q_SLOTS:
 
     void aSessionKeepsItsConnectionAcrossCommands();
     void aSessionEndsWhenIdle();
+    void anEndIsKeptWhileTheStateIsRead();
     void aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain_data();
     void aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain();
     void aSessionWhoseProcessWasKilledStartsAgain();
@@ -207,6 +208,9 @@ void K4CallSessionTest::end(const QString &name)
     QVERIFY(state(name).value(u"endReason").toString().contains(u"--end"));
     QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
     QVERIFY(host.gone());
+    // Nothing of it is left but its log and its state, until --sessions has shown it.
+    QVERIFY(!QFile::exists(QDir(folder()).filePath(name + QStringLiteral(".lock"))));
+    QVERIFY(!QFile::exists(QDir(folder()).filePath(name + QStringLiteral(".socket"))));
 }
 
 void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
@@ -274,6 +278,14 @@ void K4CallSessionTest::aSessionKeepsItsConnectionAcrossCommands()
     QCOMPARE(replayed.out, QStringLiteral("2 calls replayed: all agree\n"));
     QCOMPARE(replayed.status, 0);
     QCOMPARE(K4Call({QStringLiteral("--simulator"), QStringLiteral("--replay"), second}).status, 1);
+
+    // Its log stays, and the next session of its name adds to it.
+    const QString log = QDir(folder()).filePath(QStringLiteral("lab.log"));
+    const QByteArray ended = "k4call session: ended by k4call --end";
+    QCOMPARE(Contents(log).count(ended), 1);
+    open(QStringLiteral("lab"), {QStringLiteral("--simulator")});
+    end(QStringLiteral("lab"));
+    QCOMPARE(Contents(log).count(ended), 2);
 }
 
 void K4CallSessionTest::aSessionEndsWhenIdle()
@@ -310,6 +322,29 @@ void K4CallSessionTest::aSessionEndsWhenIdle()
 // The library crashes in a call, which is told to its k4call (status 3), or right after one has
 // returned, while no call waits; either way the next k4call is told, and its call starts the
 // library again.
+// A k4call that reads the session's state as the session ends (on Windows its open file holds
+// up the session's write of it) costs the state nothing, and `--end` returns once the state
+// says so.
+void K4CallSessionTest::anEndIsKeptWhileTheStateIsRead()
+{
+    open(QStringLiteral("read"), {QStringLiteral("--simulator")});
+    QFile held(QDir(folder()).filePath(QStringLiteral("read.json")));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QProcess ending;
+    ending.start(QStringLiteral(K4CALL_PATH),
+                 {QStringLiteral("--session"), QStringLiteral("read"), QStringLiteral("--end")});
+    QVERIFY(ending.waitForStarted());
+    // Held while the session ends, as long as a slow reader might.
+    QTest::qWait(500);
+    held.close();
+    // (It may have ended while the test waited.)
+    ending.waitForFinished(30000);
+    QCOMPARE(ending.state(), QProcess::NotRunning);
+    QCOMPARE(ending.exitCode(), 0);
+    QVERIFY2(state(QStringLiteral("read")).value(u"endReason").toString().contains(u"--end"),
+             Contents(QDir(folder()).filePath(QStringLiteral("read.log"))).constData());
+}
+
 void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain_data()
 {
     QTest::addColumn<QByteArray>("plan");

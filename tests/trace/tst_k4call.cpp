@@ -84,6 +84,7 @@ private Q_SLOTS:
     void replayAgreesWithAnUnchangedSession();
     void replayReportsWhatAChangedLibraryAnswers();
     void replayTellsACallThatDidNotCompleteWhenRecorded();
+    void aTraceWithoutItsRunLineReplaysAndSaysSo();
     void aReplayedCallThatDoesNotCompleteEndsTheReplay_data();
     void aReplayedCallThatDoesNotCompleteEndsTheReplay();
     void aCallThatDoesNotCompleteEndsTheScript_data();
@@ -560,7 +561,36 @@ void K4CallTest::replayTellsACallThatDidNotCompleteWhenRecorded()
                                         "complete when recorded (LoadConnection_ex6 did not "
                                         "complete: the library's process ended (segmentation "
                                         "fault). Connections are gone.); now 0 (0x0)\n"
-                                        "1 calls replayed: 1 differ\n"));
+                                        "1 call replayed: 1 differs\n"));
+}
+
+void K4CallTest::aTraceWithoutItsRunLineReplaysAndSaysSo()
+{
+    QTemporaryDir folder;
+    const QString whole = folder.filePath(QStringLiteral("whole.jsonl"));
+    const Run recorded =
+        K4Call(kSimulator + kScript + QStringList{QStringLiteral("--trace"), whole},
+               "LoadConnection_ex6 cn=1\ndb_read_ex6 bn=1 amount=4\n");
+    QCOMPARE(recorded.status, 0);
+    const Run replayed = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), whole});
+    QCOMPARE(replayed.out, QStringLiteral("2 calls replayed: all agree\n"));
+    QCOMPARE(replayed.err, QString());
+
+    // Its calls replay as one run; what is missing is told, naming the file.
+    const QString headless = folder.filePath(QStringLiteral("headless.jsonl"));
+    QFile file(headless);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(FileContents(whole).split('\n').mid(1).join('\n'));
+    file.close();
+    const Run replay = K4Call(kSimulator + QStringList{QStringLiteral("--replay"), headless});
+    QCOMPARE(replay.status, 0);
+    QCOMPARE(replay.out, QStringLiteral("2 calls replayed: all agree\n"));
+    QCOMPARE(replay.err,
+             QStringLiteral("k4call: %1: no run line before the call at line 1: the calls up to "
+                            "the next run line are replayed as one run, in a fresh library (a "
+                            "trace cut from within a run lacks the calls that opened its "
+                            "connections)\n")
+                 .arg(headless));
 }
 
 void K4CallTest::aFailureReportThatDoesNotCompleteEndsTheScript()

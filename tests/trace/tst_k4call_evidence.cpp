@@ -127,7 +127,7 @@ void K4CallEvidenceTest::aTraceCutShortIsReadUpToItsLastLine_data()
     QTest::newRow("replay")
         << kSimulator + QStringList{QStringLiteral("--replay"), kTornTail} << 1
         << "seq 4 as_zustand_ex6 (line 8): no result was recorded (the call did not return); now "
-           "0 (0x0)\n4 calls replayed: 1 differ\n"
+           "0 (0x0)\n4 calls replayed: 1 differs\n"
         << replayed;
     QTest::newRow("replay, JSON") << kSimulator + QStringList{QStringLiteral("--json"),
                                                               QStringLiteral("--replay"), kTornTail}
@@ -135,7 +135,7 @@ void K4CallEvidenceTest::aTraceCutShortIsReadUpToItsLastLine_data()
                                   << replayed;
     QTest::newRow("statistics")
         << QStringList{QStringLiteral("--stats"), kTornTail} << 0
-        << "  as_zustand_ex6: 1 calls, 0 failed, 1 not completed\nline 9 is cut short: the "
+        << "  as_zustand_ex6: 1 call, 0 failed, 1 not completed\nline 9 is cut short: the "
            "program that wrote it ended while writing; the 4 calls before it were counted\n"
         << QString();
     QTest::newRow("statistics, JSON")

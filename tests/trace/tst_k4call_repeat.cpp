@@ -281,7 +281,7 @@ void K4CallRepeatTest::ctrlCWhileARepeatedCallHangs()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    QVERIFY2(out.startsWith(QStringLiteral("as_zustand_ex6 every 0 ms (ended by Ctrl+C): 1 calls, "
+    QVERIFY2(out.startsWith(QStringLiteral("as_zustand_ex6 every 0 ms (ended by Ctrl+C): 1 call, "
                                            "0 failed, 1 not completed")),
              qPrintable(out));
 #endif
