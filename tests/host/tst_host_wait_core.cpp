@@ -59,13 +59,20 @@ void HostWaitCore::callWaitsWithoutEventLoop_data()
     QTest::addColumn<QByteArray>("plan");
     QTest::addColumn<int>("limitMs");
     QTest::addColumn<bool>("stop");
-    // Empty: the call returns.
-    QTest::addColumn<QString>("cause");
+    // What the result says; empty: the call returns.
+    QTest::addColumn<QString>("told");
 
     QTest::newRow("slow answer") << QByteArray("* delay 700") << 0 << false << QString();
     QTest::newRow("time limit") << QByteArray("* hang") << 600 << false
-                                << QStringLiteral("timedOut");
-    QTest::newRow("stopped") << QByteArray("* hang") << 0 << true << QStringLiteral("stopped");
+                                << QStringLiteral("ended after the 0.6 s allowed for a call");
+    QTest::newRow("stopped") << QByteArray("* hang") << 0 << true
+                             << QStringLiteral("ended by the operator");
+#if !defined(_WIN32)
+    // Nothing can come once the host's output is closed, whether the host still runs or has
+    // ended since: the wait ends there.
+    QTest::newRow("output closed") << QByteArray("* delay 700 close") << 0 << false
+                                   << QStringLiteral("the library closed the pipe");
+#endif
 }
 
 void HostWaitCore::callWaitsWithoutEventLoop()
@@ -73,7 +80,7 @@ void HostWaitCore::callWaitsWithoutEventLoop()
     QFETCH(QByteArray, plan);
     QFETCH(int, limitMs);
     QFETCH(bool, stop);
-    QFETCH(QString, cause);
+    QFETCH(QString, told);
 
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -100,14 +107,10 @@ void HostWaitCore::callWaitsWithoutEventLoop()
     QVERIFY(!eventsRan);
     QCOMPARE(shown, 1);
     QCOMPARE(ended, 1);
-    if (cause.isEmpty()) {
+    if (told.isEmpty())
         QVERIFY2(result.returned(), result.reason().c_str());
-    } else {
-        QVERIFY(result.cause());
-        QCOMPARE(result.cause()->kind, cause == QLatin1String("timedOut")
-                                           ? k4::CallCause::Kind::TimedOut
-                                           : k4::CallCause::Kind::Stopped);
-    }
+    else
+        QVERIFY2(QString::fromStdString(result.reason()).contains(told), result.reason().c_str());
     qunsetenv("K4_FAULT_PLAN");
     qunsetenv("K4_FAULT_FORWARD");
 }
