@@ -16,6 +16,7 @@
 #include "Lifeline.h"
 #include "NativeLibrary.h"
 #include "ProcessSignals.h"
+#include "ServingProcessor.h"
 
 #include <array>
 #include <cerrno>
@@ -89,10 +90,13 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
 {
     k4::host::HostCall call;
     std::uint32_t number = 0;
-    const bool decoded =
-        k4::host::DecodeCall(payload, number, call, [&](std::size_t index, std::uint32_t bytes) {
+    std::uint32_t processor = k4::host::kNoProcessor;
+    const bool decoded = k4::host::DecodeCall(
+        payload, number, call,
+        [&](std::size_t index, std::uint32_t bytes) {
             return g_memory.placeBytes(call.entry(), index, bytes);
-        });
+        },
+        &processor);
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
     g_memory.placeRest(call);
@@ -100,6 +104,7 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
     WatchCallMemory(tag, g_memory.lent());
     const k4::CallResult result = library.call(call.entry().entry, call.arguments());
     WatchCallMemory({}, {});
+    FreeLibraryStarts();
 
     std::vector<std::uint8_t> answer;
     if (std::optional<k4::host::Overrun> fault = g_memory.check(call)) {
@@ -110,7 +115,11 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
         k4::host::EncodeReturned(number, call, result, answer);
     }
     g_memory.withdraw();
-    return Send(answer);
+    if (!Send(answer))
+        return false;
+    // While the caller reads the answer, so that the next call finds the host where it is.
+    FollowCaller(processor);
+    return true;
 }
 
 } // namespace
