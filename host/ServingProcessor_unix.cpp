@@ -3,7 +3,6 @@
 #include "HostMessages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +17,8 @@ namespace {
 // The processors that the host was started with, which everything it pins gets back.
 cpu_set_t g_allowed;
 bool g_started = false;
+// The processor that the serving thread is pinned to; -1 none, -2 none ever (a single
+// processor, or none said).
 int g_pinned = -1;
 
 // The host's threads: the link count of /proc/self/task follows their number, and an fstat of
@@ -38,7 +39,8 @@ bool PinnedByUs(pid_t task)
            CPU_ISSET(g_pinned, &mask);
 }
 
-// Each task not seen before that holds the serving thread's pin gets the host's processors.
+// Each task not seen before that holds the serving thread's pin gets the host's processors (one
+// that the library pinned to that very processor itself is taken to have inherited it).
 void Free(const std::vector<pid_t> &tasks, std::vector<pid_t> &seen)
 {
     for (const pid_t task : tasks) {
@@ -92,7 +94,7 @@ void FreeChildren()
 void Start()
 {
     g_started = true;
-    if (sched_getaffinity(0, sizeof g_allowed, &g_allowed) != 0) {
+    if (sched_getaffinity(0, sizeof g_allowed, &g_allowed) != 0 || CPU_COUNT(&g_allowed) < 2) {
         g_pinned = -2; // never pinned: nothing to give back
         return;
     }
