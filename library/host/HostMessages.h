@@ -10,8 +10,7 @@
 //   Call      tool → host: u32 call number, u8 entry, u32 the processor that the caller ran on
 //             as it sent the call (kNoProcessor when not known), then per parameter in order: a
 //             scalar's `width` bytes (the value, or the value behind its pointer), a text as u8
-//             present
-//             + text, a buffer or record as u32 bytes offered + those bytes
+//             present + text, a buffer or record as u32 bytes offered + those bytes
 //   Returned  host → tool: u32 call number, u8 entry (both as the call's), i32 code, u8 entry
 //             missing, then per output parameter: a scalar's `width` bytes after the call, an
 //             OUT buffer's or record's offered bytes
