@@ -230,8 +230,7 @@ Figure HostCall(const std::string &executableFolder, int pairs, int warmUps)
     Alternate(
         pairs, [&] { oursTimes.push_back(ours()); }, [&] { floorTimes.push_back(floor()); });
     return {"host_call",
-            "one small call through the library host after 1 ms, against a 1 KiB ping-pong on "
-            "one processor",
+            "a small call through the host after 1 ms, against a ping-pong on one processor",
             Median(oursTimes),
             Median(floorTimes),
             "us",
