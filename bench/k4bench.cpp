@@ -33,7 +33,7 @@ struct Options {
 
 constexpr const char *kFigures[] = {
     "startup",        "press_db_read",  "press_diag_buf", "growth_diag_buf",
-    "memory",         "press_traced",   "press_host",     "host_round_trip",
+    "memory",         "press_traced",   "press_host",     "host_call",
     "k4call",         "k4call_session", "replay_memory",  "monitor_open",
     "monitor_memory", "monitor_filter", "monitor_sort",   "watch_tick"};
 
@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
         options.wants("growth_diag_buf") || options.wants("press_traced") ||
-        options.wants("press_host") || options.wants("host_round_trip")) {
+        options.wants("press_host") || options.wants("host_call")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
@@ -190,12 +190,11 @@ int main(int argc, char *argv[])
         const std::vector<Figure> presses = MeasurePresses(folder, runs, notes);
         figures.insert(figures.begin() + (options.wants("startup") ? 1 : 0), presses.begin(),
                        presses.end());
-        if (options.wants("host_round_trip")) {
+        if (options.wants("host_call")) {
             const auto after = std::find_if(figures.begin(), figures.end(),
                                             [](const Figure &f) { return f.name == "press_host"; });
-            figures.insert(
-                after == figures.end() ? figures.end() : after + 1,
-                HostRoundTrip(folder, options.quick ? 1 : 2001, options.quick ? 0 : 200));
+            figures.insert(after == figures.end() ? figures.end() : after + 1,
+                           HostCall(folder, options.quick ? 1 : 1001, options.quick ? 0 : 100));
         }
     }
 

@@ -2,12 +2,13 @@
 // controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
-//   ENTRY|* [delay MS] [child FILE | daemon FILE] [block-term] [handler] [hosts FILE]
+//   ENTRY|* [delay MS] [child FILE | daemon FILE] [thread] [block-term] [handler] [hosts FILE]
 //           [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL | tkill SIGNAL | memset N |
 //            loop N | before N | spare | close | crash-later MS | scalar N | input | late MS |
 //            forge | garbage | quit STATUS | unload-exit STATUS | fail CODE | text]
 // child starts a process that sleeps for 300 s and writes its id into FILE; daemon starts one
-// as a daemon does: in a session of its own, its parent gone. block-term blocks and ignores
+// as a daemon does: in a session of its own, its parent gone. thread starts a thread that
+// waits for good. block-term blocks and ignores
 // SIGTERM; handler catches SIGUSR1 without SA_RESTART, so that a read it interrupts fails. raise,
 // kill and tkill send SEGV or BUS to the host without a faulting access (raise: on Windows an
 // access violation raised without an address). memset and loop write N bytes past the first
@@ -69,6 +70,7 @@ struct Plan {
     std::string childFile;
     std::string hostsFile;
     bool daemon = false;
+    bool thread = false;
     bool blockTerm = false;
     bool handler = false;
 };
@@ -88,7 +90,8 @@ Plan PlanFor(std::string_view entry)
             continue;
         for (std::string word; words >> word;) {
             const bool option = word == "delay" || word == "child" || word == "daemon" ||
-                                word == "block-term" || word == "handler" || word == "hosts";
+                                word == "thread" || word == "block-term" || word == "handler" ||
+                                word == "hosts";
             if (word == "delay")
                 words >> plan.delay;
             else if (word == "hosts")
@@ -102,6 +105,7 @@ Plan PlanFor(std::string_view entry)
             else if (word == "raise" || word == "kill" || word == "tkill")
                 words >> plan.signal;
             plan.daemon = plan.daemon || word == "daemon";
+            plan.thread = plan.thread || word == "thread";
             plan.blockTerm = plan.blockTerm || word == "block-term";
             plan.handler = plan.handler || word == "handler";
             if (!option)
@@ -350,6 +354,11 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay));
     if (!plan.childFile.empty())
         StartChild(plan.childFile, plan.daemon);
+    if (plan.thread)
+        std::thread([] {
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        }).detach();
     if (!plan.signal.empty())
         Signal(plan.fault, plan.signal);
     if (plan.fault == "crash")

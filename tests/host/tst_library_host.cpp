@@ -12,6 +12,7 @@
 #include "TraceLines.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -30,6 +31,7 @@
 #include <tlhelp32.h>
 #else
 #include <csignal>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -154,6 +156,33 @@ QList<qint64> LibraryProcessesLeft()
 #endif
 }
 
+#if !defined(_WIN32)
+// The host serves on its caller's processor, its serving thread pinned there between calls; a
+// thread and a process that the library started during a call hold none of that pin. (On
+// Windows the serving thread's ideal processor, which no thread inherits.)
+void VerifyOnlyServingThreadPinned(qint64 host, qint64 child)
+{
+    const auto processors = [](qint64 task) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        return sched_getaffinity(pid_t(task), sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : -1;
+    };
+    const int allowed = processors(0);
+    if (allowed < 2)
+        return; // a single processor: nothing is pinned
+    QCOMPARE(processors(host), 1);
+    const QStringList threads = QDir(QStringLiteral("/proc/%1/task").arg(host))
+                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // The serving thread, the lifeline's and the library's.
+    QCOMPARE(threads.size(), 3);
+    for (const QString &thread : threads) {
+        if (thread.toLongLong() != host)
+            QCOMPARE(processors(thread.toLongLong()), allowed);
+    }
+    QCOMPARE(processors(child), allowed);
+}
+#endif
+
 QWidget *ShownMainWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -175,8 +204,8 @@ private Q_SLOTS:
     void indicatorCountsFromTheCallsStart();
     void writeBeforeARecordOrALargeBufferIsMeasured_data();
     void writeBeforeARecordOrALargeBufferIsMeasured();
-    void whatTheLibraryStartsEndsWithItsProcess_data();
-    void whatTheLibraryStartsEndsWithItsProcess();
+    void whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess_data();
+    void whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess();
     void simulatorAnswersAlikeThroughTheHostAndInProcess();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess_data();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess();
@@ -559,7 +588,7 @@ qint64 ProcessOfFile(const QString &file)
 
 // Each row: how the library starts its process (a child, or a daemon: in a session of its own,
 // its parent gone) and how the host ends.
-void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
+void LibraryHostTest::whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess_data()
 {
     QTest::addColumn<QByteArray>("start");
     QTest::addColumn<QByteArray>("fault");
@@ -572,7 +601,7 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
     }
 }
 
-void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
+void LibraryHostTest::whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess()
 {
     QFETCH(QByteArray, start);
     QFETCH(QByteArray, fault);
@@ -581,8 +610,10 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
     plan({});
     HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
     QVERIFY2(bench.client, qPrintable(bench.failure));
+    // The host's serving thread is pinned to this thread's processor after this answer, so
+    // that the next call, which starts a thread too, is made pinned.
     QCOMPARE(bench.openConnection(), 0);
-    plan("db_read_ex6 " + start + ' ' + childFile.toLocal8Bit() + ' ' + fault);
+    plan("db_read_ex6 thread " + start + ' ' + childFile.toLocal8Bit() + ' ' + fault);
     std::array<std::uint8_t, 1025> buffer{};
     std::int32_t amount = 16, length = 1024, spare = 0;
     const k4::CallResult result =
@@ -596,6 +627,9 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
 #endif
     if (fault.isEmpty()) {
         QVERIFY(!ProcessGone(child));
+#if !defined(_WIN32)
+        VerifyOnlyServingThreadPinned(bench.started[0].processId, child);
+#endif
         bench.client.reset();
     }
     QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(child), 2000);
