@@ -55,7 +55,7 @@ QString WatchedHex(const CallFrame &frame)
         return BufferHex(frame.offeredBytes(P::buffer),
                          amount * k4::ElementSize(std::uint8_t(frame.scalar(P::dataTypeCode))));
     }
-    default: {
+    default: { // field_read_ex6, the one read that Watchable() leaves
         using P = k4::Params<k4::Entry::field_read_ex6>;
         const std::int64_t amount = std::max<std::int64_t>(0, frame.scalar(P::amount));
         const auto field = frame.scalar(P::fieldTypeCode);
