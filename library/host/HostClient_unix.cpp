@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 
 #include <csignal>
 
@@ -20,10 +20,97 @@ QString HostClient::hostBeside(const QString &executableFolder)
     return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host"));
 }
 
-void HostClient::formGroup(QProcess &process)
+namespace {
+
+// The host that spawnEarly() started, until a client takes it.
+struct EarlyHost {
+    QString host;
+    QString file;
+    QString tag;
+    std::unique_ptr<HostProcess> process;
+    // Not taken: it ends by itself when the tool goes.
+    ~EarlyHost()
+    {
+        if (process)
+            process->letGo();
+    }
+};
+
+EarlyHost &Early()
 {
-    // The host and whatever its library starts form one group, ended together.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    static EarlyHost early;
+    return early;
+}
+
+} // namespace
+
+std::unique_ptr<HostProcess> HostClient::spawn(const QString &host, const QStringList &arguments,
+                                               const QString &tag, QString &why)
+{
+    // The host and whatever its library starts form one group, ended together; the fork returns
+    // before the host's exec, which QProcess would wait for.
+    auto process = std::make_unique<HostProcess>();
+    if (!process->start(host, arguments, hostEnvironment(tag))) {
+        why = process->errorString();
+        return nullptr;
+    }
+    if (QCoreApplication::instance())
+        process->watch();
+    return process;
+}
+
+void HostClient::spawnEarly(const QString &host, const LibrarySearch &search)
+{
+    EarlyHost &early = Early();
+    const QString file = search.find().file;
+    // None found: the client's own start tells that.
+    if (early.process || file.isEmpty())
+        return;
+    QString why;
+    early.tag = newTag();
+    early.process = spawn(host, {QDir::toNativeSeparators(file)}, early.tag, why);
+    early.host = host;
+    early.file = file;
+}
+
+std::unique_ptr<HostProcess> HostClient::takeEarly(const QString &host, const QString &file,
+                                                   QString &tag)
+{
+    EarlyHost &early = Early();
+    if (!early.process)
+        return nullptr;
+    if (early.host != host || early.file != file) {
+        // The tool starts another: this one is not kept loading a library for no one.
+        early.process->letGo();
+        early.process.reset();
+        return nullptr;
+    }
+    tag = early.tag;
+    early.process->watch();
+    return std::move(early.process);
+}
+
+QString HostClient::startError(const HostProcess &process)
+{
+    return process.errorString();
+}
+
+void HostClient::letGo()
+{
+    // A host that has ended already left what its library started to the client.
+    if (m_process->waitForFinished(0)) {
+        if (m_process->exitStatus() != HostProcess::NormalExit || m_process->exitCode() != 0)
+            endGroup();
+        return;
+    }
+    // Its input closed, the host unloads the library and ends what it started (its lifeline
+    // forces both after a grace period), without the tool waiting for it.
+    m_process->letGo();
+}
+
+QString HostClient::programFolder()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
 void HostClient::endGroup()
@@ -57,7 +144,7 @@ QString HostClient::tagVariable()
 
 std::optional<CallCause> HostClient::crash() const
 {
-    if (m_process->exitStatus() != QProcess::CrashExit)
+    if (m_process->exitStatus() != HostProcess::CrashExit)
         return std::nullopt;
     CallCause cause;
     cause.kind = CallCause::Kind::Crashed;

@@ -192,6 +192,8 @@ private Q_SLOTS:
     void signalWithoutRestartLeavesTheHostWaiting();
     void nothingOfTheLibraryOutlivesTheTool_data();
     void nothingOfTheLibraryOutlivesTheTool();
+    void theLibraryEndsByItselfAfterTheTool_data();
+    void theLibraryEndsByItselfAfterTheTool();
     void hostOfAnotherBuildIsRefusedNamingBoth_data();
     void hostOfAnotherBuildIsRefusedNamingBoth();
 
@@ -1008,6 +1010,67 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
         qPrintable(Survivors(library)), 8000);
 #else
     QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 8000);
+#endif
+    plan({});
+}
+
+// The tool does not wait for its host at its end: the host ends by itself, its library unloaded
+// (whose clean-up writes a file) also after the tool was killed, or ended after its grace when
+// the clean-up never ends. Each row: the fault, whether the tool is killed, the file's words.
+void LibraryHostTest::theLibraryEndsByItselfAfterTheTool_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("the tool ends")
+        << QByteArray("unload-write") << false << QByteArray("unloaded\n");
+    QTest::newRow("the tool is killed")
+        << QByteArray("unload-write") << true << QByteArray("unloaded\n");
+    QTest::newRow("the clean-up never ends")
+        << QByteArray("unload-hang") << false << QByteArray("unloading\n");
+}
+
+void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, killed);
+    QFETCH(QByteArray, written);
+    const QString unloadFile = m_folder.filePath(QStringLiteral("unload"));
+    QFile::remove(unloadFile);
+    plan("db_read_ex6 " + fault + ' ' + unloadFile.toLocal8Bit());
+    QProcess k4call;
+    k4call.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    k4call.start(QStringLiteral(K4_CALL_PATH),
+                 {"--library", QStringLiteral(K4_MISBEHAVING_PATH), "--script", "-"});
+    QVERIFY(k4call.waitForStarted());
+    // One call made, so that the library is armed; then the tool waits for the next line.
+    k4call.write("db_read_ex6\n");
+    QVERIFY(k4call.waitForReadyRead(20000));
+#if defined(_WIN32)
+    const QList<ProcessMark> library = DescendantsOf(k4call.processId());
+    QVERIFY(!library.isEmpty());
+#else
+    QVERIFY(!LibraryProcessesLeft().isEmpty());
+#endif
+    if (killed)
+        k4call.kill();
+    else
+        k4call.closeWriteChannel();
+    QVERIFY(k4call.waitForFinished(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            QFile file(unloadFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }(),
+        written, 20000);
+    // The clean-up that hangs is ended after the grace that the host gives its own end.
+#if defined(_WIN32)
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::all_of(library.begin(), library.end(),
+                    [](const ProcessMark &mark) { return ProcessGone(mark); }),
+        qPrintable(Survivors(library)), 20000);
+#else
+    QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 20000);
 #endif
     plan({});
 }
