@@ -1016,18 +1016,23 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
 
 // The tool does not wait for its host at its end: the host ends by itself, its library unloaded
 // (whose clean-up writes a file) also after the tool was killed, or ended after its grace when
-// the clean-up never ends. Each row: the fault, whether the tool is killed, the file's words.
+// the clean-up never ends, and what the library started ends too, also when its unload ends the
+// host at once. Each row: the fault (FILE the file), whether the tool is killed, what the file
+// then holds.
 void LibraryHostTest::theLibraryEndsByItselfAfterTheTool_data()
 {
     QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<bool>("killed");
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("the tool ends")
-        << QByteArray("unload-write") << false << QByteArray("unloaded\n");
+        << QByteArray("unload-write FILE") << false << QByteArray("unloaded\n");
     QTest::newRow("the tool is killed")
-        << QByteArray("unload-write") << true << QByteArray("unloaded\n");
+        << QByteArray("unload-write FILE") << true << QByteArray("unloaded\n");
     QTest::newRow("the clean-up never ends")
-        << QByteArray("unload-hang") << false << QByteArray("unloading\n");
+        << QByteArray("unload-hang FILE") << false << QByteArray("unloading\n");
+    // The daemon writes its id into the file.
+    QTest::newRow("the unload ends the host, a daemon started")
+        << QByteArray("daemon FILE unload-exit 0") << false << QByteArray();
 }
 
 void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
@@ -1035,9 +1040,9 @@ void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
     QFETCH(QByteArray, fault);
     QFETCH(bool, killed);
     QFETCH(QByteArray, written);
-    const QString unloadFile = m_folder.filePath(QStringLiteral("unload"));
-    QFile::remove(unloadFile);
-    plan("db_read_ex6 " + fault + ' ' + unloadFile.toLocal8Bit());
+    const QString file = m_folder.filePath(QStringLiteral("unload"));
+    QFile::remove(file);
+    plan("db_read_ex6 " + fault.replace("FILE", file.toLocal8Bit()));
     QProcess k4call;
     k4call.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     k4call.start(QStringLiteral(K4_CALL_PATH),
@@ -1057,13 +1062,13 @@ void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
     else
         k4call.closeWriteChannel();
     QVERIFY(k4call.waitForFinished(20000));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        [&] {
-            QFile file(unloadFile);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }(),
-        written, 20000);
-    // The clean-up that hangs is ended after the grace that the host gives its own end.
+    const auto contents = [&file] {
+        QFile unloaded(file);
+        return unloaded.open(QIODevice::ReadOnly) ? unloaded.readAll() : QByteArray();
+    };
+    if (!written.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(contents(), written, 20000);
+        // The clean-up that hangs is ended after the grace that the host gives its own end.
 #if defined(_WIN32)
     QTRY_VERIFY2_WITH_TIMEOUT(
         std::all_of(library.begin(), library.end(),
