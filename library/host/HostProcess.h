@@ -1,6 +1,6 @@
 // The library host's process as the client sees it. On Windows, CreateProcess returns at once and
 // Qt's QProcess serves. On Unix QProcess holds its caller until the child's exec (a vfork), so
-// the host is forked instead, which returns as soon as the child exists, and is watched through
+// the host is cloned instead, which returns as soon as the child exists, and is watched through
 // its pipes and a pidfd; the members are QProcess's that the client uses.
 #pragma once
 
@@ -33,6 +33,8 @@ class HostProcess final : public QObject {
 public:
     enum ProcessState { NotRunning, Starting, Running };
     enum ExitStatus { NormalExit, CrashExit };
+    // What the child reads until its exec (HostProcess_unix.cpp).
+    struct ChildImage;
 
     HostProcess();
     // A host still running is killed and reaped, as QProcess does; letGo() leaves it running.
@@ -40,7 +42,7 @@ public:
     HostProcess(const HostProcess &) = delete;
     HostProcess &operator=(const HostProcess &) = delete;
 
-    // Forks and execs `program` as the leader of a process group of its own, its standard input
+    // Starts `program` as the leader of a process group of its own, its standard input
     // and output our pipes, standard error the caller's. Returns once the child exists: a file
     // that cannot be executed is told by the child's end (errorString()). False (with
     // errorString()) when not even the child could be made.
@@ -84,10 +86,11 @@ private:
     void closeAll();
 
     pid_t m_pid = 0;
-    int m_in = -1;     // our end of the host's standard input
-    int m_out = -1;    // our end of the host's standard output
-    int m_status = -1; // the child's errno when its exec failed
-    int m_pidfd = -1;  // readable when the host ends (-1: the kernel has none)
+    int m_in = -1;                       // our end of the host's standard input
+    int m_out = -1;                      // our end of the host's standard output
+    int m_status = -1;                   // the child's errno when its exec failed
+    int m_pidfd = -1;                    // readable when the host ends (-1: the kernel has none)
+    std::unique_ptr<ChildImage> m_child; // until the child's exec
     bool m_outEnded = false;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -1,5 +1,6 @@
-// The library host's process on Unix: forked rather than vforked, so that the caller does not wait
-// for the child's exec; its end seen through a pidfd.
+// The library host's process on Unix: cloned without vfork's wait, so that the caller does not wait
+// for the child's exec, and without copying the caller's memory, which a fork of a program with
+// Qt's libraries loaded takes half a millisecond for; its end seen through a pidfd.
 #include "HostProcess.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -90,6 +92,43 @@ void ReapLetGo()
     std::erase_if(g_letGo, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+// The child's own stack until its exec: it shares the caller's memory, not its stack.
+constexpr std::size_t kChildStack = 64 * 1024;
+
+} // namespace
+
+// What the child reads until its exec.
+struct HostProcess::ChildImage {
+    std::vector<QByteArray> argumentBytes;
+    std::vector<QByteArray> environmentBytes;
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+    const char *file = nullptr;
+    int input = -1;
+    int output = -1;
+    int status = -1;
+    std::unique_ptr<char[]> stack;
+};
+
+namespace {
+
+// The child, in the caller's memory until its exec (the caller goes on meanwhile: no vfork): bare
+// system calls only, through syscall(), which the caller bound. Only a failing call writes
+// errno, the caller's thread's: that is an exec that fails, whose number the child passes on.
+int RunChild(void *argument)
+{
+    const auto &child = *static_cast<const HostProcess::ChildImage *>(argument);
+    syscall(SYS_setpgid, 0, 0);
+    if (syscall(SYS_dup3, child.input, STDIN_FILENO, 0) < 0 ||
+        syscall(SYS_dup3, child.output, STDOUT_FILENO, 0) < 0)
+        syscall(SYS_exit_group, 127);
+    syscall(SYS_execve, child.file, child.argv.data(), child.envp.data());
+    const int error = errno;
+    syscall(SYS_write, child.status, &error, sizeof error);
+    syscall(SYS_exit_group, 127);
+    return 127;
+}
+
 } // namespace
 
 HostProcess::HostProcess() = default;
@@ -106,21 +145,21 @@ HostProcess::~HostProcess()
 bool HostProcess::start(const QString &program, const QStringList &arguments,
                         const QProcessEnvironment &environment)
 {
-    // Everything the child needs is made before the fork: after it, the child of a process with
-    // threads may only make calls that are safe in a signal handler.
-    std::vector<QByteArray> argumentBytes{QFile::encodeName(program)};
+    // Everything the child needs is made before the clone, and kept until the child has left
+    // this memory: it shares it until its exec and makes bare system calls only.
+    auto image = std::make_unique<ChildImage>();
+    image->argumentBytes.push_back(QFile::encodeName(program));
     for (const QString &argument : arguments)
-        argumentBytes.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> environmentBytes;
+        image->argumentBytes.push_back(QFile::encodeName(argument));
     for (const QString &entry : environment.toStringList())
-        environmentBytes.push_back(entry.toLocal8Bit());
-    std::vector<char *> argv, envp;
-    for (QByteArray &bytes : argumentBytes)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
-    for (QByteArray &bytes : environmentBytes)
-        envp.push_back(bytes.data());
-    envp.push_back(nullptr);
+        image->environmentBytes.push_back(entry.toLocal8Bit());
+    for (QByteArray &bytes : image->argumentBytes)
+        image->argv.push_back(bytes.data());
+    image->argv.push_back(nullptr);
+    for (QByteArray &bytes : image->environmentBytes)
+        image->envp.push_back(bytes.data());
+    image->envp.push_back(nullptr);
+    image->stack.reset(new char[kChildStack]);
 
     ReapLetGo();
     int input[2] = {-1, -1}, output[2] = {-1, -1}, status[2] = {-1, -1};
@@ -130,29 +169,27 @@ bool HostProcess::start(const QString &program, const QStringList &arguments,
             CloseIf(*end);
         return false;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        // What the tool ignores or blocks is not the host's choice.
-        struct sigaction standard {};
-        standard.sa_handler = SIG_DFL;
-        sigaction(SIGPIPE, &standard, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (dup2(input[0], STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0)
-            _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        const int error = errno;
-        [[maybe_unused]] const ssize_t told = ::write(status[1], &error, sizeof error);
-        _exit(127);
-    }
+    // A bare call of syscall() now, so that the child finds it bound and never enters the
+    // loader.
+    syscall(SYS_getpid);
+    image->file = image->argv[0];
+    image->input = input[0];
+    image->output = output[1];
+    image->status = status[1];
+    // The child begins with every signal blocked, so that no handler of the tool runs in it
+    // before its exec; the host unblocks them itself.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child =
+        clone(RunChild, image->stack.get() + kChildStack, CLONE_VM | SIGCHLD, image.get());
     const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     CloseIf(input[0]);
     CloseIf(output[1]);
     CloseIf(status[1]);
     if (child < 0) {
-        m_error = QStringLiteral("fork: %1").arg(QString::fromLocal8Bit(std::strerror(forkError)));
+        m_error = QStringLiteral("clone: %1").arg(QString::fromLocal8Bit(std::strerror(forkError)));
         for (int *end : {&input[1], &output[0], &status[0]})
             CloseIf(*end);
         return false;
@@ -163,6 +200,8 @@ bool HostProcess::start(const QString &program, const QStringList &arguments,
     m_in = input[1];
     m_out = output[0];
     m_status = status[0];
+    m_child = std::move(image);
+    fcntl(m_status, F_SETFL, O_NONBLOCK);
     fcntl(m_in, F_SETFL, O_NONBLOCK);
     fcntl(m_out, F_SETFL, O_NONBLOCK);
 #if defined(SYS_pidfd_open)
@@ -366,6 +405,14 @@ void HostProcess::letGo()
 
 void HostProcess::closeAll()
 {
+    // What the child reads goes once the child has left it: ended, or its exec done (the status
+    // pipe, closed on exec, reads its end). A child still before its exec keeps it, for good.
+    if (m_child) {
+        char unused = 0;
+        if (!m_ended && !(m_status >= 0 && ::read(m_status, &unused, 1) == 0))
+            static_cast<void>(m_child.release());
+        m_child.reset();
+    }
     m_readable.reset();
     m_writable.reset();
     m_endNotifier.reset();
