@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <cstdio>
 #include <utility>
 
 namespace k4 {
@@ -133,9 +134,10 @@ bool HostClient::running() const
 
 QString HostClient::newTag()
 {
-    return QStringLiteral("%1-%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "%lld-%016llx", QCoreApplication::applicationPid(),
+                  static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+    return QString::fromLatin1(tag);
 }
 
 QProcessEnvironment HostClient::hostEnvironment(const QString &tag)
@@ -150,8 +152,9 @@ QProcessEnvironment HostClient::hostEnvironment(const QString &tag)
 HostClient::Launch HostClient::startProcess(QString &why)
 {
     forget();
-    // Numbered from where a library cannot guess, so that an answer it forges is told apart.
-    m_callNumber = QRandomGenerator::global()->generate();
+    // Numbered from where a library cannot guess, so that an answer it forges is told apart (the
+    // system's source, read at once: the global generator's seeding costs some 150 µs).
+    m_callNumber = QRandomGenerator::system()->generate();
     m_process = takeEarly(m_host, m_file, m_tag);
     if (!m_process) {
         m_tag = newTag();

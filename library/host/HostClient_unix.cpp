@@ -9,9 +9,14 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace k4 {
 
@@ -49,8 +54,27 @@ std::unique_ptr<HostProcess> HostClient::spawn(const QString &host, const QStrin
 {
     // The host and whatever its library starts form one group, ended together; the fork returns
     // before the host's exec, which QProcess would wait for.
+    // The environment of hostEnvironment(), copied from this process's own as it is where the
+    // library's search path needs no change (the usual case: Qt's environment takes some 100 µs
+    // at the top of main).
+    const QByteArray searchPath = LibrarySearch::searchPathVariable().toLatin1() + '=';
+    const QByteArray tagged = (tagVariable() + u'=').toLatin1();
+    std::vector<std::string> environment;
+    bool made = false;
+    for (char **entry = environ; *entry && !made; ++entry) {
+        if (std::strncmp(*entry, searchPath.constData(), std::size_t(searchPath.size())) == 0) {
+            environment.clear();
+            for (const QString &variable : hostEnvironment(tag).toStringList())
+                environment.push_back(variable.toLocal8Bit().toStdString());
+            made = true;
+        } else if (std::strncmp(*entry, tagged.constData(), std::size_t(tagged.size())) != 0) {
+            environment.emplace_back(*entry); // a tag inherited from a host above is replaced
+        }
+    }
+    if (!made)
+        environment.push_back(tagged.toStdString() + tag.toStdString());
     auto process = std::make_unique<HostProcess>();
-    if (!process->start(host, arguments, hostEnvironment(tag))) {
+    if (!process->start(host, arguments, environment)) {
         why = process->errorString();
         return nullptr;
     }

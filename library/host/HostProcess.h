@@ -14,11 +14,12 @@ using HostProcess = QProcess;
 #else
 #include <QByteArray>
 #include <QObject>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -47,7 +48,7 @@ public:
     // that cannot be executed is told by the child's end (errorString()). False (with
     // errorString()) when not even the child could be made.
     bool start(const QString &program, const QStringList &arguments,
-               const QProcessEnvironment &environment);
+               const std::vector<std::string> &environment);
     // Signals come from the event loop from here on; a process started before the application
     // object has none until then.
     void watch();

@@ -100,7 +100,7 @@ constexpr std::size_t kChildStack = 64 * 1024;
 // What the child reads until its exec.
 struct HostProcess::ChildImage {
     std::vector<QByteArray> argumentBytes;
-    std::vector<QByteArray> environmentBytes;
+    std::vector<std::string> environmentBytes;
     std::vector<char *> argv;
     std::vector<char *> envp;
     const char *file = nullptr;
@@ -143,7 +143,7 @@ HostProcess::~HostProcess()
 }
 
 bool HostProcess::start(const QString &program, const QStringList &arguments,
-                        const QProcessEnvironment &environment)
+                        const std::vector<std::string> &environment)
 {
     // Everything the child needs is made before the clone, and kept until the child has left
     // this memory: it shares it until its exec and makes bare system calls only.
@@ -151,13 +151,12 @@ bool HostProcess::start(const QString &program, const QStringList &arguments,
     image->argumentBytes.push_back(QFile::encodeName(program));
     for (const QString &argument : arguments)
         image->argumentBytes.push_back(QFile::encodeName(argument));
-    for (const QString &entry : environment.toStringList())
-        image->environmentBytes.push_back(entry.toLocal8Bit());
+    image->environmentBytes.assign(environment.begin(), environment.end());
     for (QByteArray &bytes : image->argumentBytes)
         image->argv.push_back(bytes.data());
     image->argv.push_back(nullptr);
-    for (QByteArray &bytes : image->environmentBytes)
-        image->envp.push_back(bytes.data());
+    for (std::string &variable : image->environmentBytes)
+        image->envp.push_back(variable.data());
     image->envp.push_back(nullptr);
     image->stack.reset(new char[kChildStack]);
 
