@@ -120,10 +120,10 @@ int main(int argc, char *argv[])
         std::vector<ProcessRun> ours, floor;
         AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, subject, {}, subject,
                              {"--in-process"}, ours, floor);
-        figures.push_back(
-            {"startup_host", "k4test start with its library host, against the same in process",
-             MedianOf(ours, &ProcessRun::milliseconds), MedianOf(floor, &ProcessRun::milliseconds),
-             "ms", Figure::Judged::Ratio, 1.02});
+        figures.push_back({"startup_host", "k4test start, host against in process (process)",
+                           MedianOf(ours, &ProcessRun::milliseconds),
+                           MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
+                           1.02});
     }
     if (options.wants("memory")) {
         std::vector<ProcessRun> ours, floor;
@@ -176,9 +176,7 @@ int main(int argc, char *argv[])
         ours.erase(ours.begin(), ours.end() - rounds);
         inProcess.erase(inProcess.begin(), inProcess.end() - rounds);
         bare.erase(bare.begin(), bare.end() - rounds);
-        figures.push_back({"k4call_host",
-                           "one k4call call through the host, against it in process plus the "
-                           "start of a program that does nothing",
+        figures.push_back({"k4call_host", "one k4call call, host against in process + a bare start",
                            Median(ours), Median(inProcess) + Median(bare), "ms",
                            Figure::Judged::Excess, 0.2});
         char note[160];
