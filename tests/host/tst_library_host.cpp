@@ -1064,7 +1064,8 @@ void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
     QVERIFY(k4call.waitForFinished(20000));
     const auto contents = [&file] {
         QFile unloaded(file);
-        return unloaded.open(QIODevice::ReadOnly) ? unloaded.readAll() : QByteArray();
+        return unloaded.open(QIODevice::ReadOnly | QIODevice::Text) ? unloaded.readAll()
+                                                                    : QByteArray();
     };
     if (!written.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(contents(), written, 20000);
