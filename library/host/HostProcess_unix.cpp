@@ -104,6 +104,8 @@ struct HostProcess::ChildImage {
     std::vector<char *> argv;
     std::vector<char *> envp;
     const char *file = nullptr;
+    char *const *arguments = nullptr;
+    char *const *variables = nullptr;
     int input = -1;
     int output = -1;
     int status = -1;
@@ -113,8 +115,13 @@ struct HostProcess::ChildImage {
 namespace {
 
 // The child, in the caller's memory until its exec (the caller goes on meanwhile: no vfork): bare
-// system calls only, through syscall(), which the caller bound. Only a failing call writes
-// errno, the caller's thread's: that is an exec that fails, whose number the child passes on.
+// system calls only, through syscall(), which the caller bound, on what the caller made for it.
+// Only a failing call writes errno, the caller's thread's: that is an exec that fails, whose
+// number the child passes on.
+#if defined(__GNUC__)
+// Its frame lies on a stack of heap memory: a sanitizer's marks for it would stay on that memory.
+__attribute__((no_sanitize_address))
+#endif
 int RunChild(void *argument)
 {
     const auto &child = *static_cast<const HostProcess::ChildImage *>(argument);
@@ -122,7 +129,7 @@ int RunChild(void *argument)
     if (syscall(SYS_dup3, child.input, STDIN_FILENO, 0) < 0 ||
         syscall(SYS_dup3, child.output, STDOUT_FILENO, 0) < 0)
         syscall(SYS_exit_group, 127);
-    syscall(SYS_execve, child.file, child.argv.data(), child.envp.data());
+    syscall(SYS_execve, child.file, child.arguments, child.variables);
     const int error = errno;
     syscall(SYS_write, child.status, &error, sizeof error);
     syscall(SYS_exit_group, 127);
@@ -168,10 +175,13 @@ bool HostProcess::start(const QString &program, const QStringList &arguments,
             CloseIf(*end);
         return false;
     }
-    // A bare call of syscall() now, so that the child finds it bound and never enters the
-    // loader.
+    // syscall() and errno used once now, so that the child finds both bound and never enters
+    // the loader.
     syscall(SYS_getpid);
+    [[maybe_unused]] const int bound = errno;
     image->file = image->argv[0];
+    image->arguments = image->argv.data();
+    image->variables = image->envp.data();
     image->input = input[0];
     image->output = output[1];
     image->status = status[1];
