@@ -198,6 +198,7 @@ int main(int argc, char *argv[])
             if (g_pipeClosed)
                 return k4::host::kPipeClosedExit;
             // The tool's run has ended: the library is unloaded, then what it started ends.
+            GuardEnd();
             library.reset();
             EndDescendants();
             return 0;

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -113,13 +112,13 @@ std::optional<HostClient::Frame> HostClient::awaitFrame(const QString &what)
     QTimer indicator;
     QTimer tick;
     indicator.setSingleShot(true);
-    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
+    QObject::connect(m_process.get(), &HostProcess::readyReadStandardOutput, &loop, [&] {
         frame = takeFrame();
         if (frame || broken())
             loop.quit();
     });
-    QObject::connect(m_process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(m_process.get(), &QProcess::readChannelFinished, &loop, &QEventLoop::quit);
+    QObject::connect(m_process.get(), &HostProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(m_process.get(), &HostProcess::readChannelFinished, &loop, &QEventLoop::quit);
     // The seconds count from the call's start, not from the indicator's: each tick comes at the
     // next whole second of the call.
     tick.setSingleShot(true);

@@ -221,6 +221,8 @@ private Q_SLOTS:
     void signalWithoutRestartLeavesTheHostWaiting();
     void nothingOfTheLibraryOutlivesTheTool_data();
     void nothingOfTheLibraryOutlivesTheTool();
+    void theLibraryEndsByItselfAfterTheTool_data();
+    void theLibraryEndsByItselfAfterTheTool();
     void hostOfAnotherBuildIsRefusedNamingBoth_data();
     void hostOfAnotherBuildIsRefusedNamingBoth();
 
@@ -1042,6 +1044,73 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
         qPrintable(Survivors(library)), 8000);
 #else
     QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 8000);
+#endif
+    plan({});
+}
+
+// The tool does not wait for its host at its end: the host ends by itself, its library unloaded
+// (whose clean-up writes a file) also after the tool was killed, or ended after its grace when
+// the clean-up never ends, and what the library started ends too, also when its unload ends the
+// host at once. Each row: the fault (FILE the file), whether the tool is killed, what the file
+// then holds.
+void LibraryHostTest::theLibraryEndsByItselfAfterTheTool_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("the tool ends")
+        << QByteArray("unload-write FILE") << false << QByteArray("unloaded\n");
+    QTest::newRow("the tool is killed")
+        << QByteArray("unload-write FILE") << true << QByteArray("unloaded\n");
+    QTest::newRow("the clean-up never ends")
+        << QByteArray("unload-hang FILE") << false << QByteArray("unloading\n");
+    // The daemon writes its id into the file.
+    QTest::newRow("the unload ends the host, a daemon started")
+        << QByteArray("daemon FILE unload-exit 0") << false << QByteArray();
+}
+
+void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, killed);
+    QFETCH(QByteArray, written);
+    const QString file = m_folder.filePath(QStringLiteral("unload"));
+    QFile::remove(file);
+    plan("db_read_ex6 " + fault.replace("FILE", file.toLocal8Bit()));
+    QProcess k4call;
+    k4call.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    k4call.start(QStringLiteral(K4_CALL_PATH),
+                 {"--library", QStringLiteral(K4_MISBEHAVING_PATH), "--script", "-"});
+    QVERIFY(k4call.waitForStarted());
+    // One call made, so that the library is armed; then the tool waits for the next line.
+    k4call.write("db_read_ex6\n");
+    QVERIFY(k4call.waitForReadyRead(20000));
+#if defined(_WIN32)
+    const QList<ProcessMark> library = DescendantsOf(k4call.processId());
+    QVERIFY(!library.isEmpty());
+#else
+    QVERIFY(!LibraryProcessesLeft().isEmpty());
+#endif
+    if (killed)
+        k4call.kill();
+    else
+        k4call.closeWriteChannel();
+    QVERIFY(k4call.waitForFinished(20000));
+    const auto contents = [&file] {
+        QFile unloaded(file);
+        return unloaded.open(QIODevice::ReadOnly | QIODevice::Text) ? unloaded.readAll()
+                                                                    : QByteArray();
+    };
+    if (!written.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(contents(), written, 20000);
+        // The clean-up that hangs is ended after the grace that the host gives its own end.
+#if defined(_WIN32)
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::all_of(library.begin(), library.end(),
+                    [](const ProcessMark &mark) { return ProcessGone(mark); }),
+        qPrintable(Survivors(library)), 20000);
+#else
+    QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 20000);
 #endif
     plan({});
 }
