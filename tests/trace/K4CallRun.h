@@ -64,9 +64,13 @@ inline Run Finished(QProcess &process, const QString &program, const QStringList
                 QStringLiteral("k4call did not end within 60 s; its standard error: ") +
                     QString::fromUtf8(process.readAllStandardError())};
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+    return {crashed ? -1 : process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            (crashed ? QStringLiteral("k4call crashed (%1, code %2); its standard error: ")
+                           .arg(process.errorString())
+                           .arg(process.exitCode())
+                     : QString()) +
+                QString::fromUtf8(process.readAllStandardError())};
 }
 
 // k4call started so that standard output goes to `output` (a file), or through `prepare` (run in
