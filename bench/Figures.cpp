@@ -38,9 +38,9 @@ void PrintTable(const std::vector<Figure> &figures)
             std::snprintf(ratio, sizeof ratio, "%.3f", figure.ratio());
         } else {
             std::snprintf(target, sizeof target,
-                          figure.judged == Figure::Judged::Excess ? "<= +%.0f %s" : "<= %.0f %s",
+                          figure.judged == Figure::Judged::Excess ? "<= +%g %s" : "<= %g %s",
                           figure.target, figure.unit.c_str());
-            std::snprintf(ratio, sizeof ratio, "%+.1f", figure.value - figure.floor);
+            std::snprintf(ratio, sizeof ratio, "%+.2f", figure.value - figure.floor);
         }
         std::printf("%-17s %-52s %8.3f %-2s %8.3f %-2s %7s %13s  %s\n", figure.name.c_str(),
                     figure.what.c_str(), figure.value, figure.unit.c_str(), figure.floor,

@@ -17,11 +17,11 @@ public:
         const k4::CallResult result = library().call(entry, arguments);
         if (entry != k4::Entry::read_diag_buf_ex6 || !result.returned() || result.code() != 0)
             return result;
-        constexpr const k4::EntryInfo &kRead = k4::Info(k4::Entry::read_diag_buf_ex6);
+        using P = k4::Params<k4::Entry::read_diag_buf_ex6>;
         const std::int32_t bufferLength =
-            *static_cast<std::int32_t *>(arguments[kRead.indexOf("bufferLength")]);
-        auto *const buffer = static_cast<std::uint8_t *>(arguments[kRead.indexOf("buffer")]);
-        auto *const count = static_cast<std::int32_t *>(arguments[kRead.indexOf("count")]);
+            *static_cast<std::int32_t *>(arguments[P::bufferLength.index]);
+        auto *const buffer = static_cast<std::uint8_t *>(arguments[P::buffer.index]);
+        auto *const count = static_cast<std::int32_t *>(arguments[P::count.index]);
         if (bufferLength < kEntries * 20)
             return result;
         // Older entries below the library's own, each distinct, like a long-running controller's.

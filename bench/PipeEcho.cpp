@@ -1,4 +1,4 @@
-// The far end of the host round trip's floor: reads frames of REQUEST bytes from its standard
+// The far end of the host call's floor: reads frames of REQUEST bytes from its standard
 // input and answers each with ANSWER bytes on its standard output, until its input ends. It
 // does nothing else, so that the round trip is the pipe's own.
 //   k4bench_pipe_echo REQUEST ANSWER

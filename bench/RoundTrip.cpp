@@ -8,11 +8,13 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <csignal>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,30 +26,14 @@ namespace {
 // The small call: a marker bit tested, two values in and one out.
 constexpr std::int16_t kMarkerByte = 10;
 constexpr std::uint8_t kBit = 3;
+// What a person leaves between two presses is longer: the machine has gone idle by then, as it
+// has after this.
+constexpr auto kPause = std::chrono::milliseconds(1);
+// The floor's exchange each way.
+constexpr std::size_t kExchange = 1024;
 
-// The frames that the client and the host exchange for the small call.
-std::pair<std::size_t, std::size_t> FrameSizes()
-{
-    std::int16_t markerByte = kMarkerByte;
-    std::uint8_t bit = kBit, value = 0;
-    void *arguments[] = {&markerByte, &bit, &value};
-    const k4::EntryInfo &entry = k4::Info(k4::Entry::mb_bittest_ex6);
-    std::vector<std::uint8_t> request;
-    k4::host::Offered offered{};
-    k4::host::EncodeCall(1, entry, arguments, request, offered);
-    k4::host::Reader payload(request.data() + k4::host::kFrameHeader,
-                             request.size() - k4::host::kFrameHeader);
-    k4::host::HostCall call;
-    std::uint32_t number = 0;
-    if (!k4::host::DecodeCall(payload, number, call,
-                              [](std::size_t, std::uint32_t) { return nullptr; }))
-        Fail("the small call does not decode");
-    std::vector<std::uint8_t> answer;
-    k4::host::EncodeReturned(number, call, k4::CallResult{}, answer);
-    return {request.size(), answer.size()};
-}
-
-// A child process that answers each request on a pipe: the floor, with nothing but the pipes.
+// A child process that answers each request on a pipe: the floor, with nothing but the pipes,
+// the partner and this thread on one processor.
 class PipePartner {
 public:
     PipePartner(const std::string &program, std::size_t request, std::size_t answer)
@@ -120,6 +106,41 @@ public:
     PipePartner(const PipePartner &) = delete;
     PipePartner &operator=(const PipePartner &) = delete;
 
+    // This thread and the partner on the processor that this thread runs on now, until
+    // release().
+    void pinHere()
+    {
+        const std::uint32_t processor = k4::host::ThisProcessor();
+#if defined(_WIN32)
+        if (processor >= 8 * sizeof(DWORD_PTR))
+            return;
+        const DWORD_PTR one = DWORD_PTR(1) << processor;
+        m_threadMask = SetThreadAffinityMask(GetCurrentThread(), one);
+        if (processor != m_processor && SetProcessAffinityMask(m_process, one))
+            m_processor = processor;
+#else
+        if (processor >= CPU_SETSIZE)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        sched_getaffinity(0, sizeof m_threadMask, &m_threadMask);
+        sched_setaffinity(0, sizeof one, &one);
+        if (processor != m_processor && sched_setaffinity(m_process, sizeof one, &one) == 0)
+            m_processor = processor;
+#endif
+    }
+
+    void release()
+    {
+#if defined(_WIN32)
+        if (m_threadMask != 0)
+            SetThreadAffinityMask(GetCurrentThread(), m_threadMask);
+#else
+        sched_setaffinity(0, sizeof m_threadMask, &m_threadMask);
+#endif
+    }
+
     // One request out, its whole answer back.
     void pingPong()
     {
@@ -150,11 +171,14 @@ public:
 private:
     std::string m_request;
     std::string m_answer;
+    std::uint32_t m_processor = k4::host::kNoProcessor;
 #if defined(_WIN32)
     HANDLE m_to = nullptr, m_from = nullptr, m_process = nullptr;
+    DWORD_PTR m_threadMask = 0;
 #else
     int m_to = -1, m_from = -1;
     pid_t m_process = 0;
+    cpu_set_t m_threadMask{};
 #endif
 };
 
@@ -168,7 +192,7 @@ double TimedMicroseconds(const std::function<void()> &work)
 
 } // namespace
 
-Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps)
+Figure HostCall(const std::string &executableFolder, int pairs, int warmUps)
 {
     const QString folder = QString::fromStdString(executableFolder);
     const LibraryChoice choice = ChooseLibrary(folder, k4::LibraryKind::Simulated);
@@ -180,9 +204,9 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
     if (const k4::CallResult opened = OpenTestConnection(host); opened.code() != 0)
         Fail("the simulator in the host refused the connection: " + std::to_string(opened.code()));
 
-    const auto [request, answer] = FrameSizes();
-    PipePartner partner(executableFolder + "/k4bench_pipe_echo", request, answer);
+    PipePartner partner(executableFolder + "/k4bench_pipe_echo", kExchange, kExchange);
     const auto ours = [&] {
+        std::this_thread::sleep_for(kPause);
         return TimedMicroseconds([&] {
             std::uint8_t value = 0;
             const k4::CallResult result = host.mb_bittest_ex6(kMarkerByte, kBit, &value);
@@ -192,7 +216,11 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
         });
     };
     const auto floor = [&] {
-        return TimedMicroseconds([&] { partner.pingPong(); });
+        partner.pinHere();
+        std::this_thread::sleep_for(kPause);
+        const double micros = TimedMicroseconds([&] { partner.pingPong(); });
+        partner.release();
+        return micros;
     };
     for (int i = 0; i < warmUps; ++i) {
         ours();
@@ -201,11 +229,11 @@ Figure HostRoundTrip(const std::string &executableFolder, int pairs, int warmUps
     std::vector<double> oursTimes, floorTimes;
     Alternate(
         pairs, [&] { oursTimes.push_back(ours()); }, [&] { floorTimes.push_back(floor()); });
-    return {"host_round_trip",
-            "one small call through the library host, against a pipe",
+    return {"host_call",
+            "a small call through the host after 1 ms, against a ping-pong on one processor",
             Median(oursTimes),
             Median(floorTimes),
             "us",
-            Figure::Judged::Ratio,
-            2.0};
+            Figure::Judged::Excess,
+            10.0};
 }

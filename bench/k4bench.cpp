@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -32,10 +33,10 @@ struct Options {
 };
 
 constexpr const char *kFigures[] = {
-    "startup",        "press_db_read",  "press_diag_buf", "growth_diag_buf",
-    "memory",         "press_traced",   "press_host",     "host_round_trip",
-    "k4call",         "k4call_session", "replay_memory",  "monitor_open",
-    "monitor_memory", "monitor_filter", "monitor_sort",   "watch_tick"};
+    "startup",        "startup_host",   "press_db_read", "press_diag_buf", "growth_diag_buf",
+    "memory",         "press_traced",   "press_host",    "host_call",      "k4call",
+    "k4call_host",    "k4call_session", "replay_memory", "monitor_open",   "monitor_memory",
+    "monitor_filter", "monitor_sort",   "watch_tick"};
 
 [[noreturn]] void Usage(const char *program)
 {
@@ -115,6 +116,15 @@ int main(int argc, char *argv[])
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.05});
     }
+    if (options.wants("startup_host")) {
+        std::vector<ProcessRun> ours, floor;
+        AlternatingProcesses(options.quick ? 1 : 31, options.quick ? 0 : 3, subject, {}, subject,
+                             {"--in-process"}, ours, floor);
+        figures.push_back({"startup_host", "k4test start, host against in process (process)",
+                           MedianOf(ours, &ProcessRun::milliseconds),
+                           MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
+                           1.02});
+    }
     if (options.wants("memory")) {
         std::vector<ProcessRun> ours, floor;
         AlternatingProcesses(options.quick ? 1 : 5, 0, subject, {"--open-every-dialog"}, bare, {},
@@ -135,6 +145,46 @@ int main(int argc, char *argv[])
                            MedianOf(ours, &ProcessRun::milliseconds),
                            MedianOf(floor, &ProcessRun::milliseconds), "ms", Figure::Judged::Ratio,
                            1.1});
+    }
+
+    if (options.wants("k4call_host")) {
+        // The floor: the same call in process plus the start of a second process that does
+        // nothing, each in turn first, all three in one run.
+        const std::string library = K4_SIMULATOR_PATH;
+        const std::string k4call = folder + "/k4call";
+        const std::vector<std::string> call{"--library", library, "LoadConnection_ex6",
+                                            "connectionNumber=1"};
+        std::vector<std::string> inProcessCall{"--in-process"};
+        inProcessCall.insert(inProcessCall.end(), call.begin(), call.end());
+        const std::string nothing = folder + "/k4bench_nothing";
+        std::vector<double> ours, inProcess, bare;
+        const std::function<void()> runs[] = {
+            [&] { ours.push_back(RunProcess(k4call, call).milliseconds); },
+            [&] { inProcess.push_back(RunProcess(k4call, inProcessCall).milliseconds); },
+            [&] {
+                bare.push_back(RunProcess(nothing, {}).milliseconds);
+            }};
+        const int rounds = options.quick ? 1 : 31;
+        for (int i = 0; i < (options.quick ? 0 : 3); ++i) {
+            for (const auto &run : runs)
+                run();
+        }
+        for (int i = 0; i < rounds; ++i) {
+            for (int j = 0; j < 3; ++j)
+                runs[(i + j) % 3]();
+        }
+        ours.erase(ours.begin(), ours.end() - rounds);
+        inProcess.erase(inProcess.begin(), inProcess.end() - rounds);
+        bare.erase(bare.begin(), bare.end() - rounds);
+        figures.push_back({"k4call_host", "one k4call call, host against in process + a bare start",
+                           Median(ours), Median(inProcess) + Median(bare), "ms",
+                           Figure::Judged::Excess, 0.2});
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "k4call_host: its floor is %.3f ms in process + %.3f ms for a program that "
+                      "does nothing",
+                      Median(inProcess), Median(bare));
+        notes.push_back(note);
     }
 
     if (options.wants("k4call_session")) {
@@ -175,7 +225,7 @@ int main(int argc, char *argv[])
 
     if (options.wants("press_db_read") || options.wants("press_diag_buf") ||
         options.wants("growth_diag_buf") || options.wants("press_traced") ||
-        options.wants("press_host") || options.wants("host_round_trip")) {
+        options.wants("press_host") || options.wants("host_call")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         PressRuns runs;
@@ -190,12 +240,11 @@ int main(int argc, char *argv[])
         const std::vector<Figure> presses = MeasurePresses(folder, runs, notes);
         figures.insert(figures.begin() + (options.wants("startup") ? 1 : 0), presses.begin(),
                        presses.end());
-        if (options.wants("host_round_trip")) {
+        if (options.wants("host_call")) {
             const auto after = std::find_if(figures.begin(), figures.end(),
                                             [](const Figure &f) { return f.name == "press_host"; });
-            figures.insert(
-                after == figures.end() ? figures.end() : after + 1,
-                HostRoundTrip(folder, options.quick ? 1 : 2001, options.quick ? 0 : 200));
+            figures.insert(after == figures.end() ? figures.end() : after + 1,
+                           HostCall(folder, options.quick ? 1 : 1001, options.quick ? 0 : 100));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "CallFrame.h"
 #include "CallResultLines.h"
 #include "CallWords.h"
+#include "EarlyHost.h"
 #include "EntryUsage.h"
 #include "LibraryInfo.h"
 #include "NumberText.h"
@@ -399,6 +400,8 @@ bool PrintResult(const CallFrame &frame, const k4::CallResult &result,
 
 int main(int argc, char *argv[])
 {
+    // First: the host loads the library while k4call starts.
+    StartHostForCall(argc, argv);
     std::atexit(EndedDuringCall);
 #if !defined(_WIN32) // MinGW's C library has no quick_exit
     std::at_quick_exit(EndedDuringCall);

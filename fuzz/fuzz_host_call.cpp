@@ -20,18 +20,21 @@ struct Placed {
     int asked = 0;
 };
 
-bool Decode(std::span<const std::uint8_t> bytes, std::uint32_t &number, HostCall &call,
-            Placed &placed)
+bool Decode(std::span<const std::uint8_t> bytes, std::uint32_t &number, std::uint32_t &processor,
+            HostCall &call, Placed &placed)
 {
     Reader payload(bytes.data(), bytes.size());
     placed.sizes.fill(-1);
-    return DecodeCall(payload, number, call, [&](std::size_t index, std::uint32_t count) {
-        FUZZ_REQUIRE(index < k4::kMostParameters && placed.sizes[index] < 0);
-        ++placed.asked;
-        placed.sizes[index] = count;
-        placed.blocks[index] = std::make_unique<std::uint8_t[]>(count);
-        return placed.blocks[index].get();
-    });
+    return DecodeCall(
+        payload, number, call,
+        [&](std::size_t index, std::uint32_t count) {
+            FUZZ_REQUIRE(index < k4::kMostParameters && placed.sizes[index] < 0);
+            ++placed.asked;
+            placed.sizes[index] = count;
+            placed.blocks[index] = std::make_unique<std::uint8_t[]>(count);
+            return placed.blocks[index].get();
+        },
+        &processor);
 }
 
 // Every argument where it belongs.
@@ -60,11 +63,12 @@ void RequireHeld(const HostCall &call, const Placed &placed)
     FUZZ_REQUIRE(placed.asked == bytes);
 }
 
-std::vector<std::uint8_t> Encoded(std::uint32_t number, const HostCall &call)
+std::vector<std::uint8_t> Encoded(std::uint32_t number, std::uint32_t processor,
+                                  const HostCall &call)
 {
     std::vector<std::uint8_t> frame;
     Offered offered{};
-    EncodeCall(number, call.entry(), call.arguments(), frame, offered);
+    EncodeCall(number, call.entry(), call.arguments(), frame, offered, processor);
     for (std::size_t i = 0; i < call.entry().params.size(); ++i)
         FUZZ_REQUIRE(offered[i] == call.offered(i));
     return {frame.begin() + kFrameHeader, frame.end()};
@@ -79,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     HostCall call;
     Placed placed;
     std::uint32_t number = 0;
-    if (!Decode(bytes, number, call, placed))
+    std::uint32_t processor = 0;
+    if (!Decode(bytes, number, processor, call, placed))
         return 0;
     RequireHeld(call, placed);
-    FUZZ_REQUIRE(Encoded(number, call) == bytes);
+    FUZZ_REQUIRE(Encoded(number, processor, call) == bytes);
     return 0;
 }

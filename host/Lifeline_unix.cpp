@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -81,6 +82,68 @@ int ChildrenOf(pid_t parent, pid_t *children, int most)
     }
     close(proc);
     return found;
+}
+#endif
+
+#if defined(__linux__)
+// Whether the environment of process `pid` holds `mark` ("\0NAME=value\0"), without
+// allocating: a child forked from the host's threads may not.
+bool HoldsMark(const char *pid, const char *mark, std::size_t markLength)
+{
+    char path[48] = "/proc/";
+    std::size_t p = 6;
+    for (const char *d = pid; *d && p < 30; ++d)
+        path[p++] = *d;
+    for (const char *d = "/environ"; *d; ++d)
+        path[p++] = *d;
+    path[p] = '\0';
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    static char environment[1 << 16];
+    environment[0] = '\0';
+    std::size_t length = 1;
+    for (ssize_t got; length < sizeof environment &&
+                      (got = read(file, environment + length, sizeof environment - length)) > 0;)
+        length += std::size_t(got);
+    close(file);
+    if (length < markLength)
+        return false;
+    for (std::size_t at = 0; at + markLength <= length; ++at) {
+        if (std::memcmp(environment + at, mark, markLength) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Kills every process but this one whose environment holds `mark`.
+void KillMarked(const char *mark, std::size_t markLength)
+{
+    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        return;
+    const pid_t self = getpid();
+    alignas(8) char entries[8192];
+    for (long got; (got = syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0;) {
+        for (long at = 0; at < got;) {
+            struct Entry {
+                unsigned long long inode;
+                long long offset;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto *entry = reinterpret_cast<const Entry *>(entries + at);
+            at += entry->length;
+            pid_t pid = 0;
+            const char *c = entry->name;
+            for (; *c >= '0' && *c <= '9'; ++c)
+                pid = pid * 10 + (*c - '0');
+            if (*c == '\0' && pid > 0 && pid != self && HoldsMark(entry->name, mark, markLength))
+                kill(pid, SIGKILL);
+        }
+    }
+    close(proc);
 }
 #endif
 
@@ -170,4 +233,49 @@ void WatchTool(int input)
         _exit(0);
     }).detach();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void GuardEnd()
+{
+#if defined(__linux__)
+    // Nothing started, nothing to guard: the usual end, without a process more.
+    siginfo_t child{};
+    if (waitid(P_ALL, 0, &child, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
+        return;
+    // The tag that the tool gave the host and all that its library starts (the client's
+    // K4_HOST_TAG), made into the mark before the fork.
+    const char *tag = std::getenv("K4_HOST_TAG");
+    static char mark[256];
+    const std::size_t tagLength = tag ? std::strlen(tag) : 0;
+    const char name[] = "K4_HOST_TAG=";
+    const std::size_t markLength = 1 + sizeof name - 1 + tagLength + 1;
+    if (!tag || markLength > sizeof mark)
+        return;
+    mark[0] = '\0';
+    std::memcpy(mark + 1, name, sizeof name - 1);
+    std::memcpy(mark + sizeof name, tag, tagLength);
+    mark[markLength - 1] = '\0';
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t group = getpgrp() == getpid() ? getpid() : 0;
+    const pid_t guard = fork();
+    if (guard == 0) {
+        // The host's own end of what it started passes it by (it is the host's child and ends
+        // among them); only the host's sudden end wakes it.
+        close(ends[1]);
+        struct sigaction ignored {};
+        ignored.sa_handler = SIG_IGN;
+        sigaction(SIGTERM, &ignored, nullptr);
+        char byte = 0;
+        while (read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        KillMarked(mark, markLength);
+        if (group > 0)
+            kill(-group, SIGKILL); // this process among them
+        _exit(0);
+    }
+    close(ends[0]);
+    // The write end stays open, unwritten, until the host ends.
+#endif
 }

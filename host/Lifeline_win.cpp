@@ -52,6 +52,11 @@ void EndDescendants()
     // The job ends them with the host.
 }
 
+void GuardEnd()
+{
+    // The job ends what the library started whichever way the host ends.
+}
+
 void WatchTool(int)
 {
     // The pipe's close is read by the calling thread, which then ends the host itself; a tool

@@ -16,7 +16,9 @@
 #include "Lifeline.h"
 #include "NativeLibrary.h"
 #include "ProcessSignals.h"
+#include "ServingProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -32,17 +34,38 @@ HostStreams g_streams;
 // The library closed one of them (as a library that closes every descriptor it finds does).
 bool g_pipeClosed = false;
 
+// What came from the tool and is not taken yet: the tool writes a call whole, so that one read
+// takes its header and its payload together (each read costs the host a system call).
+std::array<std::uint8_t, 64 * 1024> g_received;
+std::size_t g_taken = 0;
+std::size_t g_kept = 0;
+
 bool ReadAll(void *to, std::size_t count)
 {
     auto *at = static_cast<std::uint8_t *>(to);
     while (count > 0) {
-        const int got = ReadSome(g_streams.in, at, count);
-        if (got <= 0) {
-            g_pipeClosed = got < 0 && errno == EBADF;
-            return false;
+        if (g_taken == g_kept) {
+            // What does not fit goes where it belongs at once.
+            const bool direct = count >= g_received.size();
+            const int got = ReadSome(g_streams.in, direct ? at : g_received.data(),
+                                     direct ? count : g_received.size());
+            if (got <= 0) {
+                g_pipeClosed = got < 0 && errno == EBADF;
+                return false;
+            }
+            if (direct) {
+                at += got;
+                count -= std::size_t(got);
+                continue;
+            }
+            g_taken = 0;
+            g_kept = std::size_t(got);
         }
-        at += got;
-        count -= std::size_t(got);
+        const std::size_t part = std::min(count, g_kept - g_taken);
+        std::memcpy(at, g_received.data() + g_taken, part);
+        g_taken += part;
+        at += part;
+        count -= part;
     }
     return true;
 }
@@ -89,10 +112,13 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
 {
     k4::host::HostCall call;
     std::uint32_t number = 0;
-    const bool decoded =
-        k4::host::DecodeCall(payload, number, call, [&](std::size_t index, std::uint32_t bytes) {
+    std::uint32_t processor = k4::host::kNoProcessor;
+    const bool decoded = k4::host::DecodeCall(
+        payload, number, call,
+        [&](std::size_t index, std::uint32_t bytes) {
             return g_memory.placeBytes(call.entry(), index, bytes);
-        });
+        },
+        &processor);
     if (!decoded)
         return false; // a stream out of step: nothing more can be trusted
     g_memory.placeRest(call);
@@ -100,8 +126,11 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
     WatchCallMemory(tag, g_memory.lent());
     const k4::CallResult result = library.call(call.entry().entry, call.arguments());
     WatchCallMemory({}, {});
+    FreeLibraryStarts();
 
-    std::vector<std::uint8_t> answer;
+    // Kept from call to call, as long as it is small.
+    static std::vector<std::uint8_t> answer;
+    answer.clear();
     if (std::optional<k4::host::Overrun> fault = g_memory.check(call)) {
         fault->call = tag;
         const auto frame = k4::host::OverrunFrame(*fault);
@@ -110,7 +139,14 @@ bool Serve(k4::NativeLibrary &library, k4::host::Reader &payload)
         k4::host::EncodeReturned(number, call, result, answer);
     }
     g_memory.withdraw();
-    return Send(answer);
+    const bool sent = Send(answer);
+    if (answer.capacity() > CallMemory::kMostKeptBytes)
+        answer = {};
+    if (!sent)
+        return false;
+    // While the caller reads the answer, so that the next call finds the host where it is.
+    FollowCaller(processor);
+    return true;
 }
 
 } // namespace
@@ -162,6 +198,7 @@ int main(int argc, char *argv[])
             if (g_pipeClosed)
                 return k4::host::kPipeClosedExit;
             // The tool's run has ended: the library is unloaded, then what it started ends.
+            GuardEnd();
             library.reset();
             EndDescendants();
             return 0;

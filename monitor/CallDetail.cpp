@@ -1,6 +1,7 @@
 #include "CallDetail.h"
 
 #include "ByteText.h"
+#include "EntryPoints.h"
 #include "NameText.h"
 #include "ResultReporting.h"
 #include "TraceLines.h"
@@ -171,13 +172,16 @@ MarkedText CallDetailText(const CallLines &lines)
 std::optional<QString> LookedUpText(const QByteArray &call, const QByteArray &result,
                                     std::int32_t code)
 {
+    using P = k4::Params<k4::Entry::GetErrorMessage_ex6>;
     QString error;
     const auto lookup = k4::ReadTraceLine(call, 1, error);
     const auto looked = k4::ReadTraceLine(result, 2, error);
     if (!lookup || !looked || lookup->entry->entry != k4::Entry::GetErrorMessage_ex6 ||
-        lookup->values.value(QStringLiteral("code")).toInteger() != code || looked->code != 0)
+        lookup->values.value(k4::NameText(P::code.info().name)).toInteger() != code ||
+        looked->code != 0)
         return std::nullopt;
-    const auto bytes = k4::BytesFromHex(looked->values.value(QStringLiteral("buffer")).toString());
+    const auto bytes =
+        k4::BytesFromHex(looked->values.value(k4::NameText(P::buffer.info().name)).toString());
     if (!bytes)
         return std::nullopt;
     const auto span = std::span<const std::uint8_t>(

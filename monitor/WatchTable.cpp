@@ -27,14 +27,41 @@ bool Watchable(k4::Entry entry)
            entry == k4::Entry::mb_bittest_ex6 || entry == k4::Entry::as_zustand_ex6;
 }
 
-// The bytes that the value's text is made of.
-std::int64_t ShownByteCount(const CallFrame &frame)
+// A value of one byte in two hex digits.
+QString ByteHex(std::int64_t value)
 {
-    const std::int64_t amount = std::max<std::int64_t>(0, frame.scalar("amount"));
-    if (frame.entry().entry == k4::Entry::db_read_ex6)
-        return amount * k4::ElementSize(std::uint8_t(frame.scalar("dataTypeCode")));
-    const auto field = frame.scalar("fieldTypeCode");
-    return field == 't' || field == 'z' ? amount * 2 : amount;
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+// The bytes that the value's text is made of, as far as the buffer holds them.
+QString BufferHex(std::span<const std::uint8_t> bytes, std::int64_t shown)
+{
+    return k4::HexText(
+        bytes.first(std::size_t(std::min<std::int64_t>(shown, std::int64_t(bytes.size())))));
+}
+
+// The hex column of a watched read.
+QString WatchedHex(const CallFrame &frame)
+{
+    switch (frame.entry().entry) {
+    case k4::Entry::mb_bittest_ex6:
+        return ByteHex(frame.scalar(k4::Params<k4::Entry::mb_bittest_ex6>::value));
+    case k4::Entry::as_zustand_ex6:
+        return ByteHex(frame.scalar(k4::Params<k4::Entry::as_zustand_ex6>::state));
+    case k4::Entry::db_read_ex6: {
+        using P = k4::Params<k4::Entry::db_read_ex6>;
+        const std::int64_t amount = std::max<std::int64_t>(0, frame.scalar(P::amount));
+        return BufferHex(frame.offeredBytes(P::buffer),
+                         amount * k4::ElementSize(std::uint8_t(frame.scalar(P::dataTypeCode))));
+    }
+    default: { // field_read_ex6, the one read that Watchable() leaves
+        using P = k4::Params<k4::Entry::field_read_ex6>;
+        const std::int64_t amount = std::max<std::int64_t>(0, frame.scalar(P::amount));
+        const auto field = frame.scalar(P::fieldTypeCode);
+        return BufferHex(frame.offeredBytes(P::buffer),
+                         field == 't' || field == 'z' ? amount * 2 : amount);
+    }
+    }
 }
 
 } // namespace
@@ -244,24 +271,17 @@ bool WatchTable::callRow(Row &row, std::int64_t now)
     row.code =
         code == 0 ? QStringLiteral("0 OK") : QStringLiteral("%1 OK").arg(k4::ResultCodeTitle(code));
     QStringList shown;
-    for (const k4::ParamInfo &param : frame.entry().params) {
-        if (param.kind == k4::ParamKind::Result && param.name != "amount")
-            shown.append(QStringLiteral("%1 %2")
-                             .arg(k4::NameText(param.name))
-                             .arg(frame.scalar(param.name)));
+    const auto params = frame.entry().params;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        // The amount is what the bytes shown count.
+        if (params[i].kind == k4::ParamKind::Result &&
+            params[i].name != k4::kParameterName<"amount">)
+            shown.append(
+                QStringLiteral("%1 %2").arg(k4::NameText(params[i].name)).arg(frame.scalarAt(i)));
     }
     if (const auto lines = k4::Profile(frame.entry().entry).shown)
         shown.append(lines(frame));
-    QString hex;
-    if (frame.entry().entry == k4::Entry::mb_bittest_ex6)
-        hex = QStringLiteral("%1").arg(frame.scalar("value"), 2, 16, QLatin1Char('0'));
-    else if (frame.entry().entry == k4::Entry::as_zustand_ex6)
-        hex = QStringLiteral("%1").arg(frame.scalar("state"), 2, 16, QLatin1Char('0'));
-    else {
-        const auto bytes = frame.offeredBytes("buffer");
-        hex = k4::HexText(bytes.first(std::size_t(
-            std::min<std::int64_t>(ShownByteCount(frame), std::int64_t(bytes.size())))));
-    }
+    const QString hex = WatchedHex(frame);
     const QString value = shown.join(QStringLiteral("; "));
     if (row.statistics.calls() > 1 && (value != row.value || hex != row.hex)) {
         row.changedAt = now;

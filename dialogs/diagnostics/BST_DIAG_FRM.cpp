@@ -65,7 +65,7 @@ void BST_DIAG_FRM::read()
         return;
 
     k4::BufferOf<kProfile.entry> buffer{};
-    auto one = std::int32_t(kProfile.defaultScalar("one"));
+    auto one = std::int32_t(kProfile.defaultScalar(k4::Params<kProfile.entry>::one));
     std::int32_t bufferLength = buffer.offered;
     std::int32_t spare = 0;
     const k4::CallResult call = services().library.bst_read_diag_ex6(

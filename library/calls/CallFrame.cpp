@@ -2,8 +2,6 @@
 
 #include "NameText.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 
 CallFrame::CallFrame(const k4::EntryInfo &entry)
@@ -82,26 +80,7 @@ void CallFrame::restoreInputs()
     m_call.takeOffered();
 }
 
-std::size_t CallFrame::indexOf(std::string_view name) const
+std::span<const std::uint8_t> CallFrame::offeredBytesAt(std::size_t index) const
 {
-    const int index = entry().indexOf(name);
-    if (index < 0)
-        qFatal("%s has no parameter %.*s", entry().name.data(), int(name.size()), name.data());
-    return std::size_t(index);
-}
-
-std::int64_t CallFrame::scalar(std::string_view name) const
-{
-    return m_call.scalar(indexOf(name));
-}
-
-std::span<const std::uint8_t> CallFrame::offeredBytes(std::string_view name) const
-{
-    const std::size_t index = indexOf(name);
     return std::span(m_bytes[index]).first(std::size_t(m_call.offered(index)));
-}
-
-std::span<const std::uint8_t> CallFrame::heldBytes(std::string_view name) const
-{
-    return m_bytes[indexOf(name)];
 }

@@ -24,7 +24,7 @@ public:
     CallFrame(const CallFrame &) = delete;
     CallFrame &operator=(const CallFrame &) = delete;
 
-    const k4::EntryInfo &entry() const { return m_call.entry(); }
+    const k4::EntryInfo &entry() const override { return m_call.entry(); }
     // A text parameter's bytes, without the zero.
     const std::string &text(std::size_t index) const { return m_call.text(index); }
 
@@ -43,19 +43,19 @@ public:
     k4::Arguments arguments() const { return m_call.arguments(); }
     const k4::OfferedSizes &offered() const { return m_call.offeredSizes(); }
 
-    // The value of the scalar, and the bytes offered of the buffer or record, of this name:
-    // what the texts of the results are made of. A name the entry lacks is a fault.
-    std::int64_t scalar(std::string_view name) const override;
-    std::span<const std::uint8_t> offeredBytes(std::string_view name) const override;
-    // The whole buffer, the byte beyond the offered ones included.
-    std::span<const std::uint8_t> heldBytes(std::string_view name) const override;
+    // What the texts of the results are made of (k4::CallValues: by index, by k4::Params, or by
+    // a name that the program reads).
+    std::int64_t scalarAt(std::size_t index) const override { return m_call.scalar(index); }
+    std::span<const std::uint8_t> offeredBytesAt(std::size_t index) const override;
+    std::span<const std::uint8_t> heldBytesAt(std::size_t index) const override
+    {
+        return m_bytes[index];
+    }
 
     // The most bytes a buffer or record may be offered from the command line.
     static constexpr std::int64_t kMostOffered = 1 << 20;
 
 private:
-    std::size_t indexOf(std::string_view name) const;
-
     k4::CallArguments m_call;
     // Each buffer's and record's bytes.
     std::array<std::vector<std::uint8_t>, k4::kMostParameters> m_bytes;

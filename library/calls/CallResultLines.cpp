@@ -28,11 +28,11 @@ QString ResultText(const QString &name, const CallFrame &frame, const k4::CallRe
     QString text =
         name + (result.code() == 0 ? QStringLiteral(": OK\n")
                                    : QStringLiteral(": OK, %1\n").arg(k4::CallResultText(result)));
-    for (const k4::ParamInfo &param : entry.params) {
-        if (param.kind == k4::ParamKind::Result)
+    for (std::size_t i = 0; i < entry.params.size(); ++i) {
+        if (entry.params[i].kind == k4::ParamKind::Result)
             text += QStringLiteral("%1: %2\n")
-                        .arg(k4::NameText(param.name))
-                        .arg(frame.scalar(param.name));
+                        .arg(k4::NameText(entry.params[i].name))
+                        .arg(frame.scalarAt(i));
     }
     if (const auto shown = k4::Profile(entry.entry).shown) {
         for (const QString &line : shown(frame))
@@ -53,12 +53,12 @@ QString ValuesLine(const CallFrame &frame, const k4::CallResult &result, const Q
         QStringList read;
         if (result.code() != 0)
             read.append(QStringLiteral("OK, %1").arg(k4::CallResultText(result)));
-        for (const k4::ParamInfo &param : entry.params) {
+        for (std::size_t i = 0; i < entry.params.size(); ++i) {
+            const k4::ParamInfo &param = entry.params[i];
             // The amount is what the bytes shown count.
-            if (param.kind == k4::ParamKind::Result && param.name != "amount")
-                read.append(QStringLiteral("%1 %2")
-                                .arg(k4::NameText(param.name))
-                                .arg(frame.scalar(param.name)));
+            if (param.kind == k4::ParamKind::Result && param.name != k4::kParameterName<"amount">)
+                read.append(
+                    QStringLiteral("%1 %2").arg(k4::NameText(param.name)).arg(frame.scalarAt(i)));
         }
         if (const auto shown = k4::Profile(entry.entry).shown) {
             for (const QString &line : shown(frame))

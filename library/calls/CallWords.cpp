@@ -47,15 +47,15 @@ struct CodeNames {
 };
 
 const CodeNames kCodeNames[] = {
-    {"dataTypeCode", k4::DataTypeNames,
+    {k4::kParameterName<"dataTypeCode">, k4::DataTypeNames,
      [](QStringView name) -> std::int64_t {
          return k4::DataTypeCodeOf(name).value_or(0);
      }},
-    {"fieldTypeCode", k4::FieldTypeNames,
+    {k4::kParameterName<"fieldTypeCode">, k4::FieldTypeNames,
      [](QStringView name) -> std::int64_t {
          return k4::FieldTypeCodeOf(name);
      }},
-    {"blockTypeCode", k4::BlockTypeNames,
+    {k4::kParameterName<"blockTypeCode">, k4::BlockTypeNames,
      [](QStringView name) -> std::int64_t {
          return k4::BlockTypeCode(name);
      }},

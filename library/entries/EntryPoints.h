@@ -215,6 +215,60 @@ constexpr const EntryInfo *FindEntry(std::string_view name)
     return nullptr;
 }
 
+// A parameter of the entry point E, by its place among the entry's parameters.
+template <Entry E> struct Parameter {
+    std::uint8_t index;
+
+    constexpr const ParamInfo &info() const { return Info(E).params[index]; }
+};
+
+// Every entry's parameters as compile-time places, expanded from the description:
+// `k4::Params<k4::Entry::db_read_ex6>::amount`. Code that reads a parameter it knows names it so,
+// and a name that the entry lacks, misspelt or removed, does not compile ("'amount' is not a
+// member of 'k4::Params<k4::Entry::as_zustand_ex6>'").
+template <Entry E> struct Params;
+
+#define K4_PLACE(kind, type, name, ...) name = {std::uint8_t(Place::name)}
+#define K4_ENTRY(name, success, ...)                                                               \
+    template <> struct Params<Entry::name> {                                                       \
+        enum class Place : std::uint8_t { K4_EACH(K4_NAME, __VA_ARGS__) };                         \
+        static constexpr Parameter<Entry::name> K4_EACH(K4_PLACE, __VA_ARGS__);                    \
+    };
+#include "EntryPoints.def"
+#undef K4_PLACE
+
+namespace detail {
+constexpr bool SomeEntryHas(std::string_view parameter)
+{
+    for (const EntryInfo &entry : kEntries) {
+        if (entry.indexOf(parameter) >= 0)
+            return true;
+    }
+    return false;
+}
+template <Name parameter> consteval std::string_view NameOfSome()
+{
+    constexpr std::string_view name(parameter.text, sizeof parameter.text - 1);
+    static_assert(SomeEntryHas(name), "no entry point has a parameter of the name above");
+    return name;
+}
+
+// What a lookup by a name written in the code makes instead: an error when compiled.
+template <std::size_t N, typename T> constexpr T NamedInCode()
+{
+    static_assert(N == 0,
+                  "a parameter that the code names is k4::Params<k4::Entry::ENTRY>::NAME, "
+                  "or k4::kParameterName<\"NAME\"> for a rule over every entry that has it");
+    return T{};
+}
+} // namespace detail
+
+// A parameter's name written in the code for a rule over every entry that has a parameter of
+// that name (a default, what a shown text counts): `k4::kParameterName<"bufferLength">`. A name
+// that no entry has does not compile.
+template <detail::Name parameter>
+inline constexpr std::string_view kParameterName = detail::NameOfSome<parameter>();
+
 constexpr std::size_t MostParameters()
 {
     std::size_t most = 0;

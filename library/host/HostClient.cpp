@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
 
+#include <cstdio>
 #include <utility>
 
 namespace k4 {
@@ -140,61 +140,61 @@ HostClient::~HostClient()
 {
     // The end that follows is the tool's own, not one to tell.
     QObject::disconnect(m_endWatch);
-    if (!running())
-        return;
-    // The host ends when its input closes; one that does not is ended.
-    m_process->closeWriteChannel();
-    if (!m_process->waitForFinished(1000)) {
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    } else if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
-        m_tag.clear(); // it ended what its library started itself
-    }
-    endGroup();
+    if (running())
+        letGo();
 }
 
 bool HostClient::running() const
 {
-    return m_process && m_process->state() != QProcess::NotRunning;
+    return m_process && m_process->state() != HostProcess::NotRunning;
+}
+
+QString HostClient::newTag()
+{
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "%lld-%016llx", QCoreApplication::applicationPid(),
+                  static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+    return QString::fromLatin1(tag);
+}
+
+QProcessEnvironment HostClient::hostEnvironment(const QString &tag)
+{
+    // The library's search path without entries that name the working directory.
+    QProcessEnvironment environment = LibrarySearch::hostEnvironment();
+    // Every process of the library inherits the tag, by which the last of them are found.
+    environment.insert(tagVariable(), tag);
+    return environment;
 }
 
 HostClient::Launch HostClient::startProcess(QString &why)
 {
     forget();
-    m_process = std::make_unique<QProcess>();
-    m_process->setProgram(m_host);
-    m_process->setArguments(m_arguments);
-    // What the library prints goes where the tool's own messages go.
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Every process of the library inherits the tag, by which the last of them are found.
-    m_tag = QStringLiteral("%1-%2")
-                .arg(QCoreApplication::applicationPid())
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    // Numbered from where a library cannot guess, so that an answer it forges is told apart.
-    m_callNumber = QRandomGenerator::global()->generate();
-    // The library's search path without entries that name the working directory.
-    QProcessEnvironment environment = LibrarySearch::hostEnvironment();
-    environment.insert(tagVariable(), m_tag);
-    m_process->setProcessEnvironment(environment);
-    formGroup(*m_process);
+    // Numbered from where a library cannot guess, so that an answer it forges is told apart (the
+    // system's source, read at once: the global generator's seeding costs some 150 µs).
+    m_callNumber = QRandomGenerator::system()->generate();
+    m_process = takeEarly(m_host, m_file, m_tag);
+    if (!m_process) {
+        m_tag = newTag();
+        m_process = spawn(m_host, m_arguments, m_tag, why);
+    }
+    if (!m_process) {
+        why = QStringLiteral("The library host %1 could not be started: %2")
+                  .arg(QDir::toNativeSeparators(m_host), why);
+        forget();
+        return Launch::NoHost;
+    }
     // What the host sends and its end move the step under way on, from the event loop.
     const auto moveOn = [this] {
         if (m_step)
             m_advance.start(0);
     };
-    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &m_advance, moveOn);
-    QObject::connect(m_process.get(), &QProcess::readChannelFinished, &m_advance, [this, moveOn] {
-        m_outputClosed = true;
-        moveOn();
-    });
-    QObject::connect(m_process.get(), &QProcess::finished, &m_advance, moveOn);
-    m_process->start();
-    if (!m_process->waitForStarted(-1)) {
-        why = QStringLiteral("The library host %1 could not be started: %2")
-                  .arg(QDir::toNativeSeparators(m_host), m_process->errorString());
-        forget();
-        return Launch::NoHost;
-    }
+    QObject::connect(m_process.get(), &HostProcess::readyReadStandardOutput, &m_advance, moveOn);
+    QObject::connect(m_process.get(), &HostProcess::readChannelFinished, &m_advance,
+                     [this, moveOn] {
+                         m_outputClosed = true;
+                         moveOn();
+                     });
+    QObject::connect(m_process.get(), &HostProcess::finished, &m_advance, moveOn);
     m_group = m_process->processId();
     return Launch::Loaded;
 }
@@ -241,6 +241,14 @@ HostClient::Launch HostClient::takeReady(const std::optional<Frame> &frame, QStr
             breakOff(QStringLiteral("its Ready message does not fit the protocol"));
         }
     }
+    if (!frame && !running()) {
+        if (const QString error = startError(*m_process); !error.isEmpty()) {
+            why = QStringLiteral("The library host %1 could not be started: %2")
+                      .arg(QDir::toNativeSeparators(m_host), error);
+            forget();
+            return Launch::NoHost;
+        }
+    }
     if (!frame || broken()) {
         why = HowEndedText(endCause());
         return Launch::Ended;
@@ -255,7 +263,7 @@ HostClient::Launch HostClient::takeReady(const std::optional<Frame> &frame, QStr
     }
     m_path = QDir::fromNativeSeparators(path); // as it was handed over
     m_exportNames = ready.exportNames;
-    m_endWatch = QObject::connect(m_process.get(), &QProcess::finished, m_process.get(),
+    m_endWatch = QObject::connect(m_process.get(), &HostProcess::finished, m_process.get(),
                                   [this] { noticeEnd(); });
     if (m_events)
         m_events->hostStarted({m_process->processId(), m_path, m_hostsStarted > 0});

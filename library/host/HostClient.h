@@ -5,6 +5,7 @@
 #include "CallWatcher.h"
 #include "CommunicationLibrary.h"
 #include "HostMessages.h"
+#include "HostProcess.h"
 #include "LibraryEvents.h"
 #include "LibrarySearch.h"
 
@@ -20,8 +21,6 @@
 #include <optional>
 #include <string>
 
-class QProcess;
-
 namespace k4 {
 
 // The communication library in a process of its own, the library host (k4host). A call is sent
@@ -34,7 +33,7 @@ class HostClient final : public CommunicationLibrary {
 public:
     using Answered = std::function<void(const CallResult &)>;
 
-    // Where the client stands with its host, as QProcess::ProcessState.
+    // Where the client stands with its host.
     enum class State {
         NotRunning, // no host yet, or none could be started
         Starting,   // begun: the host loads the library, its Ready not yet waited for
@@ -70,6 +69,13 @@ public:
                                              int timeoutMs = 0,
                                              std::unique_ptr<CallWait> wait = nullptr);
     QString waitUntilReady();
+    // Starts the host that a later begin() or start() with `host` and the file `search` finds
+    // takes over, now: at the top of main, so that the host loads while the tool starts (on Unix
+    // a fork costs least while the process is small). One that none takes ends by itself when
+    // the tool goes. On Windows, where a start returns at once anyway, it does nothing.
+    static void spawnEarly(const QString &host, const LibrarySearch &search);
+    // The folder of the running program, also before the application object exists.
+    static QString programFolder();
 
     ~HostClient() override;
     HostClient(const HostClient &) = delete;
@@ -166,8 +172,20 @@ private:
     void forget();
 
     // What differs per platform (HostClient_unix.cpp, HostClient_win.cpp).
-    // Starts the host as the leader of a process group (on Windows the host makes its job).
-    static void formGroup(QProcess &process);
+    // Starts the host as the leader of a process group (on Windows the host makes its job)
+    // with `tag` in its environment; null, with why, when it cannot be.
+    static std::unique_ptr<HostProcess> spawn(const QString &host, const QStringList &arguments,
+                                              const QString &tag, QString &why);
+    // The host that spawnEarly() started for `host` and `file`, with its tag; null when none.
+    static std::unique_ptr<HostProcess> takeEarly(const QString &host, const QString &file,
+                                                  QString &tag);
+    // Why the host that ended could not be started at all (its file could not be executed);
+    // empty when it was.
+    static QString startError(const HostProcess &process);
+    // The tool goes: the host, its input closed, ends by itself; on Windows it is waited for.
+    void letGo();
+    static QString newTag();
+    static QProcessEnvironment hostEnvironment(const QString &tag);
     // Ends what the host started: its process group and every process that inherited its tag,
     // wherever it went (on Windows the host's job does).
     void endGroup();
@@ -202,7 +220,7 @@ private:
     State m_state = State::NotRunning;
     // The hosts that loaded the library: each after the first is started again.
     int m_hostsStarted = 0;
-    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<HostProcess> m_process;
     qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
     bool m_outputClosed = false; // the host's output ended, though the host may still run

@@ -4,14 +4,12 @@
 
 #include "CallCauseText.h"
 
-#include <QProcess>
-
 namespace k4 {
 
 CallCause HostClient::endCause()
 {
     CallCause cause;
-    if (m_process->state() != QProcess::NotRunning) {
+    if (m_process->state() != HostProcess::NotRunning) {
         cause.kind = broken() ? CallCause::Kind::ProtocolFault : CallCause::Kind::PipeClosed;
         cause.detail = m_brokenWhy.toStdString();
         endProcess(std::nullopt);
@@ -51,7 +49,7 @@ void HostClient::noticeEnd()
 {
     // A host still loading is told by its start.
     if (m_state == State::Calling || m_state == State::Starting || !m_process ||
-        m_process->state() != QProcess::NotRunning)
+        m_process->state() != HostProcess::NotRunning)
         return;
     const CallCause cause = howEnded();
     QObject::disconnect(m_endWatch);

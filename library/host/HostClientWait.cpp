@@ -4,8 +4,6 @@
 // the result before it goes on waits with the front end's CallWait.
 #include "HostClient.h"
 
-#include <QProcess>
-
 #include <algorithm>
 
 namespace k4 {

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 
 #include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace k4 {
 
@@ -20,10 +25,116 @@ QString HostClient::hostBeside(const QString &executableFolder)
     return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host"));
 }
 
-void HostClient::formGroup(QProcess &process)
+namespace {
+
+// The host that spawnEarly() started, until a client takes it.
+struct EarlyHost {
+    QString host;
+    QString file;
+    QString tag;
+    std::unique_ptr<HostProcess> process;
+    // Not taken: it ends by itself when the tool goes.
+    ~EarlyHost()
+    {
+        if (process)
+            process->letGo();
+    }
+};
+
+EarlyHost &Early()
 {
-    // The host and whatever its library starts form one group, ended together.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    static EarlyHost early;
+    return early;
+}
+
+} // namespace
+
+std::unique_ptr<HostProcess> HostClient::spawn(const QString &host, const QStringList &arguments,
+                                               const QString &tag, QString &why)
+{
+    // The host and whatever its library starts form one group, ended together; the fork returns
+    // before the host's exec, which QProcess would wait for.
+    // The environment of hostEnvironment(), copied from this process's own as it is where the
+    // library's search path needs no change (the usual case: Qt's environment takes some 100 µs
+    // at the top of main).
+    const QByteArray searchPath = LibrarySearch::searchPathVariable().toLatin1() + '=';
+    const QByteArray tagged = (tagVariable() + u'=').toLatin1();
+    std::vector<std::string> environment;
+    bool made = false;
+    for (char **entry = environ; *entry && !made; ++entry) {
+        if (std::strncmp(*entry, searchPath.constData(), std::size_t(searchPath.size())) == 0) {
+            environment.clear();
+            for (const QString &variable : hostEnvironment(tag).toStringList())
+                environment.push_back(variable.toLocal8Bit().toStdString());
+            made = true;
+        } else if (std::strncmp(*entry, tagged.constData(), std::size_t(tagged.size())) != 0) {
+            environment.emplace_back(*entry); // a tag inherited from a host above is replaced
+        }
+    }
+    if (!made)
+        environment.push_back(tagged.toStdString() + tag.toStdString());
+    auto process = std::make_unique<HostProcess>();
+    if (!process->start(host, arguments, environment)) {
+        why = process->errorString();
+        return nullptr;
+    }
+    if (QCoreApplication::instance())
+        process->watch();
+    return process;
+}
+
+void HostClient::spawnEarly(const QString &host, const LibrarySearch &search)
+{
+    EarlyHost &early = Early();
+    const QString file = search.find().file;
+    // None found: the client's own start tells that.
+    if (early.process || file.isEmpty())
+        return;
+    QString why;
+    early.tag = newTag();
+    early.process = spawn(host, {QDir::toNativeSeparators(file)}, early.tag, why);
+    early.host = host;
+    early.file = file;
+}
+
+std::unique_ptr<HostProcess> HostClient::takeEarly(const QString &host, const QString &file,
+                                                   QString &tag)
+{
+    EarlyHost &early = Early();
+    if (!early.process)
+        return nullptr;
+    if (early.host != host || early.file != file) {
+        // The tool starts another: this one is not kept loading a library for no one.
+        early.process->letGo();
+        early.process.reset();
+        return nullptr;
+    }
+    tag = early.tag;
+    early.process->watch();
+    return std::move(early.process);
+}
+
+QString HostClient::startError(const HostProcess &process)
+{
+    return process.errorString();
+}
+
+void HostClient::letGo()
+{
+    // A host that has ended already left what its library started to the client.
+    if (m_process->waitForFinished(0)) {
+        if (m_process->exitStatus() != HostProcess::NormalExit || m_process->exitCode() != 0)
+            endGroup();
+        return;
+    }
+    // Its input closed, the host unloads the library and ends what it started (its lifeline
+    // forces both after a grace period), without the tool waiting for it.
+    m_process->letGo();
+}
+
+QString HostClient::programFolder()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
 void HostClient::endGroup()
@@ -57,7 +168,7 @@ QString HostClient::tagVariable()
 
 std::optional<CallCause> HostClient::crash() const
 {
-    if (m_process->exitStatus() != QProcess::CrashExit)
+    if (m_process->exitStatus() != HostProcess::CrashExit)
         return std::nullopt;
     CallCause cause;
     cause.kind = CallCause::Kind::Crashed;

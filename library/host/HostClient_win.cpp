@@ -3,9 +3,13 @@
 #include "HostClient.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdint>
+#include <iterator>
+
+#include <windows.h>
 
 namespace k4 {
 
@@ -14,9 +18,60 @@ QString HostClient::hostBeside(const QString &executableFolder)
     return QDir(executableFolder).absoluteFilePath(QStringLiteral("k4host.exe"));
 }
 
-void HostClient::formGroup(QProcess &)
+std::unique_ptr<HostProcess> HostClient::spawn(const QString &host, const QStringList &arguments,
+                                               const QString &tag, QString &why)
 {
-    // The host puts what it starts into a job of its own, which ends with it.
+    // CreateProcess returns once the process exists. The host puts what it starts into a job of
+    // its own, which ends with it.
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(host);
+    process->setArguments(arguments);
+    // What the library prints goes where the tool's own messages go.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessEnvironment(hostEnvironment(tag));
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        why = process->errorString();
+        return nullptr;
+    }
+    return process;
+}
+
+void HostClient::spawnEarly(const QString &, const LibrarySearch &)
+{
+    // A start returns at once here: the client starts its host when it begins.
+}
+
+std::unique_ptr<HostProcess> HostClient::takeEarly(const QString &, const QString &, QString &)
+{
+    return nullptr;
+}
+
+QString HostClient::startError(const HostProcess &)
+{
+    // A file that cannot be started is told by the start itself.
+    return {};
+}
+
+void HostClient::letGo()
+{
+    // The host ends when its input closes; one that does not is ended. A QProcess cannot be let
+    // go without killing its process, so the host's end is waited for here.
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(1000)) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    } else if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
+        m_tag.clear(); // it ended what its library started itself
+    }
+    endGroup();
+}
+
+QString HostClient::programFolder()
+{
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
 }
 
 void HostClient::endGroup()

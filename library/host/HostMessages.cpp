@@ -170,10 +170,11 @@ bool DecodeReady(Reader &payload, Ready &ready)
 }
 
 void EncodeCall(std::uint32_t number, const EntryInfo &entry, Arguments arguments,
-                std::vector<std::uint8_t> &out, Offered &offered)
+                std::vector<std::uint8_t> &out, Offered &offered, std::uint32_t processor)
 {
     Writer frame(out, Message::Call);
     WriteTag(frame, number, entry.entry);
+    frame.u32(processor);
     for (std::size_t i = 0; i < entry.params.size(); ++i) {
         const ParamInfo &param = entry.params[i];
         if (param.isScalar()) {
@@ -232,10 +233,14 @@ bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &
     return true;
 }
 
-bool DecodeCall(Reader &payload, std::uint32_t &number, HostCall &call, const PlaceBytes &place)
+bool DecodeCall(Reader &payload, std::uint32_t &number, HostCall &call, const PlaceBytes &place,
+                std::uint32_t *processor)
 {
     number = payload.u32();
     const std::uint8_t index = payload.u8();
+    const std::uint32_t caller = payload.u32();
+    if (processor)
+        *processor = caller;
     if (!payload.ok() || index >= kEntryCount)
         return false;
     const EntryInfo &entry = kEntries[index];

@@ -7,9 +7,10 @@
 //             description's hash (the two say which build the host is of; a host of protocol 1
 //             sent neither), u8 loaded, text (the file loaded, or the loader's reason why not);
 //             when loaded, per entry point in order a text: the name it is exported by, or empty
-//   Call      tool → host: u32 call number, u8 entry, then per parameter in order: a scalar's
-//             `width` bytes (the value, or the value behind its pointer), a text as u8 present
-//             + text, a buffer or record as u32 bytes offered + those bytes
+//   Call      tool → host: u32 call number, u8 entry, u32 the processor that the caller ran on
+//             as it sent the call (kNoProcessor when not known), then per parameter in order: a
+//             scalar's `width` bytes (the value, or the value behind its pointer), a text as u8
+//             present + text, a buffer or record as u32 bytes offered + those bytes
 //   Returned  host → tool: u32 call number, u8 entry (both as the call's), i32 code, u8 entry
 //             missing, then per output parameter: a scalar's `width` bytes after the call, an
 //             OUT buffer's or record's offered bytes
@@ -45,8 +46,9 @@ enum class Message : std::uint8_t { Ready = 1, Call = 2, Returned = 3, Overrun =
 
 inline constexpr std::size_t kFrameHeader = 5;
 
-// The layout of the frames: raised with every change to it. 1 had no version in Ready.
-inline constexpr std::uint32_t kProtocolVersion = 2;
+// The layout of the frames: raised with every change to it. 1 had no version in Ready, 2 no
+// processor in Call.
+inline constexpr std::uint32_t kProtocolVersion = 3;
 // The first bytes of a Ready payload since protocol 2: "K4HP".
 inline constexpr std::uint32_t kReadyMark = 0x5048344B;
 
@@ -168,9 +170,16 @@ void EncodeReady(const Ready &ready, std::vector<std::uint8_t> &out);
 // False also for a host of another build (ReadyBuild() tells which): the rest is not read.
 bool DecodeReady(Reader &payload, Ready &ready);
 
+// The processor that the calling thread runs on now, for the host to serve the call on it (a
+// wake-up on the caller's own processor is several times quicker than one on an idle other);
+// kNoProcessor when the system does not say. Per platform in HostProcessor_unix.cpp and _win.cpp.
+inline constexpr std::uint32_t kNoProcessor = 0xFFFFFFFF;
+std::uint32_t ThisProcessor();
+
 // The tool: a call's inputs, and the bytes offered that it must remember for the answer.
 void EncodeCall(std::uint32_t number, const EntryInfo &entry, Arguments arguments,
-                std::vector<std::uint8_t> &out, Offered &offered);
+                std::vector<std::uint8_t> &out, Offered &offered,
+                std::uint32_t processor = ThisProcessor());
 // The tool: the answer written back into the caller's arguments. False when it does not fit the
 // call (then nothing is trusted); the tag, which the caller checks first (PeekTag), is taken.
 bool DecodeReturned(const EntryInfo &entry, Arguments arguments, const Offered &offered,
@@ -183,7 +192,9 @@ using HostCall = CallArguments;
 // or record whose bytes are not as many as its length offers, a flag byte other than 0 or 1, a
 // text with a zero byte in it or one that is missing but not empty.
 using PlaceBytes = std::function<std::uint8_t *(std::size_t index, std::uint32_t bytes)>;
-bool DecodeCall(Reader &payload, std::uint32_t &number, HostCall &call, const PlaceBytes &place);
+// `processor`, when given, takes the caller's processor.
+bool DecodeCall(Reader &payload, std::uint32_t &number, HostCall &call, const PlaceBytes &place,
+                std::uint32_t *processor = nullptr);
 void EncodeReturned(std::uint32_t number, const HostCall &call, const CallResult &result,
                     std::vector<std::uint8_t> &out);
 

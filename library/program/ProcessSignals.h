@@ -10,8 +10,8 @@ namespace k4 {
 // signal waits until the line is written. A signal that the program handles itself, or ignores,
 // is left alone. Without it (the library host), a write into a pipe whose reader is gone fails
 // instead of ending the process, so that no write of the library's can end the host before the
-// host tells what the library did (a forged answer, for one). Nothing on Windows, which has
-// neither.
+// host tells what the library did (a forged answer, for one), and the host unblocks every
+// signal that its tool had blocked while it started it. Nothing on Windows, which has neither.
 void PrepareProcessSignals(bool endBetweenLines = true);
 
 // Held while one line of evidence is written: a SIGTERM, SIGINT or SIGHUP that comes meanwhile

@@ -55,6 +55,10 @@ void PrepareProcessSignals(bool endBetweenLines)
     std::signal(SIGXFSZ, SIG_IGN);
     if (!endBetweenLines) {
         std::signal(SIGPIPE, SIG_IGN);
+        // The host begins with the signals that its tool blocked while it started it.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         return;
     }
     for (const int signal : kEnding) {

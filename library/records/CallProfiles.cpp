@@ -11,6 +11,8 @@
 #include "NumberText.h"
 #include "TestPattern.h"
 
+#include <QtGlobal>
+
 namespace k4 {
 
 namespace {
@@ -27,20 +29,47 @@ struct Default {
     std::int64_t value;
 };
 constexpr Default kScalars[] = {
-    {"recordLength", kConnectionRecordLength},
-    {"recordSize", std::int64_t(sizeof(ControllerInfoRecord))},
-    {"one", 1},
+    {kParameterName<"recordLength">, kConnectionRecordLength},
+    {kParameterName<"recordSize">, std::int64_t(sizeof(ControllerInfoRecord))},
+    {kParameterName<"one">, 1},
 };
 
 } // namespace
 
+std::size_t CallValues::indexOf(std::string_view name) const
+{
+    const int index = entry().indexOf(name);
+    if (index < 0)
+        qFatal("%s has no parameter %.*s", entry().name.data(), int(name.size()), name.data());
+    return std::size_t(index);
+}
+
+std::size_t CallValues::placeOf(Entry of, std::size_t index, Held held) const
+{
+    const ParamInfo &param = Info(of).params[index];
+    if (entry().entry != of)
+        qFatal("the values of %s read as those of %s", entry().name.data(), Info(of).name.data());
+    if (held == Held::Scalar ? !param.isScalar() : !param.isBytes())
+        qFatal("%s: %.*s read as a %s", Info(of).name.data(), int(param.name.size()),
+               param.name.data(), held == Held::Scalar ? "scalar" : "buffer or record");
+    return index;
+}
+
+std::int64_t CallProfile::defaultScalar(Entry of, std::size_t index) const
+{
+    if (of != entry)
+        qFatal("a default of %s asked of the profile of %s", Info(of).name.data(),
+               Info(entry).name.data());
+    return defaultScalar(Info(of).params[index].name);
+}
+
 std::int64_t CallProfile::defaultScalar(std::string_view param) const
 {
     // The buffers differ in size from entry to entry, as the dialogs offer them.
-    if (param == "bufferLength")
+    if (param == kParameterName<"bufferLength">)
         return bufferLength;
     // The data block dialogs start with the first type of their list, BYTE.
-    if (param == "dataTypeCode")
+    if (param == kParameterName<"dataTypeCode">)
         return DataTypeCodeOf(DataTypeNames().first()).value_or(0);
     for (const Default &known : kScalars) {
         if (known.name == param)
@@ -51,7 +80,7 @@ std::int64_t CallProfile::defaultScalar(std::string_view param) const
 
 std::vector<std::uint8_t> CallProfile::defaultBytes(const ParamInfo &param) const
 {
-    if (param.kind == ParamKind::Text && param.name == "accessPointName") {
+    if (param.kind == ParamKind::Text && param.name == kParameterName<"accessPointName">) {
         const std::string_view name = kAccessPointName;
         return {name.begin(), name.end()};
     }
@@ -69,44 +98,49 @@ std::vector<std::uint8_t> CallProfile::defaultBytes(const ParamInfo &param) cons
 
 namespace profiles {
 
-QStringList ErrorText(const CallValues &values)
+template <Entry E> QStringList ErrorText(const CallValues &values)
 {
-    return OneLine(TextBeforeFirstZero(BufferToText(values.heldBytes("buffer"), 200)));
+    using P = Params<E>;
+    return OneLine(TextBeforeFirstZero(BufferToText(values.heldBytes(P::buffer), 200)));
 }
 
-QStringList DataBlock(const CallValues &values)
+template <Entry E> QStringList DataBlock(const CallValues &values)
 {
-    return OneLine(DataBlockText(values.heldBytes("buffer"),
-                                 std::uint8_t(values.scalar("dataTypeCode")),
-                                 std::int32_t(values.scalar("amount"))));
+    using P = Params<E>;
+    return OneLine(DataBlockText(values.heldBytes(P::buffer),
+                                 std::uint8_t(values.scalar(P::dataTypeCode)),
+                                 std::int32_t(values.scalar(P::amount))));
 }
 
-QStringList Field(const CallValues &values)
+template <Entry E> QStringList Field(const CallValues &values)
 {
-    return OneLine(FieldText(values.heldBytes("buffer"),
-                             std::uint8_t(values.scalar("fieldTypeCode")),
-                             std::int32_t(values.scalar("amount"))));
+    using P = Params<E>;
+    return OneLine(FieldText(values.heldBytes(P::buffer),
+                             std::uint8_t(values.scalar(P::fieldTypeCode)),
+                             std::int32_t(values.scalar(P::amount))));
 }
 
-QStringList OrderNumber(const CallValues &values)
+template <Entry E> QStringList OrderNumber(const CallValues &values)
 {
-    return {OrderNumberText(values.heldBytes("record"))};
+    return {OrderNumberText(values.heldBytes(Params<E>::record))};
 }
 
-QStringList Directory(const CallValues &values)
+template <Entry E> QStringList Directory(const CallValues &values)
 {
-    return DirectoryLines(values.offeredBytes("buffer"), std::int32_t(values.scalar("count")));
+    using P = Params<E>;
+    return DirectoryLines(values.offeredBytes(P::buffer), std::int32_t(values.scalar(P::count)));
 }
 
-QStringList Diagnostics(const CallValues &values)
+template <Entry E> QStringList Diagnostics(const CallValues &values)
 {
-    return DiagnosticLines(values.heldBytes("buffer"), std::int32_t(values.scalar("count")));
+    using P = Params<E>;
+    return DiagnosticLines(values.heldBytes(P::buffer), std::int32_t(values.scalar(P::count)));
 }
 
 // The six boxes of the block diagnosis, from the same bytes.
-QStringList TimeStamp(const CallValues &values)
+template <Entry E> QStringList TimeStamp(const CallValues &values)
 {
-    const auto bytes = values.heldBytes("buffer");
+    const auto bytes = values.heldBytes(Params<E>::buffer);
     const auto at = [&](std::size_t index) {
         return index < bytes.size() ? bytes[index] : 0;
     };
@@ -118,10 +152,11 @@ QStringList TimeStamp(const CallValues &values)
 }
 
 // Every record that the statistics dialog shows from the first by Next, one line each.
-QStringList Statistics(const CallValues &values)
+template <Entry E> QStringList Statistics(const CallValues &values)
 {
-    const auto buffer = values.heldBytes("buffer");
-    const auto offered = std::int32_t(values.offeredBytes("buffer").size());
+    using P = Params<E>;
+    const auto buffer = values.heldBytes(P::buffer);
+    const auto offered = std::int32_t(values.offeredBytes(P::buffer).size());
     QStringList lines;
     for (std::int64_t offset = 0; offset == 0 || StatRecordFollows(buffer, offset, offered);
          offset += kStatRecordSize) {
@@ -131,6 +166,12 @@ QStringList Statistics(const CallValues &values)
     }
     return lines;
 }
+
+// Each profile's text for its entry, made here once (CallProfiles.h declares them).
+#define K4_PROFILE_TEXT(entry, offered, shown)                                                     \
+    template QStringList shown<Entry::entry>(const CallValues &values);
+K4_PROFILES(K4_PROFILE_TEXT)
+#undef K4_PROFILE_TEXT
 
 } // namespace profiles
 

@@ -2,12 +2,14 @@
 // controller (the file named by K4_FAULT_FORWARD) and, for the entry points that the fault plan
 // (the file named by K4_FAULT_PLAN, read at every call) lists, first waits and then misbehaves.
 // One line of the plan:
-//   ENTRY|* [delay MS] [child FILE | daemon FILE] [block-term] [handler] [hosts FILE]
+//   ENTRY|* [delay MS] [child FILE | daemon FILE] [thread] [block-term] [handler] [hosts FILE]
 //           [crash | hang | exit STATUS | raise SIGNAL | kill SIGNAL | tkill SIGNAL | memset N |
 //            loop N | before N | spare | close | crash-later MS | scalar N | input | late MS |
-//            forge | garbage | quit STATUS | unload-exit STATUS | fail CODE | text]
+//            forge | garbage | quit STATUS | unload-exit STATUS | unload-write FILE |
+//            unload-hang FILE | fail CODE | text]
 // child starts a process that sleeps for 300 s and writes its id into FILE; daemon starts one
-// as a daemon does: in a session of its own, its parent gone. block-term blocks and ignores
+// as a daemon does: in a session of its own, its parent gone. thread starts a thread that
+// waits for good. block-term blocks and ignores
 // SIGTERM; handler catches SIGUSR1 without SA_RESTART, so that a read it interrupts fails. raise,
 // kill and tkill send SEGV or BUS to the host without a faulting access (raise: on Windows an
 // access violation raised without an address). memset and loop write N bytes past the first
@@ -23,6 +25,9 @@
 // What a front end shows of the library, and how a process ends: quit STATUS calls exit()
 // during the call (unlike exit, the process's own exit handlers run); unload-exit STATUS
 // returns, and the library's destructor at unload (or at exit) ends the process with _exit;
+// unload-write FILE returns, and that destructor appends "unloaded" to FILE (the library's own
+// clean-up, which must run also when the tool has gone); unload-hang FILE appends "unloading"
+// and then never ends;
 // fail CODE returns CODE with nothing written and no call passed on; text writes, as a
 // library's text, an escape sequence and a line that reads like a result of the tool.
 #include "velmora6.h"
@@ -68,7 +73,9 @@ struct Plan {
     std::string signal;
     std::string childFile;
     std::string hostsFile;
+    std::string unloadFile;
     bool daemon = false;
+    bool thread = false;
     bool blockTerm = false;
     bool handler = false;
 };
@@ -88,13 +95,16 @@ Plan PlanFor(std::string_view entry)
             continue;
         for (std::string word; words >> word;) {
             const bool option = word == "delay" || word == "child" || word == "daemon" ||
-                                word == "block-term" || word == "handler" || word == "hosts";
+                                word == "thread" || word == "block-term" || word == "handler" ||
+                                word == "hosts";
             if (word == "delay")
                 words >> plan.delay;
             else if (word == "hosts")
                 words >> plan.hostsFile;
             else if (word == "child" || word == "daemon")
                 words >> plan.childFile;
+            else if (word == "unload-write" || word == "unload-hang")
+                words >> plan.unloadFile;
             else if (word == "exit" || word == "memset" || word == "loop" || word == "before" ||
                      word == "crash-later" || word == "quit" || word == "unload-exit" ||
                      word == "fail" || word == "scalar" || word == "late")
@@ -102,6 +112,7 @@ Plan PlanFor(std::string_view entry)
             else if (word == "raise" || word == "kill" || word == "tkill")
                 words >> plan.signal;
             plan.daemon = plan.daemon || word == "daemon";
+            plan.thread = plan.thread || word == "thread";
             plan.blockTerm = plan.blockTerm || word == "block-term";
             plan.handler = plan.handler || word == "handler";
             if (!option)
@@ -291,15 +302,22 @@ void Crash()
     *reinterpret_cast<volatile int *>(address) = 1;
 }
 
-// The status that the library's destructor ends the process with, once armed.
+// What the library's destructor does at unload, once armed: ends the process with a status, or
+// writes its clean-up into a file (and then hangs there).
 struct EndAtUnload {
     ~EndAtUnload()
     {
+        if (!file.empty())
+            std::ofstream(file, std::ios::app) << (hang ? "unloading" : "unloaded") << std::endl;
+        while (hang)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         if (armed)
             std::_Exit(status);
     }
     bool armed = false;
     int status = 0;
+    std::string file;
+    bool hang = false;
 } gEndAtUnload;
 
 // What the library was given to read only: the first text, or input-only buffer or record.
@@ -350,6 +368,11 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay));
     if (!plan.childFile.empty())
         StartChild(plan.childFile, plan.daemon);
+    if (plan.thread)
+        std::thread([] {
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        }).detach();
     if (!plan.signal.empty())
         Signal(plan.fault, plan.signal);
     if (plan.fault == "crash")
@@ -366,6 +389,10 @@ std::int32_t Act(k4::Entry entry, k4::Arguments arguments)
         // Set in place: a temporary of it would end the process as it goes.
         gEndAtUnload.status = int(plan.amount);
         gEndAtUnload.armed = true;
+    }
+    if (plan.fault == "unload-write" || plan.fault == "unload-hang") {
+        gEndAtUnload.file = plan.unloadFile;
+        gEndAtUnload.hang = plan.fault == "unload-hang";
     }
     if (plan.fault == "fail")
         return std::int32_t(plan.amount);

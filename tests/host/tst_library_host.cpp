@@ -13,6 +13,7 @@
 #include "TraceLines.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -31,6 +32,7 @@
 #include <tlhelp32.h>
 #else
 #include <csignal>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -155,6 +157,33 @@ QList<qint64> LibraryProcessesLeft()
 #endif
 }
 
+#if !defined(_WIN32)
+// The host serves on its caller's processor, its serving thread pinned there between calls; a
+// thread and a process that the library started during a call hold none of that pin. (On
+// Windows the serving thread's ideal processor, which no thread inherits.)
+void VerifyOnlyServingThreadPinned(qint64 host, qint64 child)
+{
+    const auto processors = [](qint64 task) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        return sched_getaffinity(pid_t(task), sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : -1;
+    };
+    const int allowed = processors(0);
+    if (allowed < 2)
+        return; // a single processor: nothing is pinned
+    QCOMPARE(processors(host), 1);
+    const QStringList threads = QDir(QStringLiteral("/proc/%1/task").arg(host))
+                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // The serving thread, the lifeline's and the library's.
+    QCOMPARE(threads.size(), 3);
+    for (const QString &thread : threads) {
+        if (thread.toLongLong() != host)
+            QCOMPARE(processors(thread.toLongLong()), allowed);
+    }
+    QCOMPARE(processors(child), allowed);
+}
+#endif
+
 QWidget *ShownMainWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -176,8 +205,8 @@ private Q_SLOTS:
     void indicatorCountsFromTheCallsStart();
     void writeBeforeARecordOrALargeBufferIsMeasured_data();
     void writeBeforeARecordOrALargeBufferIsMeasured();
-    void whatTheLibraryStartsEndsWithItsProcess_data();
-    void whatTheLibraryStartsEndsWithItsProcess();
+    void whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess_data();
+    void whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess();
     void simulatorAnswersAlikeThroughTheHostAndInProcess();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess_data();
     void libraryThatCannotBeLoadedIsExplainedAsInProcess();
@@ -193,6 +222,8 @@ private Q_SLOTS:
     void signalWithoutRestartLeavesTheHostWaiting();
     void nothingOfTheLibraryOutlivesTheTool_data();
     void nothingOfTheLibraryOutlivesTheTool();
+    void theLibraryEndsByItselfAfterTheTool_data();
+    void theLibraryEndsByItselfAfterTheTool();
     void hostOfAnotherBuildIsRefusedNamingBoth_data();
     void hostOfAnotherBuildIsRefusedNamingBoth();
 
@@ -560,7 +591,7 @@ qint64 ProcessOfFile(const QString &file)
 
 // Each row: how the library starts its process (a child, or a daemon: in a session of its own,
 // its parent gone) and how the host ends.
-void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
+void LibraryHostTest::whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess_data()
 {
     QTest::addColumn<QByteArray>("start");
     QTest::addColumn<QByteArray>("fault");
@@ -573,7 +604,7 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess_data()
     }
 }
 
-void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
+void LibraryHostTest::whatTheLibraryStartsHoldsNoPinAndEndsWithItsProcess()
 {
     QFETCH(QByteArray, start);
     QFETCH(QByteArray, fault);
@@ -582,8 +613,10 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
     plan({});
     HostBench bench(QStringLiteral(K4_MISBEHAVING_DIR));
     QVERIFY2(bench.client, qPrintable(bench.failure));
+    // The host's serving thread is pinned to this thread's processor after this answer, so
+    // that the next call, which starts a thread too, is made pinned.
     QCOMPARE(bench.openConnection(), 0);
-    plan("db_read_ex6 " + start + ' ' + childFile.toLocal8Bit() + ' ' + fault);
+    plan("db_read_ex6 thread " + start + ' ' + childFile.toLocal8Bit() + ' ' + fault);
     std::array<std::uint8_t, 1025> buffer{};
     std::int32_t amount = 16, length = 1024, spare = 0;
     const k4::CallResult result =
@@ -597,6 +630,9 @@ void LibraryHostTest::whatTheLibraryStartsEndsWithItsProcess()
 #endif
     if (fault.isEmpty()) {
         QVERIFY(!ProcessGone(child));
+#if !defined(_WIN32)
+        VerifyOnlyServingThreadPinned(bench.started[0].processId, child);
+#endif
         bench.client.reset();
     }
     QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(child), 2000);
@@ -1009,6 +1045,73 @@ void LibraryHostTest::nothingOfTheLibraryOutlivesTheTool()
         qPrintable(Survivors(library)), 8000);
 #else
     QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 8000);
+#endif
+    plan({});
+}
+
+// The tool does not wait for its host at its end: the host ends by itself, its library unloaded
+// (whose clean-up writes a file) also after the tool was killed, or ended after its grace when
+// the clean-up never ends, and what the library started ends too, also when its unload ends the
+// host at once. Each row: the fault (FILE the file), whether the tool is killed, what the file
+// then holds.
+void LibraryHostTest::theLibraryEndsByItselfAfterTheTool_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("the tool ends")
+        << QByteArray("unload-write FILE") << false << QByteArray("unloaded\n");
+    QTest::newRow("the tool is killed")
+        << QByteArray("unload-write FILE") << true << QByteArray("unloaded\n");
+    QTest::newRow("the clean-up never ends")
+        << QByteArray("unload-hang FILE") << false << QByteArray("unloading\n");
+    // The daemon writes its id into the file.
+    QTest::newRow("the unload ends the host, a daemon started")
+        << QByteArray("daemon FILE unload-exit 0") << false << QByteArray();
+}
+
+void LibraryHostTest::theLibraryEndsByItselfAfterTheTool()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, killed);
+    QFETCH(QByteArray, written);
+    const QString file = m_folder.filePath(QStringLiteral("unload"));
+    QFile::remove(file);
+    plan("db_read_ex6 " + fault.replace("FILE", file.toLocal8Bit()));
+    QProcess k4call;
+    k4call.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    k4call.start(QStringLiteral(K4_CALL_PATH),
+                 {"--library", QStringLiteral(K4_MISBEHAVING_PATH), "--script", "-"});
+    QVERIFY(k4call.waitForStarted());
+    // One call made, so that the library is armed; then the tool waits for the next line.
+    k4call.write("db_read_ex6\n");
+    QVERIFY(k4call.waitForReadyRead(20000));
+#if defined(_WIN32)
+    const QList<ProcessMark> library = DescendantsOf(k4call.processId());
+    QVERIFY(!library.isEmpty());
+#else
+    QVERIFY(!LibraryProcessesLeft().isEmpty());
+#endif
+    if (killed)
+        k4call.kill();
+    else
+        k4call.closeWriteChannel();
+    QVERIFY(k4call.waitForFinished(20000));
+    const auto contents = [&file] {
+        QFile unloaded(file);
+        return unloaded.open(QIODevice::ReadOnly | QIODevice::Text) ? unloaded.readAll()
+                                                                    : QByteArray();
+    };
+    if (!written.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(contents(), written, 20000);
+        // The clean-up that hangs is ended after the grace that the host gives its own end.
+#if defined(_WIN32)
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::all_of(library.begin(), library.end(),
+                    [](const ProcessMark &mark) { return ProcessGone(mark); }),
+        qPrintable(Survivors(library)), 20000);
+#else
+    QTRY_COMPARE_WITH_TIMEOUT(LibraryProcessesLeft(), QList<qint64>(), 20000);
 #endif
     plan({});
 }

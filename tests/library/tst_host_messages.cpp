@@ -71,6 +71,7 @@ void HostMessagesTest::hostTakesOnlyBytesAsManyAsTheLengthOffers()
     k4::host::Writer call(frame, k4::host::Message::Call);
     call.u32(1);
     call.u8(std::uint8_t(entry.entry));
+    call.u32(k4::host::kNoProcessor);
     const qint32 code = 28720;
     call.bytes(&code, 4);
     call.bytes(&length, 4);
@@ -122,7 +123,7 @@ void HostMessagesTest::hostTakesTextsAsTheToolSendsThem()
 
     const k4::EntryInfo &entry = k4::Info(k4::Entry::LoadConnection_ex6);
     const qint16 connection = 1, recordLength = 2;
-    QByteArray payload = Long(1) + char(entry.entry);
+    QByteArray payload = Long(1) + char(entry.entry) + Long(0);
     payload += QByteArray(reinterpret_cast<const char *>(&connection), 2);
     payload += char(flag) + Text(text);
     payload += QByteArray(reinterpret_cast<const char *>(&recordLength), 2);

@@ -207,7 +207,8 @@ void K4CallSessionTest::end(const QString &name)
              qPrintable(ended.err));
     QVERIFY(state(name).value(u"endReason").toString().contains(u"--end"));
     QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
-    QVERIFY(host.gone());
+    // The host ends by itself once its input closed: the session does not wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(host.gone(), 20000);
     // Nothing of it is left but its log and its state, until --sessions has shown it.
     QVERIFY(!QFile::exists(QDir(folder()).filePath(name + QStringLiteral(".lock"))));
     QVERIFY(!QFile::exists(QDir(folder()).filePath(name + QStringLiteral(".socket"))));
@@ -302,7 +303,8 @@ void K4CallSessionTest::aSessionEndsWhenIdle()
     QCOMPARE(state(QStringLiteral("idle")).value(u"endReason").toString(),
              QStringLiteral("idle for 1 s"));
     QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
-    QVERIFY(host.gone());
+    // The host ends by itself once its input closed: the session does not wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(host.gone(), 20000);
     const Run listed = K4Call({QStringLiteral("--sessions")});
     QVERIFY2(listed.out.contains(QStringLiteral("idle for 1 s")), qPrintable(listed.out));
 

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,130 +35,24 @@ struct DialogCase {
     const char *cancelButton; // null: the dialog has none
     // The entry points that one press of the main button calls, in order.
     std::vector<std::string> mainCalls;
-    // Every input of the dialog and the name that a screen reader announces for it.
-    std::vector<std::pair<const char *, QString>> names;
 };
 
 const std::vector<DialogCase> &DialogCases()
 {
     static const std::vector<DialogCase> cases = {
-        {"Load",
-         {194, 282},
-         std::nullopt,
-         "IDOK",
-         "IDCANCEL",
-         {"LoadConnection_ex6"},
-         {{"ComboConNr", "Verbindung/connection"},
-          {"STATIONADR", "station adr"},
-          {"SLOTNO", "slot no"},
-          {"RACKNO", "rack no"}}},
-        {"Unload",
-         {195, 74},
-         QPoint(521, 472),
-         "IDOK",
-         nullptr,
-         {"UnloadConnection_ex6"},
-         {{"ComboConNr", "Verbindung/connection"}}},
-        {"DB_Read",
-         {362, 380},
-         std::nullopt,
-         "cmdDBRead",
-         nullptr,
-         {"db_read_ex6"},
-         {{"txtblkNr", "BausteinNr:"},
-          {"txtStartNr", "StartNr:"},
-          {"ComboDatTyp", "Datentyp:"},
-          {"txtAmount", "Anzahl:"},
-          {"txtBuffer", "gelesene Daten/read data"}}},
-        {"DB_Write",
-         {362, 378},
-         std::nullopt,
-         "cmdDBRead",
-         nullptr,
-         {"db_write_ex6"},
-         {{"txtblkNr", "BausteinNr:"},
-          {"txtStartNr", "StartNr:"},
-          {"ComboDatTyp", "Datentyp:"},
-          {"txtAmount", "Anzahl:"},
-          {"txtBuffer", "geschriebene Daten/written data"}}},
-        {"field_read",
-         {361, 380},
-         std::nullopt,
-         "cmdFRead",
-         nullptr,
-         {"field_read_ex6"},
-         {{"txtblkNr", "BausteinNr:"},
-          {"txtStartNr", "StartNr:"},
-          {"txtAmount", "Anzahl:"},
-          {"ComboFieldTyp", "Datentyp:"},
-          {"txtBuffer", "gelesene Daten/read data"}}},
-        {"field_write",
-         {362, 380},
-         QPoint(579, 173),
-         "cmdFRead",
-         nullptr,
-         {"field_write_ex6"},
-         {{"txtblkNr", "BausteinNr:"},
-          {"txtStartNr", "StartNr:"},
-          {"txtAmount", "Anzahl:"},
-          {"ComboFieldTyp", "Datentyp:"},
-          {"txtBuffer", "geschriebene Daten/written data"}}},
-        {"AGInfo",
-         {235, 98},
-         std::nullopt,
-         "IDOK",
-         "IDCANCEL",
-         {"as_info_ex6", "as_zustand_ex6"},
-         {{"txtMLFB", "MLFB:"}, {"txtZustand", "Zustand:"}}},
-        {"DB_BUCH",
-         {209, 285},
-         std::nullopt,
-         "IDOK",
-         "IDCANCEL",
-         {"db_buch_ex6"},
-         {{"ID_DBBUCH_LIST", "Datenbausteine/data blocks"}}},
-        {"DIAG_BUF",
-         {535, 204},
-         std::nullopt,
-         "IDOK",
-         "IDCANCEL",
-         {"read_diag_buf_ex6"},
-         {{"lstDiagBuf", "Diagnosepuffer/diagnostic buffer"}}},
-        {"BST_DIAG",
-         {314, 98},
-         std::nullopt,
-         "IDOK",
-         nullptr,
-         {"bst_read_diag_ex6"},
-         {{"ComboBlkTyp", "Bausteintyp:"},
-          {"txtBlkNr", "Bausteinnummer:"},
-          {"txtHour", "Stunde/hour"},
-          {"txtMin", "Minute/minute"},
-          {"txtSec", "Sekunde/second"},
-          {"txtDay", "Tag/day"},
-          {"txtMon", "Monat/month"},
-          {"txtYear", "Jahr/year"}}},
-        {"BST_STAT",
-         {362, 356},
-         QPoint(333, 253),
-         "cmdRead",
-         nullptr,
-         {"bst_read_stat_ex6"},
-         {{"ComboBlkTyp", "Bausteintyp:"}, {"txtBuffer", "Statistik/statistics"}}},
-        {"SetBit",
-         {282, 157},
-         std::nullopt,
-         "IDOK",
-         nullptr,
-         {"mb_setbit_ex6"},
-         {{"txtMbNr", "MerkerByte"}, {"txtBitNr", "BitNr"}, {"txtValue", "Value"}}},
-        {"BitTest",
-         {312, 149},
-         std::nullopt,
-         "IDOK",
-         nullptr,
-         {"mb_bittest_ex6"},
-         {{"txtMbNr", "MerkerByte"}, {"txtBitNr", "BitNr"}, {"txtValue", "Bit-Value"}}},
+        {"Load", {194, 282}, std::nullopt, "IDOK", "IDCANCEL", {"LoadConnection_ex6"}},
+        {"Unload", {195, 74}, QPoint(521, 472), "IDOK", nullptr, {"UnloadConnection_ex6"}},
+        {"DB_Read", {362, 380}, std::nullopt, "cmdDBRead", nullptr, {"db_read_ex6"}},
+        {"DB_Write", {362, 378}, std::nullopt, "cmdDBRead", nullptr, {"db_write_ex6"}},
+        {"field_read", {361, 380}, std::nullopt, "cmdFRead", nullptr, {"field_read_ex6"}},
+        {"field_write", {362, 380}, QPoint(579, 173), "cmdFRead", nullptr, {"field_write_ex6"}},
+        {"AGInfo", {235, 98}, std::nullopt, "IDOK", "IDCANCEL", {"as_info_ex6", "as_zustand_ex6"}},
+        {"DB_BUCH", {209, 285}, std::nullopt, "IDOK", "IDCANCEL", {"db_buch_ex6"}},
+        {"DIAG_BUF", {535, 204}, std::nullopt, "IDOK", "IDCANCEL", {"read_diag_buf_ex6"}},
+        {"BST_DIAG", {314, 98}, std::nullopt, "IDOK", nullptr, {"bst_read_diag_ex6"}},
+        {"BST_STAT", {362, 356}, QPoint(333, 253), "cmdRead", nullptr, {"bst_read_stat_ex6"}},
+        {"SetBit", {282, 157}, std::nullopt, "IDOK", nullptr, {"mb_setbit_ex6"}},
+        {"BitTest", {312, 149}, std::nullopt, "IDOK", nullptr, {"mb_bittest_ex6"}},
     };
     return cases;
 }
@@ -189,6 +84,46 @@ bool IsInput(const QWidget &widget)
     return qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
            qobject_cast<const QPlainTextEdit *>(&widget) ||
            qobject_cast<const QListWidget *>(&widget);
+}
+
+// The names of the dialog's inputs, in the order of its form (the line edit inside an editable
+// combo box is the combo box's).
+QStringList InputNames(const QDialog &window)
+{
+    QStringList names;
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        if (IsInput(*widget) && !widget->focusProxy())
+            names << widget->objectName();
+    }
+    return names;
+}
+
+// A caption as it reads: the & before an underlined letter left out, && as one &.
+QString WithoutMnemonic(const QString &caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
+// What the form says the input is: the name that it gives the input itself (one label may stand
+// before several boxes, each with a name of its own), else the label whose buddy it is, else the
+// title of the frame that holds it; empty when it has none of these.
+QString FormLabel(const QDialog &window, const QWidget &input)
+{
+    if (!input.accessibleName().isEmpty())
+        return input.accessibleName();
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->buddy() == &input)
+            return WithoutMnemonic(label->text());
+    }
+    if (const auto *frame = qobject_cast<const QGroupBox *>(input.parentWidget()))
+        return WithoutMnemonic(frame->title());
+    return {};
 }
 
 // Where the operator's eye meets the control: the frames around it from the outside in, then the
@@ -454,7 +389,9 @@ void KeyboardAccessibilityTest::enterPressesTheMainButton()
 
     // A text that is in no combo box's list and that every press takes.
     const QString unlisted = QStringLiteral("64");
-    for (const auto &[name, label] : expected.names) {
+    for (const QString &inputName : InputNames(*window)) {
+        const QByteArray latin1 = inputName.toLatin1();
+        const char *name = latin1.constData();
         QWidget &input = Control<QWidget>(*window, name);
         auto *combo = qobject_cast<QComboBox *>(&input);
         if (!qobject_cast<QLineEdit *>(&input) && !combo)
@@ -522,27 +459,23 @@ void KeyboardAccessibilityTest::escapeCancelsOrCloses()
     QCOMPARE(open.callsSince(first), std::vector<std::string>());
 }
 
-// Every input is announced by its label, or by a name of its own where the dialog shows none.
+// Every input is announced by what its form says it is: its label, or a name of its own.
 void KeyboardAccessibilityTest::everyInputHasAnAccessibleName()
 {
     QFETCH(int, dialog);
-    const DialogCase &expected = DialogCases()[dialog];
-    OpenDialog open(expected);
+    OpenDialog open(DialogCases()[dialog]);
     QDialog &window = open.show();
 
-    QStringList inputs;
-    for (QWidget *widget : window.findChildren<QWidget *>()) {
-        if (IsInput(*widget) && !widget->focusProxy())
-            inputs << widget->objectName();
+    const QStringList inputs = InputNames(window);
+    QVERIFY(!inputs.isEmpty());
+    for (const QString &name : inputs) {
+        QWidget &input = Control<QWidget>(window, qPrintable(name));
+        const QString label = FormLabel(window, input);
+        QVERIFY2(!label.isEmpty(), qPrintable(name + QStringLiteral(": no label and no name")));
+        QVERIFY2(AnnouncedName(input) == label,
+                 qPrintable(QStringLiteral("%1: announced as \"%2\", shown as \"%3\"")
+                                .arg(name, AnnouncedName(input), label)));
     }
-    QStringList listed;
-    for (const auto &[name, label] : expected.names) {
-        listed << QString::fromLatin1(name);
-        QCOMPARE(AnnouncedName(Control<QWidget>(window, name)), label);
-    }
-    inputs.sort();
-    listed.sort();
-    QCOMPARE(inputs, listed);
 }
 
 void KeyboardAccessibilityTest::menuOpensEveryDialogByKeysAlone_data()

@@ -50,16 +50,27 @@ inline void WriteFile(const QString &path, const QByteArray &contents)
 inline Run Finished(QProcess &process, const QString &program, const QStringList &arguments,
                     const QByteArray &input)
 {
+    // A k4call that did not start or end is a failed run of the test, not its abort: the test's
+    // clean-up still ends what earlier runs started.
     process.start(program, arguments);
     if (!process.waitForStarted())
-        qFatal("k4call did not start");
+        return {-1, {}, QStringLiteral("k4call did not start: ") + process.errorString()};
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("k4call did not end");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QString::fromUtf8(process.readAllStandardOutput()),
+                QStringLiteral("k4call did not end within 60 s; its standard error: ") +
+                    QString::fromUtf8(process.readAllStandardError())};
+    }
+    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+    return {crashed ? -1 : process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            (crashed ? QStringLiteral("k4call crashed (%1, code %2); its standard error: ")
+                           .arg(process.errorString())
+                           .arg(process.exitCode())
+                     : QString()) +
+                QString::fromUtf8(process.readAllStandardError())};
 }
 
 // k4call started so that standard output goes to `output` (a file), or through `prepare` (run in

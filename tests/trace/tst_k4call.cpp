@@ -368,7 +368,8 @@ void K4CallTest::badValuesAreRefusedWithoutACall()
     }
     const Run run =
         K4Call(kSimulator + QStringList{QStringLiteral("--trace"), trace} + arguments, script);
-    QCOMPARE(run.status, 2);
+    QVERIFY2(run.status == 2,
+             qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     QVERIFY2(run.err.startsWith(QStringLiteral("k4call: ")) && run.err.contains(message),
              qPrintable(run.err));
     QVERIFY2(run.err.size() < 400, qPrintable(run.err)); // a long word is not written back whole

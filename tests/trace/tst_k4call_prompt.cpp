@@ -378,7 +378,11 @@ void K4CallPromptTest::fromAPipe()
     }
     process.setProcessEnvironment(environment);
     const Run run = Finished(process, QStringLiteral(K4CALL_PATH), arguments, lines);
-    QCOMPARE(run.status, status);
+    QVERIFY2(run.status == status,
+             qPrintable(QStringLiteral("status %1, not %2; standard error:\n%3")
+                            .arg(run.status)
+                            .arg(status)
+                            .arg(run.err)));
     const QStringList printed = run.out.split(u'\n');
     qsizetype at = 0;
     for (const QString &line : out) {
