@@ -2,6 +2,7 @@
 
 #include "CallIndicator.h"
 #include "DialogRegistry.h"
+#include "ModalCallWait.h"
 #include "OfferedBuffer.h"
 #include "ProgramOptions.h"
 
@@ -58,6 +59,7 @@ StartingLibrary::StartingLibrary(const LibraryChoice &choice, const QString &tra
     options.traceFile = traceFile;
     options.tool = QStringLiteral("k4test");
     options.watcher = std::make_unique<CallIndicator>();
+    options.wait = std::make_unique<ModalCallWait>();
     options.events = events;
     options.early = true;
     m_started = k4::StartLibrary(std::move(options));

@@ -4,19 +4,10 @@
 
 #include <utility>
 
-namespace {
-
-// How often a wait looks for Ctrl+C, which the signal handler only counts.
-constexpr int kLookMillis = 50;
-
-} // namespace
-
 TerminalWatcher::TerminalWatcher(bool timeoutGiven, std::function<void(const QString &)> tell)
     : m_timeoutGiven(timeoutGiven)
     , m_tell(std::move(tell))
 {
-    m_look.setInterval(kLookMillis);
-    QObject::connect(&m_look, &QTimer::timeout, [this] { look(); });
 }
 
 void TerminalWatcher::waitShown(const QString &entryPoint, std::function<void()> endProcess)
@@ -24,7 +15,6 @@ void TerminalWatcher::waitShown(const QString &entryPoint, std::function<void()>
     m_what = entryPoint;
     m_end = std::move(endProcess);
     m_interruptsSeen = 0;
-    m_look.start();
     look();
 }
 
@@ -46,7 +36,6 @@ void TerminalWatcher::waited(int seconds)
 
 void TerminalWatcher::waitEnded()
 {
-    m_look.stop();
     m_end = nullptr;
 }
 
@@ -60,8 +49,6 @@ void TerminalWatcher::look()
                               "Ctrl+C again ends the library's process")
                    .arg(m_what));
     m_interruptsSeen = interrupts;
-    if (interrupts >= 2) {
-        m_look.stop();
+    if (interrupts >= 2)
         std::exchange(m_end, nullptr)();
-    }
 }

@@ -3,7 +3,6 @@
 #include "CallWatcher.h"
 
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -20,17 +19,17 @@ public:
     void waitShown(const QString &entryPoint, std::function<void()> endProcess) override;
     void waited(int seconds) override;
     void waitEnded() override;
+    // Acts on the Ctrl+C counted since the last look.
+    void stillWaiting() override { look(); }
     bool takesInput(const QObject *) const override { return false; }
 
 private:
-    // Acts on the Ctrl+C counted since the last look.
     void look();
 
     bool m_timeoutGiven;
     std::function<void(const QString &)> m_tell;
     QString m_what;
     std::function<void()> m_end;
-    QTimer m_look;
     bool m_toldQuiet = false;
     int m_interruptsSeen = 0;
 };

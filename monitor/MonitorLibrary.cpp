@@ -1,6 +1,7 @@
 #include "MonitorLibrary.h"
 
 #include "CallIndicator.h"
+#include "ModalCallWait.h"
 #include "ProgramOptions.h"
 
 #include <QCommandLineParser>
@@ -58,6 +59,7 @@ k4::StartedLibrary StartMonitorLibrary(k4::MessagePresenter &presenter,
 {
     options.tool = QStringLiteral("k4monitor");
     options.watcher = std::make_unique<CallIndicator>();
+    options.wait = std::make_unique<ModalCallWait>();
     options.traceWriteFailed = [&presenter](const QString &text) {
         presenter.showWithApplicationTitle(text);
     };

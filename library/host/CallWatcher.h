@@ -18,6 +18,8 @@ public:
     // process and with it the wait.
     virtual void waitShown(const QString &entryPoint, std::function<void()> endProcess) = 0;
     virtual void waited(int seconds) = 0;
+    // Asked at each slice of a wait that runs no event loop (BlockingCallWait), after waitShown.
+    virtual void stillWaiting() {}
     // The call has ended, one way or the other (only after waitShown).
     virtual void waitEnded() = 0;
     // Whether input for this object is the indicator's own; all other input is dropped.

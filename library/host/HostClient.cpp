@@ -36,9 +36,11 @@ CallCause Cause(CallCause::Kind kind, const QString &detail = {})
 
 HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &search,
                                       std::unique_ptr<CallWatcher> watcher,
-                                      const LibraryEvents *events, int timeoutMs)
+                                      const LibraryEvents *events, int timeoutMs,
+                                      std::unique_ptr<CallWait> wait)
 {
-    std::unique_ptr<HostClient> client = begin(host, search, std::move(watcher), events, timeoutMs);
+    std::unique_ptr<HostClient> client =
+        begin(host, search, std::move(watcher), events, timeoutMs, std::move(wait));
     const QString failure = client->waitUntilReady();
     if (!failure.isEmpty())
         return {nullptr, failure};
@@ -47,10 +49,13 @@ HostClient::Outcome HostClient::start(const QString &host, const LibrarySearch &
 
 std::unique_ptr<HostClient> HostClient::begin(const QString &host, const LibrarySearch &search,
                                               std::unique_ptr<CallWatcher> watcher,
-                                              const LibraryEvents *events, int timeoutMs)
+                                              const LibraryEvents *events, int timeoutMs,
+                                              std::unique_ptr<CallWait> wait)
 {
     std::unique_ptr<HostClient> client(
         new HostClient(host, search.find().file, std::move(watcher), events));
+    if (wait)
+        client->m_wait = std::move(wait);
     client->m_search = search;
     client->m_timeoutMs = timeoutMs;
     client->m_state = State::Starting;
@@ -73,9 +78,18 @@ QString HostClient::waitUntilReady()
         return failure();
     }
     m_state = State::Calling;
-    QString why;
-    const Launch launched = launch(why, true);
+    bool over = false;
+    launch(true, [this, &over](Launch launched, const QString &why) {
+        noteStart(launched, why);
+        over = true;
+    });
+    waitUntil([&over] { return over; });
     m_state = idleState();
+    return failure();
+}
+
+void HostClient::noteStart(Launch launched, const QString &why)
+{
     switch (launched) {
     case Launch::Loaded:
         m_startFailure = {};
@@ -97,7 +111,6 @@ QString HostClient::waitUntilReady()
                 QStringLiteral("the library's process ended while loading it (%1)").arg(why)));
         break;
     }
-    return failure();
 }
 
 HostClient::State HostClient::idleState() const
@@ -117,6 +130,10 @@ HostClient::HostClient(QString host, QString file, std::unique_ptr<CallWatcher> 
     // The file by its whole path, found by the tool; none found: the host says it lacks one.
     if (!m_file.isEmpty())
         m_arguments << QDir::toNativeSeparators(m_file);
+    m_advance.setSingleShot(true);
+    QObject::connect(&m_advance, &QTimer::timeout, &m_advance, [this] { advance(); });
+    m_limit.setSingleShot(true);
+    QObject::connect(&m_limit, &QTimer::timeout, &m_limit, [this] { timeUp(); });
 }
 
 HostClient::~HostClient()
@@ -166,19 +183,42 @@ HostClient::Launch HostClient::startProcess(QString &why)
         forget();
         return Launch::NoHost;
     }
+    // What the host sends and its end move the step under way on, from the event loop.
+    const auto moveOn = [this] {
+        if (m_step)
+            m_advance.start(0);
+    };
+    QObject::connect(m_process.get(), &HostProcess::readyReadStandardOutput, &m_advance, moveOn);
+    QObject::connect(m_process.get(), &HostProcess::readChannelFinished, &m_advance,
+                     [this, moveOn] {
+                         m_outputClosed = true;
+                         moveOn();
+                     });
+    QObject::connect(m_process.get(), &HostProcess::finished, &m_advance, moveOn);
     m_group = m_process->processId();
     return Launch::Loaded;
 }
 
-HostClient::Launch HostClient::launch(QString &why, bool begun)
+void HostClient::launch(bool begun, Launched then)
 {
     // A host begun early is already loading; any other is started now.
     if (!begun) {
-        if (const Launch started = startProcess(why); started != Launch::Loaded)
-            return started;
+        QString why;
+        if (const Launch started = startProcess(why); started != Launch::Loaded) {
+            then(started, why);
+            return;
+        }
     }
-    const std::optional<Frame> frame =
-        awaitFrame(QStringLiteral("loading ") + LibrarySearch::fileName());
+    awaitFrame(QStringLiteral("loading ") + LibrarySearch::fileName(),
+               [this, then = std::move(then)](const std::optional<Frame> &frame) {
+                   QString why;
+                   const Launch launched = takeReady(frame, why);
+                   then(launched, why);
+               });
+}
+
+HostClient::Launch HostClient::takeReady(const std::optional<Frame> &frame, QString &why)
+{
     k4::host::Ready ready;
     if (frame) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
@@ -233,39 +273,67 @@ HostClient::Launch HostClient::launch(QString &why, bool begun)
 
 CallResult HostClient::call(k4::Entry entry, k4::Arguments arguments)
 {
-    const k4::EntryInfo &info = k4::Info(entry);
-    if (m_state == State::Calling)
-        return NotCompleted(info, Cause(CallCause::Kind::Busy));
-    lookForEnd();
-    if (m_state == State::Starting && !waitUntilReady().isEmpty())
-        return NotCompleted(info, m_startFailure);
-    m_state = State::Calling;
-    const CallResult result = makeCall(entry, arguments);
-    m_state = idleState();
-    // The host may have ended right after it answered, while the call still waited for events.
-    noticeEnd();
-    return result;
+    std::optional<CallResult> result;
+    send(entry, arguments, [&result](const CallResult &answered) { result = answered; });
+    waitUntil([&result] { return result.has_value(); });
+    return *result;
 }
 
-CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
+void HostClient::send(k4::Entry entry, k4::Arguments arguments, Answered answered)
 {
     const k4::EntryInfo &info = k4::Info(entry);
-    const QString name = k4::NameText(info.name);
-    if (!running()) {
-        QString why;
-        const Launch launched = launch(why, false);
+    if (m_state == State::Calling) {
+        answered(NotCompleted(info, Cause(CallCause::Kind::Busy)));
+        return;
+    }
+    lookForEnd();
+    m_sent = Sent{entry, arguments, {}, std::move(answered)};
+    if (m_state == State::Starting) {
+        // The host itself could not be started.
+        if (!m_process) {
+            m_state = idleState();
+            finish(NotCompleted(info, m_startFailure));
+            return;
+        }
+        m_state = State::Calling;
+        launch(true, [this, entry](Launch launched, const QString &why) {
+            const k4::EntryInfo &info = k4::Info(entry);
+            noteStart(launched, why);
+            if (m_startFailure.detail.empty())
+                issue();
+            else
+                finish(NotCompleted(info, m_startFailure));
+        });
+        return;
+    }
+    m_state = State::Calling;
+    if (running()) {
+        issue();
+        return;
+    }
+    launch(false, [this, entry](Launch launched, QString why) {
+        const k4::EntryInfo &info = k4::Info(entry);
+        if (launched == Launch::Loaded) {
+            issue();
+            return;
+        }
+        if (launched == Launch::OtherBuild) {
+            finish(NotCompleted(info, Cause(CallCause::Kind::OtherBuild, why)));
+            return;
+        }
         if (launched == Launch::NotLoaded)
             why = QStringLiteral("it could not load %1: %2")
                       .arg(QDir::toNativeSeparators(m_file), why);
-        else if (launched == Launch::OtherBuild)
-            return NotCompleted(info, Cause(CallCause::Kind::OtherBuild, why));
-        if (launched != Launch::Loaded) {
-            CallCause cause = Cause(CallCause::Kind::HostNotStarted, why);
-            cause.again = true;
-            return NotCompleted(info, cause);
-        }
-    }
+        CallCause cause = Cause(CallCause::Kind::HostNotStarted, why);
+        cause.again = true;
+        finish(NotCompleted(info, cause));
+    });
+}
 
+void HostClient::issue()
+{
+    const k4::EntryInfo &info = k4::Info(m_sent->entry);
+    const QString name = k4::NameText(info.name);
     m_callBefore = std::exchange(m_lastCall, name);
     // Nothing may come while no call waits: what did was not sent by the host's loop.
     m_received += m_process->readAllStandardOutput();
@@ -273,30 +341,53 @@ CallResult HostClient::makeCall(k4::Entry entry, k4::Arguments arguments)
         breakOff(QStringLiteral("it sent %1 while no call was waiting for an answer")
                      .arg(BytesText(std::uint32_t(m_received.size()))));
     m_request.clear();
-    k4::host::Offered offered{};
-    k4::host::EncodeCall(++m_callNumber, info, arguments, m_request, offered);
-    if (!broken())
-        m_process->write(reinterpret_cast<const char *>(m_request.data()),
-                         qint64(m_request.size()));
-    const std::optional<Frame> frame = broken() ? std::nullopt : awaitFrame(name);
+    k4::host::EncodeCall(++m_callNumber, info, m_sent->arguments, m_request, m_sent->offered);
+    if (broken()) {
+        answer(std::nullopt);
+        return;
+    }
+    m_process->write(reinterpret_cast<const char *>(m_request.data()), qint64(m_request.size()));
+    awaitFrame(name, [this](const std::optional<Frame> &frame) { answer(frame); });
+}
+
+void HostClient::answer(const std::optional<Frame> &frame)
+{
+    const k4::EntryInfo &info = k4::Info(m_sent->entry);
     if (frame && answersCall(*frame, info)) {
         k4::host::Reader payload(reinterpret_cast<const std::uint8_t *>(frame->payload.data()),
                                  std::size_t(frame->payload.size()));
         if (frame->kind == k4::host::Message::Returned) {
             CallResult result;
-            if (k4::host::DecodeReturned(info, arguments, offered, payload, result))
-                return result;
+            if (k4::host::DecodeReturned(info, m_sent->arguments, m_sent->offered, payload,
+                                         result)) {
+                finish(result);
+                return;
+            }
         } else if (frame->kind == k4::host::Message::Overrun) {
             k4::host::Overrun overrun;
-            if (k4::host::DecodeOverrun(payload, overrun) && overrun.parameter < info.params.size())
-                return overrunResult(info, overrun);
+            if (k4::host::DecodeOverrun(payload, overrun) &&
+                overrun.parameter < info.params.size()) {
+                finish(overrunResult(info, overrun));
+                return;
+            }
         }
         breakOff(QStringLiteral("its answer does not fit the call"));
     }
+    const QString name = k4::NameText(info.name);
     const CallCause cause = endCause();
     const QString text = NotCompletedText(name, cause);
     tellEnded(cause, text, false);
-    return NotCompleted(text, cause);
+    finish(NotCompleted(text, cause));
+}
+
+void HostClient::finish(const CallResult &result)
+{
+    Answered answered = std::move(m_sent->answered);
+    m_sent.reset();
+    m_state = idleState();
+    // The host may have ended right after it answered, while the call still waited for events.
+    noticeEnd();
+    answered(result);
 }
 
 bool HostClient::answersCall(const Frame &frame, const k4::EntryInfo &entry)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallCause.h"
+#include "CallWait.h"
 #include "CallWatcher.h"
 #include "CommunicationLibrary.h"
 #include "HostMessages.h"
@@ -8,25 +9,30 @@
 #include "LibraryEvents.h"
 #include "LibrarySearch.h"
 
-#include <QMetaObject>
-
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace k4 {
 
-// The communication library in a process of its own, the library host (k4host): each call is
-// sent to it and waited for, synchronously for the dialog, while every window keeps painting
-// and takes no input. A call during which the host ends, or in which the library wrote beyond
-// what was offered, comes back as not completed with the reason; the next call starts a new
-// host.
+// The communication library in a process of its own, the library host (k4host). A call is sent
+// (send()); its answer, an overrun or the host's end arrive as the host's events, as QProcess's
+// do, and a time limit ends the host. call(), the interface's, sends and then waits with the wait
+// that the front end installs (CallWait). A call during which the host ends, or in which the
+// library wrote beyond what was offered, comes back as not completed with the reason; the next
+// call starts a new host.
 class HostClient final : public CommunicationLibrary {
 public:
+    using Answered = std::function<void(const CallResult &)>;
+
     // Where the client stands with its host.
     enum class State {
         NotRunning, // no host yet, or none could be started
@@ -49,16 +55,19 @@ public:
     // that cannot be loaded ends the search, with the loader's reason). `watcher` (may be null)
     // shows the waits; `events` (may be null, else outlives the client) hears of each host started
     // and ended. A wait longer than `timeoutMs` (0: none), the loading's included, ends the host.
+    // `wait` (null: a BlockingCallWait) waits for an answer that is not quick.
     static Outcome start(const QString &host, const LibrarySearch &search,
                          std::unique_ptr<CallWatcher> watcher,
-                         const LibraryEvents *events = nullptr, int timeoutMs = 0);
+                         const LibraryEvents *events = nullptr, int timeoutMs = 0,
+                         std::unique_ptr<CallWait> wait = nullptr);
     // start() in two halves, so that the host loads the library while the tool goes on
     // starting: begin() starts the host and returns at once; waitUntilReady() (or the first
     // call) waits for it and gives why the library could not be loaded, empty when it was.
     static std::unique_ptr<HostClient> begin(const QString &host, const LibrarySearch &search,
                                              std::unique_ptr<CallWatcher> watcher,
                                              const LibraryEvents *events = nullptr,
-                                             int timeoutMs = 0);
+                                             int timeoutMs = 0,
+                                             std::unique_ptr<CallWait> wait = nullptr);
     QString waitUntilReady();
     // Starts the host that a later begin() or start() with `host` and the file `search` finds
     // takes over, now: at the top of main, so that the host loads while the tool starts (on Unix
@@ -85,6 +94,13 @@ public:
     void lookForEnd();
     State state() const { return m_state; }
 
+    // Sends a call and returns; `answered` is called once with its result: at once when no call
+    // could be sent or the answer came within the first moments, else from the event that brings
+    // it (the host's output, its end, the time limit, handled by the event loop that runs) or
+    // from a wait's Waiting::block(). The arguments stay the caller's until then: the outputs
+    // are written into them.
+    void send(k4::Entry entry, k4::Arguments arguments, Answered answered);
+
 protected:
     CallResult call(k4::Entry entry, k4::Arguments arguments) override;
 
@@ -98,22 +114,50 @@ private:
     HostClient(QString host, QString file, std::unique_ptr<CallWatcher> watcher,
                const LibraryEvents *events);
 
+    using Launched = std::function<void(Launch, const QString &why)>;
+    using FrameCame = std::function<void(std::optional<Frame>)>;
+    // The call under way.
+    struct Sent {
+        k4::Entry entry{};
+        k4::Arguments arguments = nullptr;
+        k4::host::Offered offered{};
+        Answered answered;
+    };
+
     // The process and its frames (HostClient.cpp).
     Launch startProcess(QString &why);
-    // Waits for the Ready of a host started by begin() (`begun`), else starts one first.
-    Launch launch(QString &why, bool begun);
-    CallResult makeCall(k4::Entry entry, k4::Arguments arguments);
+    // Waits for the Ready of a host started by begin() (`begun`), else starts one first; then
+    // tells how it went.
+    void launch(bool begun, Launched then);
+    Launch takeReady(const std::optional<Frame> &frame, QString &why);
+    // Why a host begun could not load the library, from how its launch went.
+    void noteStart(Launch launched, const QString &why);
+    // The call, once a host runs: sent, and its answer read.
+    void issue();
+    void answer(const std::optional<Frame> &frame);
+    void finish(const CallResult &result);
     CallResult overrunResult(const k4::EntryInfo &entry, const k4::host::Overrun &overrun);
     // The state between calls: Ready while the host runs.
     State idleState() const;
     bool broken() const { return !m_brokenWhy.isEmpty(); }
+    // Whether an answer may still come: the host runs, its output is open and understood.
+    bool hostMayAnswer() const { return !broken() && !m_outputClosed && running(); }
     std::optional<Frame> takeFrame();
     // An answer that names another call than the one sent: the host is out of step.
     bool answersCall(const Frame &frame, const k4::EntryInfo &entry);
     void breakOff(const QString &why);
 
-    // The wait (HostClientWait.cpp): for the host's next frame; none when the host ended first.
-    std::optional<Frame> awaitFrame(const QString &what);
+    // The wait (HostClientWait.cpp). The host's next frame, looked for a moment and then left to
+    // the host's events; `then` gets it, or none when the host ended first.
+    void awaitFrame(const QString &what, FrameCame then);
+    // Takes what came; ends the step when its frame came or the host ended.
+    void advance();
+    // The step's time ran out: the host is ended.
+    void timeUp();
+    // Waits up to `ms` without an event loop for the step under way (CallWait::Waiting::block).
+    void blockFor(int ms);
+    // Until `over`, each step through the installed wait.
+    void waitUntil(const std::function<bool()> &over);
 
     // How the host ended (HostClientEnd.cpp).
     // Why the host ended (or ends it now when it still runs but cannot be trusted), and forgets
@@ -156,6 +200,20 @@ private:
     QString m_file; // the file the search found, empty when none
     QStringList m_arguments;
     std::unique_ptr<CallWatcher> m_watcher;
+    std::unique_ptr<CallWait> m_wait = std::make_unique<BlockingCallWait>();
+    // The step waited for: its frame, the time it began and what it is; none between steps.
+    struct Step {
+        QString what;
+        QElapsedTimer since;
+        FrameCame then;
+    };
+    std::optional<Step> m_step;
+    std::uint64_t m_steps = 0;        // steps begun, so that a wait knows its own from the next
+    std::function<void()> m_stepOver; // a wait's, told when the step is over
+    QTimer m_advance;                 // the step is moved on from the event loop, never inside
+                                      // the process's own signal
+    QTimer m_limit;                   // the step's time limit
+    std::optional<Sent> m_sent;
     const LibraryEvents *m_events;
     QMetaObject::Connection m_endWatch;
     int m_timeoutMs = 0;
@@ -165,6 +223,7 @@ private:
     std::unique_ptr<HostProcess> m_process;
     qint64 m_group = 0; // the host's process id, which names its process group
     QByteArray m_received;
+    bool m_outputClosed = false; // the host's output ended, though the host may still run
     QString m_path;
     k4::FoundExports m_exportNames;
     // Why the client ended the host it runs (the operator, the time limit); none when it did not.

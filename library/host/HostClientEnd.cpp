@@ -53,6 +53,8 @@ void HostClient::noticeEnd()
         return;
     const CallCause cause = howEnded();
     QObject::disconnect(m_endWatch);
+    // Nothing of it moves a later host's steps on.
+    QObject::disconnect(m_process.get(), nullptr, &m_advance, nullptr);
     // This may run in the process object's own signal: it goes once control is back in the
     // event loop.
     m_process.release()->deleteLater();
@@ -84,6 +86,7 @@ void HostClient::forget()
     m_group = 0;
     m_process.reset();
     m_received.clear();
+    m_outputClosed = false;
     m_brokenWhy.clear();
     m_lastCall.clear();
     m_callBefore.clear();

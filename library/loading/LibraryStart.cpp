@@ -110,16 +110,16 @@ StartedLibrary StartLibrary(LibraryStartOptions options)
         started.library = std::move(outcome.binding);
         started.failure = outcome.failure;
     } else if (options.early && !started.traceFile) {
-        std::unique_ptr<HostClient> host =
-            HostClient::begin(HostClient::hostBeside(options.programFolder), options.search,
-                              std::move(options.watcher), options.events, options.timeoutMs);
+        std::unique_ptr<HostClient> host = HostClient::begin(
+            HostClient::hostBeside(options.programFolder), options.search,
+            std::move(options.watcher), options.events, options.timeoutMs, std::move(options.wait));
         started.loading = host.get();
         started.library = std::move(host);
         return started;
     } else {
-        HostClient::Outcome outcome =
-            HostClient::start(HostClient::hostBeside(options.programFolder), options.search,
-                              std::move(options.watcher), options.events, options.timeoutMs);
+        HostClient::Outcome outcome = HostClient::start(
+            HostClient::hostBeside(options.programFolder), options.search,
+            std::move(options.watcher), options.events, options.timeoutMs, std::move(options.wait));
         if (outcome.client)
             started.path = outcome.client->path();
         started.library = std::move(outcome.client);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallWait.h"
 #include "CallWatcher.h"
 #include "CommunicationLibrary.h"
 #include "LibraryEvents.h"
@@ -34,6 +35,7 @@ struct LibraryStartOptions {
     // Told once when a trace line cannot be written (see CallTrace).
     std::function<void(const QString &)> traceWriteFailed;
     std::unique_ptr<CallWatcher> watcher; // shows the waits of the host; may be null
+    std::unique_ptr<CallWait> wait;       // waits for the host; null: a BlockingCallWait
     LibraryEvents *events = nullptr;      // may be null, else outlives the library
     int timeoutMs = 0; // in the host: a call that waits longer does not complete; 0 none
     // In the host and without a trace: the host is started and loads the library while the

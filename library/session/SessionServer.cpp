@@ -83,6 +83,8 @@ private:
     void promote();
     void release();
     void makeCall(const Frame &frame);
+    // The call's result to its k4call; `later`: it came as an event, after makeCall() returned.
+    void answer(std::uint32_t number, const k4::CallResult &result, bool later);
     bool asksOtherLibrary(const Hello &hello, QString &why) const;
     // `asked`, when given, is sent `answer` once the state says the session ended.
     void end(const QString &reason, Client *asked = nullptr,
@@ -101,6 +103,8 @@ private:
     std::deque<std::unique_ptr<Client>> m_clients; // in the order they came
     Client *m_holder = nullptr;
     bool m_inCall = false;
+    bool m_sending = false; // within the host's send(), which may answer at once
+    QTimer m_endLater;      // an end held back by a call, made once the call is done with
     bool m_ending = false;
     QString m_endAfterCall; // an end asked for while a call was made
     QTimer m_idle;
@@ -179,6 +183,8 @@ void Server::run()
             end(QStringLiteral("idle for %1").arg(Minutes(m_options.idleSeconds)));
     });
     m_idle.start();
+    m_endLater.setSingleShot(true);
+    QObject::connect(&m_endLater, &QTimer::timeout, [this] { end(m_endAfterCall); });
     QCoreApplication::exec();
 }
 
@@ -218,15 +224,17 @@ void Server::send(Client &client, const std::vector<std::uint8_t> &bytes)
 
 void Server::readFrom(Client *client)
 {
-    if (!find(client) || m_ending)
+    // An end held back by a call comes before anything more is read.
+    if (!find(client) || m_ending || !m_endAfterCall.isEmpty())
         return;
     const bool open = client->channel->fill();
     Frame frame;
     // The k4call that holds the session sends its next call at once: looked for a moment, so
     // that it is not met by the wake of a process that slept.
-    while (find(client) && (client->channel->take(frame) ||
-                            (client == m_holder && !m_ending && client->channel->look(kLookNs) &&
-                             client->channel->take(frame)))) {
+    while (find(client) && !(client == m_holder && m_inCall) &&
+           (client->channel->take(frame) ||
+            (client == m_holder && !m_ending && client->channel->look(kLookNs) &&
+             client->channel->take(frame)))) {
         if (!client->hello) {
             Hello hello;
             if (!Decode(frame, hello)) {
@@ -254,7 +262,8 @@ void Server::readFrom(Client *client)
             return;
         }
     }
-    if (find(client) && (!open || client->channel->broken()))
+    // A holder that went away during its call is dropped once the call is back.
+    if (find(client) && (!open || client->channel->broken()) && !(client == m_holder && m_inCall))
         drop(client);
 }
 
@@ -393,11 +402,24 @@ void Server::makeCall(const Frame &frame)
     }
     if (m_host)
         m_host->setTimeoutMs(int(holder->hello->timeoutMs));
-    // Nothing more of this k4call is read while its call is made: the wait may run events.
+    // Nothing more of this k4call is read while its call is made.
     holder->notifier->setEnabled(false);
     m_inCall = true;
-    k4::CommunicationLibrary &library = *m_started.library;
-    const k4::CallResult result = library.call(m_call.entry().entry, m_call.arguments());
+    if (!m_host) {
+        answer(number, m_started.library->call(m_call.entry().entry, m_call.arguments()), false);
+        return;
+    }
+    // The answer comes as an event of the host, in the session's own event loop, which serves
+    // the other k4call meanwhile: --sessions, a turn asked for, an end (held until the answer).
+    m_sending = true;
+    m_host->send(
+        m_call.entry().entry, m_call.arguments(),
+        [this, number](const k4::CallResult &result) { answer(number, result, !m_sending); });
+    m_sending = false;
+}
+
+void Server::answer(std::uint32_t number, const k4::CallResult &result, bool later)
+{
     m_inCall = false;
     ++m_state.calls;
     m_out.clear();
@@ -405,12 +427,20 @@ void Server::makeCall(const Frame &frame)
         EncodeTexts(Kind::NotCompleted, {result.reason()}, m_out);
     else
         k4::host::EncodeReturned(number, m_call, result, m_out);
-    if (find(holder)) {
+    Client *holder = find(m_holder);
+    if (holder) {
         send(*holder, m_out);
         holder->notifier->setEnabled(true);
     }
-    if (!m_endAfterCall.isEmpty())
-        end(m_endAfterCall);
+    if (!m_endAfterCall.isEmpty()) {
+        // Not from within the host's client, which the end destroys.
+        m_endLater.start(0);
+        return;
+    }
+    // What the holder sent meanwhile, its next call or its leaving, is read now; an answer given
+    // at once goes back to the loop that read the call.
+    if (holder && later)
+        readFrom(holder);
 }
 
 void Server::saveState()

@@ -5,6 +5,7 @@
 #include "HostClient.h"
 #include "LibraryBinding.h"
 #include "LibraryProcesses.h"
+#include "ModalCallWait.h"
 #include "ProcessEnds.h"
 #include "Program.h"
 #include "TestBench.h"
@@ -52,7 +53,7 @@ public:
         m_indicator = indicator.get();
         k4::HostClient::Outcome outcome = k4::HostClient::start(
             k4::HostClient::hostBeside(QCoreApplication::applicationDirPath()), {{folder}, false},
-            std::move(indicator), &events);
+            std::move(indicator), &events, 0, std::make_unique<ModalCallWait>());
         client = std::move(outcome.client);
         failure = outcome.failure;
         if (client)

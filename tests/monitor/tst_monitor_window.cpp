@@ -8,6 +8,7 @@
 
 #include "CallIndicator.h"
 #include "HostClient.h"
+#include "ModalCallWait.h"
 #include "MonitorLibrary.h"
 #include "NativeLibrary.h"
 #include "ProcessEnds.h"
@@ -160,7 +161,8 @@ k4::LibrarySearch PlanFaults(const QTemporaryDir &folder, const QByteArray &faul
 k4::HostClient::Outcome MisbehavingHost(const QTemporaryDir &folder, const QByteArray &faults)
 {
     return k4::HostClient::start(k4::HostClient::hostBeside(QCoreApplication::applicationDirPath()),
-                                 PlanFaults(folder, faults), std::make_unique<CallIndicator>());
+                                 PlanFaults(folder, faults), std::make_unique<CallIndicator>(),
+                                 nullptr, 0, std::make_unique<ModalCallWait>());
 }
 
 void MonitorBench::openTrace(const QByteArray &lines)

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,18 @@ bool AwaitText(QProcess &process, QProcess::ProcessChannel channel, const QStrin
     return true;
 }
 
+// As another program (a task manager, kill -9) ends it.
+void KillFromOutside(qint64 processId)
+{
+#if defined(Q_OS_UNIX)
+    ::kill(pid_t(processId), SIGKILL);
+#else
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(processId));
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+#endif
+}
+
 } // namespace
 
 class K4CallSessionTest : public QObject {
@@ -119,6 +132,8 @@ private Q_SLOTS:
     void aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain();
     void aSessionWhoseProcessWasKilledStartsAgain();
     void twoK4CallsTakeTurns();
+    void aSessionAnswersWhileACallWaits();
+    void aCallThatHangsEndsAtItsTimeout();
     void aFolderOpenToOthersIsRefused();
     void anotherUserIsRefused();
 
@@ -467,6 +482,87 @@ void K4CallSessionTest::twoK4CallsTakeTurns()
     QCOMPARE(secondTimes.size(), 3);
     QVERIFY2(firstTimes.last() < secondTimes.first(),
              qPrintable(firstTimes.join(u' ') + QStringLiteral(" / ") + secondTimes.join(u' ')));
+}
+
+// A call that hangs in the library keeps the session serving the others: --sessions is answered
+// by the session itself (who holds it), a second k4call is told whom it waits for, and it has
+// its turn once the call has ended.
+void K4CallSessionTest::aSessionAnswersWhileACallWaits()
+{
+    const QString hosts = m_files.filePath(QStringLiteral("hosts"));
+    Write(m_files.filePath(QStringLiteral("plan")),
+          "db_read_ex6 hosts " + QFile::encodeName(hosts) + " hang\n");
+    m_sessions << QStringLiteral("slow");
+    // Its call is the first of the session's library host: the host writes down its process as
+    // the call begins.
+    QProcess holder;
+    holder.start(QStringLiteral(K4CALL_PATH),
+                 {QStringLiteral("--library"), kMisbehaving, QStringLiteral("--session"),
+                  QStringLiteral("slow"), QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Contents(hosts).endsWith('\n'), 60000);
+    const qint64 host = Contents(hosts).trimmed().toLongLong();
+    // A failure below leaves no call hanging.
+    auto hung = qScopeGuard([host] { KillFromOutside(host); });
+
+    // Only the session's own answer knows who holds it; the state file does not.
+    const QJsonObject during = live(QStringLiteral("slow"));
+    QCOMPARE(during.value(u"heldBy").toInteger(), holder.processId());
+    QCOMPARE(during.value(u"hostPid").toInteger(), host);
+
+    QProcess second;
+    second.start(QStringLiteral(K4CALL_PATH), {QStringLiteral("--session"), QStringLiteral("slow"),
+                                               QStringLiteral("as_zustand_ex6")});
+    QVERIFY(second.waitForStarted());
+    QString secondErr;
+    QVERIFY2(AwaitText(second, QProcess::StandardError,
+                       QStringLiteral("waiting for session slow, which k4call %1 holds")
+                           .arg(holder.processId()),
+                       secondErr),
+             qPrintable(secondErr));
+    QVERIFY(holder.state() == QProcess::Running);
+
+    hung.dismiss();
+    KillFromOutside(host);
+    QVERIFY(holder.waitForFinished(60000));
+    const QString holderErr = QString::fromUtf8(holder.readAllStandardError());
+    QCOMPARE(holder.exitCode(), 3);
+    QVERIFY2(holderErr.contains(QStringLiteral("db_read_ex6 did not complete: the library's "
+                                               "process ended (%1)")
+                                    .arg(kKilled)),
+             qPrintable(holderErr));
+    // The second's turn comes; its call starts the library again.
+    QVERIFY(second.waitForFinished(60000));
+    secondErr += QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(secondErr.contains(QStringLiteral("session slow ended (%1)").arg(kKilled)),
+             qPrintable(secondErr));
+    QVERIFY2(QString::fromUtf8(second.readAllStandardOutput()).contains(u"as_zustand_ex6"),
+             qPrintable(secondErr));
+    Write(m_files.filePath(QStringLiteral("plan")), {});
+    end(QStringLiteral("slow"));
+}
+
+// The session holds each k4call's --timeout for its calls: a call that hangs ends its library's
+// process, and the next k4call's call starts it again.
+void K4CallSessionTest::aCallThatHangsEndsAtItsTimeout()
+{
+    Write(m_files.filePath(QStringLiteral("plan")), "db_read_ex6 hang\n");
+    m_sessions << QStringLiteral("late");
+    const Run hung =
+        K4Call({QStringLiteral("--library"), kMisbehaving, QStringLiteral("--session"),
+                QStringLiteral("late"), QStringLiteral("--timeout"), QStringLiteral("1"),
+                QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
+    Write(m_files.filePath(QStringLiteral("plan")), {});
+    QCOMPARE(hung.status, 3);
+    QVERIFY2(hung.err.contains(QStringLiteral("db_read_ex6 did not complete: the library's process "
+                                              "ended (ended after the 1 s allowed for a call)")),
+             qPrintable(hung.err));
+    const Run next = K4Call(
+        {QStringLiteral("--session"), QStringLiteral("late"), QStringLiteral("as_zustand_ex6")});
+    QVERIFY2(next.err.contains(QStringLiteral("session late ended")), qPrintable(next.err));
+    QVERIFY2(next.status != 3, qPrintable(next.err));
+    QVERIFY(live(QStringLiteral("late")).value(u"hostPid").toInteger() > 0);
+    end(QStringLiteral("late"));
 }
 
 void K4CallSessionTest::aFolderOpenToOthersIsRefused()
