@@ -138,6 +138,18 @@ int RunChild(void *argument)
 
 } // namespace
 
+namespace {
+
+// The images of children let go before their exec: never freed, since such a child may still
+// read one; held from here, they are memory kept on purpose, not lost.
+std::vector<HostProcess::ChildImage *> &KeptForChildren()
+{
+    static auto *kept = new std::vector<HostProcess::ChildImage *>;
+    return *kept;
+}
+
+} // namespace
+
 HostProcess::HostProcess() = default;
 
 HostProcess::~HostProcess()
@@ -419,7 +431,7 @@ void HostProcess::closeAll()
     if (m_child) {
         char unused = 0;
         if (!m_ended && !(m_status >= 0 && ::read(m_status, &unused, 1) == 0))
-            static_cast<void>(m_child.release());
+            KeptForChildren().push_back(m_child.release());
         m_child.reset();
     }
     m_readable.reset();

@@ -1,3 +1,4 @@
+#include "HeldProcess.h"
 #include "K4CallRun.h"
 #include "LibrarySearch.h"
 #include "ProcessEnds.h"
@@ -46,50 +47,6 @@ void Write(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// A process watched from the time it is known to run, until it has ended (a zombie whose parent
-// has gone counts: nobody may reap it here). On Windows by a handle held from the start, since
-// Wine gives an ended process's id to the next process soon after.
-class Watched {
-public:
-    explicit Watched(qint64 pid)
-#if defined(Q_OS_UNIX)
-        : m_pid(pid)
-#else
-        : m_process(pid > 0 ? OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)) : nullptr)
-#endif
-    {
-    }
-    Watched(const Watched &) = delete;
-    Watched &operator=(const Watched &) = delete;
-    ~Watched()
-    {
-#if !defined(Q_OS_UNIX)
-        if (m_process)
-            CloseHandle(m_process);
-#endif
-    }
-
-    bool gone() const
-    {
-#if defined(Q_OS_UNIX)
-        if (m_pid <= 0)
-            return true;
-        const QByteArray stat = Contents(QStringLiteral("/proc/%1/stat").arg(m_pid));
-        const qsizetype close = stat.lastIndexOf(')');
-        return close < 0 || stat.mid(close + 2, 1) == "Z";
-#else
-        return !m_process || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
-#endif
-    }
-
-private:
-#if defined(Q_OS_UNIX)
-    qint64 m_pid;
-#else
-    HANDLE m_process;
-#endif
-};
-
 // The lines that k4call printed on a stream of a process that still runs, until `what` is among
 // them.
 bool AwaitText(QProcess &process, QProcess::ProcessChannel channel, const QString &what,
@@ -102,18 +59,6 @@ bool AwaitText(QProcess &process, QProcess::ProcessChannel channel, const QStrin
         seen += QString::fromUtf8(process.readAll());
     }
     return true;
-}
-
-// As another program (a task manager, kill -9) ends it.
-void KillFromOutside(qint64 processId)
-{
-#if defined(Q_OS_UNIX)
-    ::kill(pid_t(processId), SIGKILL);
-#else
-    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(processId));
-    TerminateProcess(process, 1);
-    CloseHandle(process);
-#endif
 }
 
 } // namespace
@@ -199,8 +144,8 @@ void K4CallSessionTest::open(const QString &name, const QStringList &library)
 void K4CallSessionTest::end(const QString &name)
 {
     const QJsonObject running = live(name);
-    const Watched session(running.value(u"pid").toInteger());
-    const Watched host(running.value(u"hostPid").toInteger());
+    const HeldProcess session(running.value(u"pid").toInteger());
+    const HeldProcess host(running.value(u"hostPid").toInteger());
     const Run ended = K4Call({QStringLiteral("--session"), name, QStringLiteral("--end")});
     QVERIFY2(ended.status == 0, qPrintable(ended.err));
     QVERIFY2(ended.err.contains(QStringLiteral("session %1 ended").arg(name)),
@@ -296,8 +241,8 @@ void K4CallSessionTest::aSessionEndsWhenIdle()
     open(QStringLiteral("idle"), {QStringLiteral("--simulator")});
     qunsetenv("K4CALL_SESSION_IDLE_SECONDS");
     const QJsonObject running = state(QStringLiteral("idle"));
-    const Watched session(running.value(u"pid").toInteger());
-    const Watched host(running.value(u"hostPid").toInteger());
+    const HeldProcess session(running.value(u"pid").toInteger());
+    const HeldProcess host(running.value(u"hostPid").toInteger());
     QTRY_VERIFY_WITH_TIMEOUT(state(QStringLiteral("idle")).contains(QStringLiteral("endReason")),
                              30000);
     QCOMPARE(state(QStringLiteral("idle")).value(u"endReason").toString(),
@@ -367,7 +312,7 @@ void K4CallSessionTest::aCrashOfTheLibraryIsToldAndTheNextCallStartsItAgain()
     const QString planFile = m_files.filePath(QStringLiteral("plan"));
     open(QStringLiteral("crash"), {QStringLiteral("--library"), kMisbehaving});
     const qint64 firstHost = live(QStringLiteral("crash")).value(u"hostPid").toInteger();
-    const Watched firstHostProcess(firstHost);
+    const HeldProcess firstHostProcess(firstHost);
     Write(planFile, plan);
     const Run crashed = K4Call({QStringLiteral("--session"), QStringLiteral("crash"),
                                 QStringLiteral("db_read_ex6"), QStringLiteral("bn=1")});
@@ -409,9 +354,9 @@ void K4CallSessionTest::aSessionWhoseProcessWasKilledStartsAgain()
 #else
     open(QStringLiteral("killed"), {QStringLiteral("--simulator")});
     const QJsonObject first = live(QStringLiteral("killed"));
-    const Watched session(first.value(u"pid").toInteger());
-    const Watched host(first.value(u"hostPid").toInteger());
-    QVERIFY(::kill(pid_t(first.value(u"pid").toInteger()), SIGKILL) == 0);
+    const HeldProcess session(first.value(u"pid").toInteger());
+    const HeldProcess host(first.value(u"hostPid").toInteger());
+    session.kill();
     QTRY_VERIFY_WITH_TIMEOUT(session.gone(), 20000);
     // Its library host ends when its input closes.
     QTRY_VERIFY_WITH_TIMEOUT(host.gone(), 20000);
@@ -502,8 +447,9 @@ void K4CallSessionTest::aSessionAnswersWhileACallWaits()
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(Contents(hosts).endsWith('\n'), 60000);
     const qint64 host = Contents(hosts).trimmed().toLongLong();
+    const HeldProcess hanging(host);
     // A failure below leaves no call hanging.
-    auto hung = qScopeGuard([host] { KillFromOutside(host); });
+    auto hung = qScopeGuard([&hanging] { hanging.kill(); });
 
     // Only the session's own answer knows who holds it; the state file does not.
     const QJsonObject during = live(QStringLiteral("slow"));
@@ -523,7 +469,7 @@ void K4CallSessionTest::aSessionAnswersWhileACallWaits()
     QVERIFY(holder.state() == QProcess::Running);
 
     hung.dismiss();
-    KillFromOutside(host);
+    hanging.kill();
     QVERIFY(holder.waitForFinished(60000));
     const QString holderErr = QString::fromUtf8(holder.readAllStandardError());
     QCOMPARE(holder.exitCode(), 3);
