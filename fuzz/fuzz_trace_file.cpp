@@ -5,6 +5,7 @@
 // calls; --stats and the monitor's index read the same bytes within their lines.
 #include "FuzzRequire.h"
 #include "LinkedLibrary.h"
+#include "NumberText.h"
 #include "Replay.h"
 #include "TraceIndex.h"
 #include "TraceRoundTrip.h"
@@ -74,8 +75,10 @@ void CheckReplay(const QString &path, std::int64_t calls, qsizetype lines, bool 
         FUZZ_REQUIRE((counts.value(u"differing").toInteger() == 0) ==
                      (outcome == ReplayOutcome::Agrees));
     } else {
-        FUZZ_REQUIRE(summary.startsWith(QByteArray::number(calls) + " calls replayed: "));
-        FUZZ_REQUIRE(summary.endsWith(": all agree\n") == (outcome == ReplayOutcome::Agrees));
+        FUZZ_REQUIRE(
+            summary.startsWith(k4::CountText(calls, u"call", u"calls").toUtf8() + " replayed: "));
+        const QByteArray agree = calls == 1 ? ": it agrees\n" : ": all agree\n";
+        FUZZ_REQUIRE(summary.endsWith(agree) == (outcome == ReplayOutcome::Agrees));
     }
 }
 
