@@ -1,4 +1,3 @@
-#include "HeldProcess.h"
 #include "K4CallRun.h"
 #include "LibrarySearch.h"
 #include "ProcessEnds.h"
@@ -15,6 +14,9 @@
 #include <QTest>
 
 #include <cstring>
+
+// Last: on Windows it brings windows.h, whose IN and OUT macros the description's must precede.
+#include "HeldProcess.h"
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
