@@ -22,18 +22,15 @@
 namespace {
 
 #if defined(__linux__)
-// The processes whose parent is `parent`, from /proc, without allocating.
-int ChildrenOf(pid_t parent, pid_t *children, int most)
+// Calls visit(pid, name) for each process under /proc (name: its folder's name), without
+// allocating: a child forked from the host's threads may not.
+template <typename Visit> void EachProcess(Visit visit)
 {
     const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc < 0)
-        return 0;
-    int found = 0;
+        return;
     alignas(8) char entries[8192];
-    for (;;) {
-        const long got = syscall(SYS_getdents64, proc, entries, sizeof entries);
-        if (got <= 0)
-            break;
+    for (long got; (got = syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0;) {
         for (long at = 0; at < got;) {
             struct Entry {
                 unsigned long long inode;
@@ -48,39 +45,57 @@ int ChildrenOf(pid_t parent, pid_t *children, int most)
             const char *c = entry->name;
             for (; *c >= '0' && *c <= '9'; ++c)
                 pid = pid * 10 + (*c - '0');
-            if (*c != '\0' || pid <= 0 || found == most)
-                continue;
-            char path[32] = "/proc/";
-            int p = 6;
-            for (const char *d = entry->name; *d && p < 24; ++d)
-                path[p++] = *d;
-            for (const char *d = "/stat"; *d; ++d)
-                path[p++] = *d;
-            path[p] = '\0';
-            const int stat = open(path, O_RDONLY | O_CLOEXEC);
-            if (stat < 0)
-                continue;
-            char line[512];
-            const ssize_t length = read(stat, line, sizeof line - 1);
-            close(stat);
-            if (length <= 0)
-                continue;
-            // "pid (name) state ppid ...": the name may hold anything, so from its last ')'.
-            int nameEnd = -1;
-            for (int i = 0; i < int(length); ++i) {
-                if (line[i] == ')')
-                    nameEnd = i;
-            }
-            if (nameEnd < 0 || nameEnd + 4 >= int(length))
-                continue;
-            pid_t ppid = 0;
-            for (int i = nameEnd + 4; i < int(length) && line[i] >= '0' && line[i] <= '9'; ++i)
-                ppid = ppid * 10 + (line[i] - '0');
-            if (ppid == parent)
-                children[found++] = pid;
+            if (*c == '\0' && pid > 0)
+                visit(pid, entry->name);
         }
     }
     close(proc);
+}
+
+// "/proc/NAME/FILE" into `path`, without allocating.
+void ProcPath(char (&path)[48], const char *name, const char *file)
+{
+    std::size_t p = 0;
+    for (const char *d = "/proc/"; *d; ++d)
+        path[p++] = *d;
+    for (const char *d = name; *d && p < 30; ++d)
+        path[p++] = *d;
+    for (const char *d = file; *d && p < sizeof path - 1; ++d)
+        path[p++] = *d;
+    path[p] = '\0';
+}
+
+// The processes whose parent is `parent`, from /proc.
+int ChildrenOf(pid_t parent, pid_t *children, int most)
+{
+    int found = 0;
+    EachProcess([&](pid_t pid, const char *name) {
+        if (found == most)
+            return;
+        char path[48];
+        ProcPath(path, name, "/stat");
+        const int stat = open(path, O_RDONLY | O_CLOEXEC);
+        if (stat < 0)
+            return;
+        char line[512];
+        const ssize_t length = read(stat, line, sizeof line - 1);
+        close(stat);
+        if (length <= 0)
+            return;
+        // "pid (name) state ppid ...": the name may hold anything, so from its last ')'.
+        int nameEnd = -1;
+        for (int i = 0; i < int(length); ++i) {
+            if (line[i] == ')')
+                nameEnd = i;
+        }
+        if (nameEnd < 0 || nameEnd + 4 >= int(length))
+            return;
+        pid_t ppid = 0;
+        for (int i = nameEnd + 4; i < int(length) && line[i] >= '0' && line[i] <= '9'; ++i)
+            ppid = ppid * 10 + (line[i] - '0');
+        if (ppid == parent)
+            children[found++] = pid;
+    });
     return found;
 }
 #endif
@@ -90,13 +105,8 @@ int ChildrenOf(pid_t parent, pid_t *children, int most)
 // allocating: a child forked from the host's threads may not.
 bool HoldsMark(const char *pid, const char *mark, std::size_t markLength)
 {
-    char path[48] = "/proc/";
-    std::size_t p = 6;
-    for (const char *d = pid; *d && p < 30; ++d)
-        path[p++] = *d;
-    for (const char *d = "/environ"; *d; ++d)
-        path[p++] = *d;
-    path[p] = '\0';
+    char path[48];
+    ProcPath(path, pid, "/environ");
     const int file = open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return false;
@@ -119,31 +129,11 @@ bool HoldsMark(const char *pid, const char *mark, std::size_t markLength)
 // Kills every process but this one whose environment holds `mark`.
 void KillMarked(const char *mark, std::size_t markLength)
 {
-    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0)
-        return;
     const pid_t self = getpid();
-    alignas(8) char entries[8192];
-    for (long got; (got = syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0;) {
-        for (long at = 0; at < got;) {
-            struct Entry {
-                unsigned long long inode;
-                long long offset;
-                unsigned short length;
-                unsigned char type;
-                char name[1];
-            };
-            const auto *entry = reinterpret_cast<const Entry *>(entries + at);
-            at += entry->length;
-            pid_t pid = 0;
-            const char *c = entry->name;
-            for (; *c >= '0' && *c <= '9'; ++c)
-                pid = pid * 10 + (*c - '0');
-            if (*c == '\0' && pid > 0 && pid != self && HoldsMark(entry->name, mark, markLength))
-                kill(pid, SIGKILL);
-        }
-    }
-    close(proc);
+    EachProcess([&](pid_t pid, const char *name) {
+        if (pid != self && HoldsMark(name, mark, markLength))
+            kill(pid, SIGKILL);
+    });
 }
 #endif
 
